@@ -1,0 +1,177 @@
+#include "CharWalk.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace karvolin::walk {
+
+namespace {
+
+// How often a byte tends to occur in pages and texts; the scanner probes the rarest byte
+// of a pattern after its first, so that frequent bytes like '<' alone do not stop it.
+int Commonness(unsigned char b) {
+  if (b == ' ' || b == '<' || b == '>' || b == '"' || b == '=' || b == '/') return 3;
+  if (b >= 0x80) return 2;  // Chinese text is mostly bytes of this range
+  if (b == '\r' || b == '\n') return 1;
+  if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return 2;
+  return 0;
+}
+
+void FilterFor(unsigned char b, bool fold, unsigned char& mask, unsigned char& value) {
+  // For a letter, (b & 0xDF) picks out exactly its two cases: bit 7 stays in the compare.
+  const unsigned char f = Fold(b);
+  if (fold && f >= 'A' && f <= 'Z') {
+    mask = 0xDF;
+    value = f;
+  } else {
+    mask = 0xFF;
+    value = b;
+  }
+}
+
+}  // namespace
+
+Needle::Needle(std::string_view pattern, bool fold) : pat_(pattern), fold_(fold) {
+  if (pat_.empty()) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(pat_.data());
+  FilterFor(p[0], fold_, mask0_, value0_);
+  probe_ = pat_.size() - 1;
+  for (std::size_t i = pat_.size() - 1; i >= 1; --i) {
+    if (Commonness(p[i]) < Commonness(p[probe_])) probe_ = i;
+  }
+  FilterFor(p[probe_], fold_, maskP_, valueP_);
+}
+
+bool Needle::MatchesAt(const unsigned char* t) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(pat_.data());
+  const std::size_t m = pat_.size();
+  if (!fold_) return std::memcmp(t, p, m) == 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    if (Fold(t[i]) != Fold(p[i])) return false;
+  }
+  return true;
+}
+
+std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
+                    std::size_t from, std::size_t limit) {
+  (void)n;
+  std::size_t i = from;
+  if (needle.size() == 1 && needle.mask0_ == 0xFF) {
+    if (i >= limit) return npos;
+    const void* hit = std::memchr(t + i, needle.value0_, limit - i);
+    return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
+  }
+  const std::size_t probe = needle.probe_;
+#if defined(__SSE2__)
+  const __m128i m0 = _mm_set1_epi8(static_cast<char>(needle.mask0_));
+  const __m128i v0 = _mm_set1_epi8(static_cast<char>(needle.value0_));
+  const __m128i mp = _mm_set1_epi8(static_cast<char>(needle.maskP_));
+  const __m128i vp = _mm_set1_epi8(static_cast<char>(needle.valueP_));
+  // Loads stay inside the text: a candidate c < limit has c + probe < n.
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe));
+    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(a, m0), v0),
+                                      _mm_cmpeq_epi8(_mm_and_si128(b, mp), vp));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    while (bits != 0) {
+      const std::size_t c = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (needle.MatchesAt(t + c)) return c;
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < limit; ++i) {
+    if ((t[i] & needle.mask0_) == needle.value0_ && (t[i + probe] & needle.maskP_) == needle.valueP_ &&
+        needle.MatchesAt(t + i)) {
+      return i;
+    }
+  }
+  return npos;
+}
+
+std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi) {
+  std::size_t i = hi;
+  // Most candidates follow ASCII directly; test that byte before setting up word loads.
+  while (i > lo && (i & 7) != 0) {
+    if (t[i - 1] < 0x80) return i - 1;
+    --i;
+  }
+  while (i >= lo + 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t + i - 8, 8);
+    const std::uint64_t low = ~w & 0x8080808080808080ULL;
+    if (low != 0) {
+      // The highest set bit marks the last low byte of the word (little endian).
+      return i - 8 + static_cast<std::size_t>(63 - __builtin_clzll(low)) / 8;
+    }
+    i -= 8;
+  }
+  while (i > lo) {
+    if (t[i - 1] < 0x80) return i - 1;
+    --i;
+  }
+  return npos;
+}
+
+std::size_t FirstLowByte(const unsigned char* t, std::size_t n, std::size_t from) {
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t + i, 8);
+    const std::uint64_t low = ~w & 0x8080808080808080ULL;
+    if (low != 0) return i + static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
+  }
+  for (; i < n; ++i) {
+    if (t[i] < 0x80) return i;
+  }
+  return npos;
+}
+
+std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
+                 std::size_t limit) {
+  const std::size_t n = text.size();
+  const std::size_t m = needle.size();
+  if (m == 0 || m > n || start > n - m) return npos;
+  const std::size_t last = limit < n - m + 1 ? limit : n - m + 1;
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t landed = start;  // a position the walk is known to land on
+  while (landed < last) {
+    const std::size_t c = NextRaw(t, n, needle, landed, last);
+    if (c == npos) return npos;
+    const std::size_t low = LastLowByte(t, landed, c);
+    const std::size_t base = low == npos ? landed : low + 1;
+    if (((c - base) & 1) == 0) return c;
+    landed = c + 1;  // c is a second byte: the walk steps from c - 1 over it
+  }
+  return npos;
+}
+
+bool ReplaceInto(std::string_view source, std::string_view find, std::string_view with,
+                 bool caseSensitive, std::string& out) {
+  if (find.empty()) return false;
+  // A deletion always compares exactly.
+  const Needle needle(find, !(caseSensitive || with.empty()));
+  std::size_t match = Find(source, needle, 0);
+  if (match == npos) return false;
+  out.reserve(out.size() + source.size());
+  std::size_t from = 0;
+  while (match != npos) {
+    out.append(source.substr(from, match - from));
+    out.append(with);
+    from = match + find.size();
+    match = Find(source, needle, from);
+  }
+  out.append(source.substr(from));
+  return true;
+}
+
+bool CollapseInto(std::string_view text, std::string& out) {
+  return ReplaceInto(text, "\r\n\r\n", "\r\n", false, out);
+}
+
+}  // namespace karvolin::walk

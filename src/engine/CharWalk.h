@@ -1,0 +1,84 @@
+// The character walk shared by every search of the engine, and the fast scanner behind it.
+//
+// GBK text is walked character by character: a byte of 0x80 or above starts a two-byte
+// character whatever follows it. A plain memchr/std::string::find is wrong here: 億 is 83 7C
+// and holds a "|", so a byte search would find a bar inside a character.
+//
+// Stepping byte by byte is slow, so the scanner finds candidate bytes with vector compares
+// and decides afterwards whether the walk lands on a candidate. That is cheap because every
+// walk that passes a byte below 0x80 lands on the byte after it: from there on, all walks
+// agree, and a position is a character start exactly when an even number of bytes (all of
+// them 0x80 or above) lie between it and the last such byte, or the walk's own start.
+//
+// Internal to the engine: positions here are 0-based indexes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace karvolin::walk {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// Width of the character that starts with byte b. Every walk steps with this.
+inline constexpr std::size_t CharWidth(unsigned char b) { return b >= 0x80 ? 2 : 1; }
+
+// The letter fold: a..z to A..Z, every other byte value unchanged.
+inline constexpr unsigned char Fold(unsigned char b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 0x20) : b;
+}
+
+// A pattern prepared for scanning: exact, or letter-folded.
+class Needle {
+ public:
+  Needle(std::string_view pattern, bool fold);
+
+  [[nodiscard]] std::size_t size() const { return pat_.size(); }
+  [[nodiscard]] std::string_view pattern() const { return pat_; }
+  [[nodiscard]] bool folded() const { return fold_; }
+  // Whether the pattern's bytes stand at t (which has at least size() bytes).
+  [[nodiscard]] bool MatchesAt(const unsigned char* t) const;
+
+  // Filter: byte i of a match satisfies (t[i] & mask) == value for the first byte and for
+  // the byte at probe_ (the rarest-looking one after the first).
+  unsigned char mask0_ = 0xFF, value0_ = 0, maskP_ = 0xFF, valueP_ = 0;
+  std::size_t probe_ = 0;
+
+ private:
+  std::string_view pat_;
+  bool fold_;
+};
+
+// First position c with from <= c < limit at which the pattern's bytes stand, ignoring the
+// walk; npos when none. REQUIRES: limit <= n - size() + 1, size() >= 1.
+[[nodiscard]] std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
+                                  std::size_t from, std::size_t limit);
+
+// Index of the last byte below 0x80 in [lo, hi), or npos.
+[[nodiscard]] std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi);
+
+// Index of the first byte below 0x80 in [from, n), or npos.
+[[nodiscard]] std::size_t FirstLowByte(const unsigned char* t, std::size_t n, std::size_t from);
+
+// First match that the walk starting at `start` (taken as a character start) meets, among
+// positions below `limit`; npos when none. An empty pattern finds nothing.
+[[nodiscard]] std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
+                               std::size_t limit = npos);
+
+// ReplaceAll's pass. Appends the result to `out` and returns true, or returns false without
+// touching `out` when nothing matched (the caller keeps its text and skips a copy).
+bool ReplaceInto(std::string_view source, std::string_view find, std::string_view with,
+                 bool caseSensitive, std::string& out);
+
+// Collapses CR LF CR LF to CR LF in one pass (runs of n breaks become n div 2 + n mod 2).
+bool CollapseInto(std::string_view text, std::string& out);
+
+// Applies a pass that writes into a fresh string only when it changes something.
+template <typename Pass>
+void Apply(std::string& text, std::string& scratch, Pass&& pass) {
+  scratch.clear();
+  if (pass(std::string_view(text), scratch)) text.swap(scratch);
+}
+
+}  // namespace karvolin::walk

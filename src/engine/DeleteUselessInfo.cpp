@@ -1,0 +1,59 @@
+#include "CharWalk.h"
+#include "Global.h"
+#include "LineEdge.h"
+#include "Strings.h"
+
+namespace karvolin {
+
+namespace {
+constexpr std::string_view kBig5Space = "\xA1\x40";           // Big5's ideographic space
+constexpr std::string_view kRepost = "\xD7\xAA\xD7\xD4";       // 转自
+constexpr std::string_view kAuthor = "\xD7\xF7\xD5\xDF\xA3\xBA";  // 作者：
+constexpr std::string_view kIdeographicSpace = "\xA1\xA1";     // 　
+constexpr std::string_view kMiddleDot = "\xA1\xA4";            // ·
+}  // namespace
+
+std::string DeleteUselessInfo(std::string_view Text, std::string_view OptionTokens) {
+  std::string text;
+  std::string scratch;
+  if (!walk::CollapseInto(Text, text)) text.assign(Text);
+
+  auto remove = [&](std::string_view what) {
+    walk::Apply(text, scratch, [what](std::string_view s, std::string& out) {
+      return walk::ReplaceInto(s, what, "", false, out);
+    });
+  };
+  auto trim = [&](std::string_view what, int mode) {
+    walk::TrimLineEdgeIn(what, mode, text, scratch);
+  };
+
+  remove(kBig5Space);
+  trim(kRepost, 0);
+  trim(kAuthor, 1);
+  trim("|", 1);
+  trim(">>", 1);
+  if (Pos("[DelAllSP]", OptionTokens) > 0) {
+    remove("\t");
+    remove(" ");
+    remove(kIdeographicSpace);
+  } else {
+    trim(" ", 1);
+    trim(kIdeographicSpace, 1);
+    if (Pos("[DelLnSP]", OptionTokens) > 0) {
+      remove("\t");
+      trim(" ", 0);
+      trim(kIdeographicSpace, 0);
+    }
+  }
+
+  std::size_t lead = 0;
+  while (text.compare(lead, 2, "\r\n") == 0) lead += 2;
+  // The dot goes once, after the leading breaks and with none removed after it.
+  if (text.compare(lead, 2, kMiddleDot) == 0) lead += 2;
+  text.erase(0, lead);
+
+  walk::Apply(text, scratch, walk::CollapseInto);
+  return text;
+}
+
+}  // namespace karvolin

@@ -1,0 +1,41 @@
+// Double-byte-aware search and replace over GBK byte strings.
+//
+// Positions are 1-based byte positions; 0 means "not found". A byte of 0x80 or
+// above starts a two-byte character whatever follows it, and every search walks
+// the text character by character from its start position, which it takes as a
+// character start without checking.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace karvolin {
+
+// 1-based byte position or length; signed so that "below 1" can be expressed.
+using BytePos = std::ptrdiff_t;
+
+// First match of Find that the character walk from StartPos meets, comparing bytes exactly.
+// REQUIRES: SourceLen and FindLen are the buffers' lengths. A FindLen below 1 finds nothing;
+// a StartPos below 1 counts as 1.
+[[nodiscard]] BytePos FindExact(const char* Source, const char* Find, BytePos SourceLen,
+                                BytePos FindLen, BytePos StartPos);
+
+// As FindExact, but the bytes a..z compare equal to A..Z (and only those).
+[[nodiscard]] BytePos FindNoCase(const char* Source, const char* Find, BytePos SourceLen,
+                                 BytePos FindLen, BytePos StartPos);
+
+// The engine's general search: FindNoCase over the whole of Text and Sub.
+// An empty Sub finds nothing; a Start below 1 counts as 1.
+[[nodiscard]] BytePos FindNoCaseFrom(std::string_view Text, std::string_view Sub, BytePos Start);
+
+// Source with every match of Find replaced by With, in one left-to-right pass whose matches
+// never overlap and never look into inserted bytes. An empty With deletes, and a deletion
+// always compares exactly whatever CaseSensitive says. An empty Find returns Source unchanged.
+[[nodiscard]] std::string ReplaceAll(std::string_view Find, std::string_view With,
+                                     std::string_view Source, bool CaseSensitive);
+
+// Copies Count bytes from Src to Dst, front to back; nothing for a Count of 0 or below.
+void CopyBytes(const char* Src, char* Dst, BytePos Count);
+
+}  // namespace karvolin

@@ -1,0 +1,121 @@
+#include <array>
+#include <string>
+
+#include "CharWalk.h"
+#include "Global.h"
+#include "MarkedRanges.h"
+#include "Strings.h"
+
+namespace karvolin {
+
+namespace {
+
+std::string AdScriptEnd() {
+  std::string m = "src=http://";
+  m += AdServerHost;
+  m += "/cgi-bin/ads/flashads></script>";
+  return m;
+}
+
+std::string SearchBannerLink() {
+  std::string m = "<img alt=";
+  m += SearchBannerAlt;
+  m += " border=0 src=\"http://";
+  m += SearchBannerHost;
+  m += "/images/un1.gif\"></a></div></td>";
+  return m;
+}
+
+// The first marker of the list that occurs at all decides, whatever its place in the page.
+std::size_t FirstListed(std::string_view text, const std::string* markers, std::size_t count,
+                        std::size_t& length) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = walk::Find(text, walk::Needle(markers[i], true), 0);
+    if (at != walk::npos) {
+      length = markers[i].size();
+      return at;
+    }
+  }
+  return walk::npos;
+}
+
+struct Row {
+  bool removal;
+  std::string_view first;   // start marker, or the string to find
+  std::string_view second;  // end marker, or the replacement
+  BytePos limit;
+  bool onlyWithLinkToken;
+};
+
+// The order matters: the check-box row needs its "<br>" before row 15 turns it into a break,
+// and the angle-bracket entities are decoded only after the tags are gone.
+constexpr std::array<Row, 21> kRows{{
+    {true, "<script", "</script>", 0, false},
+    {true, "<noscript", "</noscript>", 0, false},
+    {true, "onClick=\"", "\"", 0, false},
+    {true, "onload=\"", "\"", 0, false},
+    {true, "\"javascript:", "\"", 0, false},
+    {true, "<style", "</style>", 0, false},
+    {true, "<form", "</form>", 1000, false},
+    {true, "<input type=\"checkbox\"", "<br>", 200, false},
+    {true, "<select", "</select>", 0, false},
+    {true, "<a", "</a>", 200, true},
+    {false, "&nbsp;", " ", 0, false},
+    {false, "&quot;", "\"", 0, false},
+    {false, "&amp;", "&", 0, false},
+    {false, "&copy;", "(C)", 0, false},
+    {false, "<br>", "\r\n", 0, false},
+    {false, "<p>", "\r\n", 0, false},
+    {false, "</p>", "\r\n", 0, false},
+    {true, "<", ">", 300, false},
+    {false, "&lt;", "<", 0, false},
+    {false, "&gt;", ">", 0, false},
+    {false, "&raquo;", ">>", 0, false},
+}};
+
+}  // namespace
+
+std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
+  static const std::string kHeads[] = {AdScriptEnd(),
+                                       "<!--begin title-->",
+                                       "<!-- viewthread -->",
+                                       "<!-- /Thread nav and post images -->",
+                                       "<!-- content table -->",
+                                       "</head>"};
+  static const std::string kTails[] = {
+      SearchBannerLink(),
+      // 始发站、版本出处：<a
+      "\xCA\xBC\xB7\xA2\xD5\xBE\xA1\xA2\xB0\xE6\xB1\xBE\xB3\xF6\xB4\xA6\xA3\xBA<a",
+      "\xCA\xBC\xB7\xA2\xD5\xBE\xA3\xBA<a",  // 始发站：<a
+      "<!--end content-->",
+      "<!-- viewthread_fastpost -->",
+      "<!-- /viewthread -->",
+      "<!-- time zone and post buttons -->",
+      "<b>\xBF\xEC\xCB\xD9\xBB\xD8\xB8\xB4\xD6\xF7\xCC\xE2",  // <b>快速回复主题
+      "</body>"};
+
+  std::string_view view = Text;
+  std::size_t length = 0;
+  if (const std::size_t at = FirstListed(view, kHeads, std::size(kHeads), length);
+      at != walk::npos) {
+    view.remove_prefix(at + length);
+  }
+  if (const std::size_t at = FirstListed(view, kTails, std::size(kTails), length);
+      at != walk::npos) {
+    view = view.substr(0, at);
+  }
+
+  const bool links = Pos("[Link]", OptionTokens) > 0;
+  std::string text(view);
+  std::string scratch;
+  for (const Row& row : kRows) {
+    if (row.onlyWithLinkToken && !links) continue;
+    walk::Apply(text, scratch, [&row](std::string_view s, std::string& out) {
+      return row.removal ? walk::DeleteBetweenInto(row.first, row.second, s, row.limit, out)
+                         : walk::ReplaceInto(s, row.first, row.second, false, out);
+    });
+  }
+  return text;
+}
+
+}  // namespace karvolin

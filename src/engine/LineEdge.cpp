@@ -1,0 +1,121 @@
+#include "LineEdge.h"
+
+#include "CharWalk.h"
+#include "Global.h"
+
+namespace karvolin {
+namespace walk {
+
+namespace {
+
+bool EqualFolded(const unsigned char* a, std::string_view b) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (Fold(a[i]) != Fold(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Line starts: every CR LF that the walk meets loses the copies of str right behind it.
+// The search restarts at the same CR LF after each removal, and the walk then steps over
+// CR and LF, so it goes on at the first byte that stayed.
+bool TrimStartsInto(std::string_view s, std::string_view str, std::string& out) {
+  std::string pattern = "\r\n";
+  pattern += str;
+  const Needle needle(pattern, true);
+  const auto* t = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t b = Find(s, needle, 0);
+  if (b == npos) return false;
+  out.reserve(out.size() + s.size());
+  std::size_t kept = 0;
+  while (b != npos) {
+    out.append(s.substr(kept, b + 2 - kept));
+    std::size_t j = b + 2;
+    while (j + str.size() <= s.size() && EqualFolded(t + j, str)) j += str.size();
+    kept = j;
+    b = Find(s, needle, j);
+  }
+  out.append(s.substr(kept));
+  return true;
+}
+
+// Line ends: each removal restarts the search Length(str) bytes before the removed copy,
+// taking that byte as a character start. The text before the restart point is settled, so
+// `out` holds it and the restart walks back into its tail only.
+bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
+  std::string pattern(str);
+  pattern += "\r\n";
+  const Needle needle(pattern, true);
+  const std::size_t m = pattern.size();
+  const auto* t = reinterpret_cast<const unsigned char*>(s.data());
+
+  std::size_t first = Find(s, needle, 0);
+  if (first == npos) return false;
+  const std::size_t base = out.size();  // out may already hold a prefix of the caller's
+  out.reserve(base + s.size());
+  std::size_t i = 0;  // bytes of s before i are in out
+  // The working text is out[base..] followed by s[i..]; positions below are relative to base.
+  auto at = [&](std::size_t v) -> unsigned char {
+    const std::size_t held = out.size() - base;
+    return v < held ? static_cast<unsigned char>(out[base + v]) : t[i + (v - held)];
+  };
+  auto matchesAt = [&](std::size_t v) {
+    for (std::size_t k = 0; k < m; ++k) {
+      if (Fold(at(v + k)) != Fold(static_cast<unsigned char>(pattern[k]))) return false;
+    }
+    return true;
+  };
+
+  std::size_t b = first;  // match position in the working text
+  while (true) {
+    // Make the working text up to the end of the copy of str physical in out, then drop it.
+    std::size_t held = out.size() - base;
+    if (b + str.size() > held) {
+      const std::size_t take = b + str.size() - held;
+      out.append(s.substr(i, take));
+      i += take;
+    }
+    out.erase(base + b, str.size());
+    held = out.size() - base;
+    const std::size_t total = held + (s.size() - i);
+
+    // Walk from the restart point through the held tail, then hand over to the scanner.
+    std::size_t v = b >= str.size() ? b - str.size() : 0;
+    std::size_t next = npos;
+    while (v < held) {
+      if (v + m <= total && matchesAt(v)) {
+        next = v;
+        break;
+      }
+      v += CharWidth(at(v));
+    }
+    if (next == npos) {
+      const std::size_t found = Find(s, needle, i + (v - held));
+      if (found == npos) break;
+      next = held + (found - i);
+    }
+    b = next;
+  }
+  out.append(s.substr(i));
+  return true;
+}
+
+}  // namespace
+
+void TrimLineEdgeIn(std::string_view str, int mode, std::string& text, std::string& scratch) {
+  Apply(text, scratch, CollapseInto);
+  if (str.empty() || (mode != 0 && mode != 1)) return;
+  Apply(text, scratch, [&](std::string_view s, std::string& out) {
+    return mode == 0 ? TrimStartsInto(s, str, out) : TrimEndsInto(s, str, out);
+  });
+}
+
+}  // namespace walk
+
+std::string TrimLineEdge(std::string_view Str, std::string_view Text, int Mode) {
+  std::string text(Text);
+  std::string scratch;
+  walk::TrimLineEdgeIn(Str, Mode, text, scratch);
+  return text;
+}
+
+}  // namespace karvolin

@@ -1,0 +1,63 @@
+#include "Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace karvolin {
+
+std::int64_t RoundHalfEven(double Value) {
+  // nearbyint follows the current rounding mode, which is to-nearest-even unless changed;
+  // computing it directly keeps the result independent of that global state.
+  const double floor = std::floor(Value);
+  const double diff = Value - floor;
+  double result = floor;
+  if (diff > 0.5) {
+    result = floor + 1.0;
+  } else if (diff == 0.5) {
+    result = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+  }
+  return static_cast<std::int64_t>(result);
+}
+
+double KilobytesOneDecimal(std::int64_t Bytes) {
+  return static_cast<double>(RoundHalfEven(static_cast<double>(Bytes) * 10.0 / 1024.0)) / 10.0;
+}
+
+std::string Format(std::string_view Pattern, std::initializer_list<FormatArg> Args) {
+  std::string out;
+  out.reserve(Pattern.size() + 16 * Args.size());
+  auto next = Args.begin();
+  std::size_t i = 0;
+  while (i < Pattern.size()) {
+    const char c = Pattern[i];
+    if (c == '%' && Pattern.substr(i, 2) == "%%") {
+      out += '%';
+      i += 2;
+    } else if (c == '%' && Pattern.substr(i, 2) == "%d" && next != Args.end()) {
+      const auto& arg = *next++;
+      const std::int64_t v = std::holds_alternative<std::int64_t>(arg)
+                                 ? std::get<std::int64_t>(arg)
+                                 : static_cast<std::int64_t>(std::get<double>(arg));
+      out += std::to_string(v);
+      i += 2;
+    } else if (c == '%' && Pattern.substr(i, 4) == "%.1f" && next != Args.end()) {
+      const auto& arg = *next++;
+      const double v = std::holds_alternative<double>(arg)
+                           ? std::get<double>(arg)
+                           : static_cast<double>(std::get<std::int64_t>(arg));
+      char buf[400];
+      // to_chars ignores the locale: Qt sets LC_NUMERIC from the environment, and the
+      // separator must stay a point.
+      const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+      if (res.ec == std::errc()) out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+      i += 4;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace karvolin

@@ -1,0 +1,50 @@
+#include "CharWalk.h"
+#include "Global.h"
+
+namespace karvolin {
+
+std::string SmartParagraphs(std::string_view Text, const std::vector<std::string>& WideMarks,
+                            const std::vector<std::string>& NarrowMarks, int MinParagraphBytes) {
+  std::string collapsed;
+  const std::string_view s = walk::CollapseInto(Text, collapsed) ? std::string_view(collapsed) : Text;
+  const walk::Needle lineBreak("\r\n", true);
+
+  // The working text is out followed by s[i..]; a joined break is simply not copied, so the
+  // next line's search starts at the join point as it would after deleting the break.
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  auto at = [&](std::size_t v) -> char { return v < out.size() ? out[v] : s[i + (v - out.size())]; };
+
+  for (std::size_t c = walk::Find(s, lineBreak, i); c != walk::npos; c = walk::Find(s, lineBreak, i)) {
+    const std::size_t lineLength = c - i;
+    out.append(s.substr(i, lineLength));
+    i = c;
+    const std::size_t b = out.size();  // the break's position in the working text
+    // Fewer bytes than compared may precede an early break: the comparison then starts at the
+    // text's first byte, as copying from a position below the start does.
+    const std::size_t wideAt = b >= 2 ? b - 2 : 0;
+    const std::size_t narrowAt = b >= 1 ? b - 1 : 0;
+    bool stays = false;
+    if (!WideMarks.empty()) {
+      stays = MinParagraphBytes > 0 && lineLength < static_cast<std::size_t>(MinParagraphBytes);
+      for (const auto& mark : WideMarks) {
+        if (stays) break;
+        stays = mark.size() == 2 && mark[0] == at(wideAt) && mark[1] == at(wideAt + 1);
+      }
+    }
+    for (const auto& mark : NarrowMarks) {
+      if (stays) break;
+      stays = mark.size() == 1 && mark[0] == at(narrowAt);
+    }
+    if (stays) out.append("\r\n");
+    i += 2;
+  }
+  out.append(s.substr(i));
+
+  std::string result;
+  if (!walk::CollapseInto(out, result)) return out;
+  return result;
+}
+
+}  // namespace karvolin
