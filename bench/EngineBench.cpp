@@ -1,0 +1,98 @@
+// Throughput of the engine's conversions on 1 MB and 16 MB inputs. Linear time shows as the
+// same bytes per second at both sizes. Built a second time with KARVOLIN_BENCH_REFERENCE, it
+// runs the naive reference once per operation at 1 MB: the yardstick for the speed-up.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "Allocator.h"
+#include "BenchInputs.h"
+
+#ifdef KARVOLIN_BENCH_REFERENCE
+#include "Reference.h"
+#define KARVOLIN_SIZES ->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)
+#else
+#include "FReplace.h"
+#include "Global.h"
+#define KARVOLIN_SIZES ->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)
+#endif
+
+namespace karvolin::bench {
+#ifdef KARVOLIN_BENCH_REFERENCE
+using namespace karvolin::reference;
+#endif
+namespace {
+
+constexpr std::size_t kMB = 1 << 20;
+
+// Inputs are built once per kind and size; building them is not measured.
+const std::string& Input(char kind, std::size_t size) {
+  static std::map<std::pair<char, std::size_t>, std::string> cache;
+  auto& slot = cache[{kind, size}];
+  if (slot.empty()) {
+    slot = kind == 'p' ? PageOfSize(size) : kind == 't' ? TextOfSize(size) : CleanupInputOfSize(size);
+  }
+  return slot;
+}
+
+template <typename Fn>
+void Run(benchmark::State& state, char kind, Fn fn) {
+  const std::string& input = Input(kind, static_cast<std::size_t>(state.range(0)) * kMB);
+  for (auto _ : state) {
+    std::string out = fn(input);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(input.size()));
+}
+
+void BM_HtmlToText(benchmark::State& state) {
+  Run(state, 'p', [](const std::string& s) { return HtmlToText(s, "[DelLnSP]"); });
+}
+void BM_HtmlToText_Link(benchmark::State& state) {
+  Run(state, 'p', [](const std::string& s) { return HtmlToText(s, "[DelLnSP][Link]"); });
+}
+void BM_DeleteUselessInfo_None(benchmark::State& state) {
+  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, ""); });
+}
+void BM_DeleteUselessInfo_DelLnSP(benchmark::State& state) {
+  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, "[DelLnSP]"); });
+}
+void BM_DeleteUselessInfo_DelAllSP(benchmark::State& state) {
+  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, "[DelAllSP]"); });
+}
+void BM_DeleteUselessInfo_Both(benchmark::State& state) {
+  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, "[DelLnSP][DelAllSP]"); });
+}
+void BM_SmartParagraphs(benchmark::State& state) {
+  Run(state, 't', [](const std::string& s) { return SmartParagraphs(s, WideMarks(), NarrowMarks(), 40); });
+}
+void BM_ReplaceAll_Tag(benchmark::State& state) {
+  Run(state, 'p', [](const std::string& s) { return ReplaceAll("<br>", "\r\n", s, false); });
+}
+void BM_ReplaceAll_Collapse(benchmark::State& state) {
+  Run(state, 't', [](const std::string& s) { return ReplaceAll("\r\n\r\n", "\r\n", s, false); });
+}
+
+BENCHMARK(BM_HtmlToText) KARVOLIN_SIZES;
+BENCHMARK(BM_HtmlToText_Link) KARVOLIN_SIZES;
+BENCHMARK(BM_DeleteUselessInfo_None) KARVOLIN_SIZES;
+BENCHMARK(BM_DeleteUselessInfo_DelLnSP) KARVOLIN_SIZES;
+BENCHMARK(BM_DeleteUselessInfo_DelAllSP) KARVOLIN_SIZES;
+BENCHMARK(BM_DeleteUselessInfo_Both) KARVOLIN_SIZES;
+BENCHMARK(BM_SmartParagraphs) KARVOLIN_SIZES;
+BENCHMARK(BM_ReplaceAll_Tag) KARVOLIN_SIZES;
+BENCHMARK(BM_ReplaceAll_Collapse) KARVOLIN_SIZES;
+
+}  // namespace
+}  // namespace karvolin::bench
+
+int main(int argc, char** argv) {
+  karvolin::TuneAllocatorForLargeTexts();  // as the programs do
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

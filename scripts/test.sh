@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Karvolin and runs every test:
+#   1. the engine and processing tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. a short run of each libFuzzer target (fast engine against the naive reference),
+#   3. the whole suite in an optimised build; its CTest summary closes the output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs="$(nproc)"
+fuzz_seconds="${KARVOLIN_FUZZ_SECONDS:-8}"
+
+echo "== sanitizer build =="
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVOLIN_SANITIZE=ON \
+  -DKARVOLIN_BUILD_GUI=OFF -DKARVOLIN_BUILD_BENCH=OFF > /dev/null
+cmake --build build-asan -j"$jobs"
+KARVOLIN_DIFF_SCALE="${KARVOLIN_DIFF_SCALE_ASAN:-0.15}" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'engine|processing|cli'
+
+if command -v clang++ > /dev/null; then
+  echo "== fuzzers (${fuzz_seconds}s each) =="
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKARVOLIN_FUZZ=ON -DKARVOLIN_BUILD_TESTS=OFF -DKARVOLIN_BUILD_BENCH=OFF \
+    -DKARVOLIN_BUILD_GUI=OFF > /dev/null
+  cmake --build build-fuzz -j"$jobs"
+  fuzz/run-fuzzers.sh build-fuzz "$fuzz_seconds"
+fi
+
+echo "== full build and test suite =="
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
