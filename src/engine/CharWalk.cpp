@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace karvolin::walk {
@@ -56,22 +56,60 @@ bool Needle::MatchesAt(const unsigned char* t) const {
   return true;
 }
 
-std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
-                    std::size_t from, std::size_t limit) {
-  (void)n;
-  std::size_t i = from;
-  if (needle.size() == 1 && needle.mask0_ == 0xFF) {
-    if (i >= limit) return npos;
-    const void* hit = std::memchr(t + i, needle.value0_, limit - i);
-    return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
-  }
+namespace {
+
+std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::size_t i,
+                          std::size_t limit) {
   const std::size_t probe = needle.probe_;
+  for (; i < limit; ++i) {
+    if ((t[i] & needle.mask0_) == needle.value0_ &&
+        (t[i + probe] & needle.maskP_) == needle.valueP_ && needle.MatchesAt(t + i)) {
+      return i;
+    }
+  }
+  return npos;
+}
+
+#if defined(__x86_64__)
+// Loads stay inside the text: a candidate c < limit has c + probe < n.
+__attribute__((target("avx2"))) std::size_t NextRawAvx2(const unsigned char* t,
+                                                        const Needle& needle, std::size_t i,
+                                                        std::size_t limit) {
+  const std::size_t probe = needle.probe_;
+  const __m256i m0 = _mm256_set1_epi8(static_cast<char>(needle.mask0_));
+  const __m256i v0 = _mm256_set1_epi8(static_cast<char>(needle.value0_));
+  const __m256i mp = _mm256_set1_epi8(static_cast<char>(needle.maskP_));
+  const __m256i vp = _mm256_set1_epi8(static_cast<char>(needle.valueP_));
+  for (; i + 32 <= limit; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + probe));
+    const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a, m0), v0),
+                                         _mm256_cmpeq_epi8(_mm256_and_si256(b, mp), vp));
+    auto bits = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    while (bits != 0) {
+      const std::size_t c = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (needle.MatchesAt(t + c)) return c;
+      bits &= bits - 1;
+    }
+  }
+  return NextRawScalar(t, needle, i, limit);
+}
+
+// Static initialisers may run before the CPU model is read, hence the explicit init.
+const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 #if defined(__SSE2__)
+std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_t i,
+                        std::size_t limit) {
+  const std::size_t probe = needle.probe_;
   const __m128i m0 = _mm_set1_epi8(static_cast<char>(needle.mask0_));
   const __m128i v0 = _mm_set1_epi8(static_cast<char>(needle.value0_));
   const __m128i mp = _mm_set1_epi8(static_cast<char>(needle.maskP_));
   const __m128i vp = _mm_set1_epi8(static_cast<char>(needle.valueP_));
-  // Loads stay inside the text: a candidate c < limit has c + probe < n.
   for (; i + 16 <= limit; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe));
@@ -84,14 +122,28 @@ std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
       bits &= bits - 1;
     }
   }
+  return NextRawScalar(t, needle, i, limit);
+}
 #endif
-  for (; i < limit; ++i) {
-    if ((t[i] & needle.mask0_) == needle.value0_ && (t[i + probe] & needle.maskP_) == needle.valueP_ &&
-        needle.MatchesAt(t + i)) {
-      return i;
-    }
+
+}  // namespace
+
+std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
+                    std::size_t from, std::size_t limit) {
+  (void)n;
+  if (from >= limit) return npos;
+  if (needle.size() == 1 && needle.mask0_ == 0xFF) {
+    const void* hit = std::memchr(t + from, needle.value0_, limit - from);
+    return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
   }
-  return npos;
+#if defined(__x86_64__)
+  if (kHaveAvx2) return NextRawAvx2(t, needle, from, limit);
+#endif
+#if defined(__SSE2__)
+  return NextRawSse2(t, needle, from, limit);
+#else
+  return NextRawScalar(t, needle, from, limit);
+#endif
 }
 
 std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi) {
