@@ -20,7 +20,9 @@
 
 namespace karvolin::bench {
 #ifdef KARVOLIN_BENCH_REFERENCE
-using namespace karvolin::reference;
+namespace impl = karvolin::reference;
+#else
+namespace impl = karvolin;
 #endif
 namespace {
 
@@ -48,31 +50,31 @@ void Run(benchmark::State& state, char kind, Fn fn) {
 }
 
 void BM_HtmlToText(benchmark::State& state) {
-  Run(state, 'p', [](const std::string& s) { return HtmlToText(s, "[DelLnSP]"); });
+  Run(state, 'p', [](const std::string& s) { return impl::HtmlToText(s, "[DelLnSP]"); });
 }
 void BM_HtmlToText_Link(benchmark::State& state) {
-  Run(state, 'p', [](const std::string& s) { return HtmlToText(s, "[DelLnSP][Link]"); });
+  Run(state, 'p', [](const std::string& s) { return impl::HtmlToText(s, "[DelLnSP][Link]"); });
 }
 void BM_DeleteUselessInfo_None(benchmark::State& state) {
-  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, ""); });
+  Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, ""); });
 }
 void BM_DeleteUselessInfo_DelLnSP(benchmark::State& state) {
-  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, "[DelLnSP]"); });
+  Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelLnSP]"); });
 }
 void BM_DeleteUselessInfo_DelAllSP(benchmark::State& state) {
-  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, "[DelAllSP]"); });
+  Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelAllSP]"); });
 }
 void BM_DeleteUselessInfo_Both(benchmark::State& state) {
-  Run(state, 'c', [](const std::string& s) { return DeleteUselessInfo(s, "[DelLnSP][DelAllSP]"); });
+  Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelLnSP][DelAllSP]"); });
 }
 void BM_SmartParagraphs(benchmark::State& state) {
-  Run(state, 't', [](const std::string& s) { return SmartParagraphs(s, WideMarks(), NarrowMarks(), 40); });
+  Run(state, 't', [](const std::string& s) { return impl::SmartParagraphs(s, WideMarks(), NarrowMarks(), 40); });
 }
 void BM_ReplaceAll_Tag(benchmark::State& state) {
-  Run(state, 'p', [](const std::string& s) { return ReplaceAll("<br>", "\r\n", s, false); });
+  Run(state, 'p', [](const std::string& s) { return impl::ReplaceAll("<br>", "\r\n", s, false); });
 }
 void BM_ReplaceAll_Collapse(benchmark::State& state) {
-  Run(state, 't', [](const std::string& s) { return ReplaceAll("\r\n\r\n", "\r\n", s, false); });
+  Run(state, 't', [](const std::string& s) { return impl::ReplaceAll("\r\n\r\n", "\r\n", s, false); });
 }
 
 BENCHMARK(BM_HtmlToText) KARVOLIN_SIZES;

@@ -41,6 +41,7 @@ std::string SmartParagraphs(std::string_view Text, const std::vector<std::string
     i += 2;
   }
   out.append(s.substr(i));
+  std::string().swap(collapsed);  // keeps the peak at three texts: input, out and result
 
   std::string result;
   if (!walk::CollapseInto(out, result)) return out;
