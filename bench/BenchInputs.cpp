@@ -72,6 +72,7 @@ std::string Repeat(const std::vector<std::string>& parts, std::size_t size) {
   std::string out;
   out.reserve(size + (parts.empty() ? 0 : parts.front().size()));
   for (std::size_t i = 0; out.size() < size; i = (i + 1) % parts.size()) out += parts[i];
+  out.resize(size);  // exact sizes keep the 16 MB / 1 MB ratios honest
   return out;
 }
 
@@ -85,10 +86,9 @@ std::string PageOfSize(std::size_t size) {
     bodies.push_back("<div class=\"post\"><script>var a = 1;</script><p>" + prose +
                      "</p><a href=\"x.htm\">link</a>&nbsp;&amp;<br></div>\r\n");
   }
-  std::string page = "<html><head><title>bench</title></head><body>\r\n";
-  page += Repeat(bodies, size);
-  page += "</body></html>\r\n";
-  return page;
+  const std::string head = "<html><head><title>bench</title></head><body>\r\n";
+  const std::string tail = "</body></html>\r\n";
+  return head + Repeat(bodies, size - head.size() - tail.size()) + tail;
 }
 
 std::string TextOfSize(std::size_t size) {
@@ -104,8 +104,7 @@ std::string TextOfSize(std::size_t size) {
     texts.push_back(lines.Text());
   }
   if (texts.empty()) texts.push_back(GeneratedProse(1 << 20, 11));
-  std::string out = Repeat(texts, size);
-  return out;
+  return Repeat(texts, size);
 }
 
 std::string CleanupInputOfSize(std::size_t size) {
