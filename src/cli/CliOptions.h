@@ -1,0 +1,42 @@
+// The command line of karvolin-cli: what it asks for, read from the arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProcessingOptions.h"
+
+namespace karvolin::cli {
+
+// Exit statuses of karvolin-cli.
+enum class ExitStatus : int {
+  Success = 0,
+  RunFailed = 1,  // the run ended on a file that could not be read or saved
+  Usage = 2,      // bad options; nothing was read or written
+};
+
+struct CliOptions {
+  ProcessingOptions Processing;
+  std::vector<std::string> Files;     // as given (UTF-8)
+  std::optional<std::string> Output;  // -o FILE (UTF-8)
+  bool Log = false;
+  bool Help = false;
+  bool Version = false;
+};
+
+struct ParseResult {
+  std::optional<CliOptions> Options;  // set when the command line is sound
+  std::string Error;                  // otherwise: what is wrong, one line
+};
+
+// Reads the arguments after the program name. --help and --version win over everything else.
+[[nodiscard]] ParseResult ParseCommandLine(const std::vector<std::string>& Args);
+
+// The text of --help.
+[[nodiscard]] std::string UsageText();
+
+inline constexpr const char* ProgramName = "karvolin-cli";
+inline constexpr const char* ProgramVersion = "0.78.0510";
+
+}  // namespace karvolin::cli

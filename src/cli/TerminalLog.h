@@ -1,0 +1,47 @@
+// The details window on a terminal: log lines in UTF-8 and an overprinted progress line.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+
+#include "Ports.h"
+
+namespace karvolin::cli {
+
+class TerminalLog final : public LogSink {
+ public:
+  // Log: write the log lines. Progress: draw a progress line (only on a real terminal);
+  // it appears once the run has lasted Delay, so short runs leave no trace.
+  TerminalLog(std::ostream& Err, bool Log, bool Progress,
+              std::chrono::milliseconds Delay = std::chrono::milliseconds(500));
+  ~TerminalLog() override;
+  TerminalLog(const TerminalLog&) = delete;
+  TerminalLog& operator=(const TerminalLog&) = delete;
+
+  void Show() override;
+  void AddLine(std::string_view Line) override;
+  void ReplaceText(std::string_view Text) override;
+  void Clear() override {}
+  void SetProgressMax(std::int32_t Max) override;
+  void SetProgressPosition(std::int32_t Position) override;
+  void StepProgress() override;
+  // Removes the progress line, if one is shown.
+  void Finish();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void Redraw();
+  void ErasePrinted();
+
+  std::ostream& err_;
+  bool log_;
+  bool progress_;
+  std::chrono::milliseconds delay_;
+  Clock::time_point started_ = Clock::now();
+  Clock::time_point drawn_{};
+  bool printed_ = false;
+  std::int32_t max_ = 0;
+  std::int32_t position_ = 0;
+};
+
+}  // namespace karvolin::cli

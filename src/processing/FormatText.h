@@ -1,0 +1,38 @@
+// The formatting pass: clean-up, smart paragraphs and indentation, chunk by chunk.
+//
+// Desktop program: not called directly; the run (Run.h) calls it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ProcessingOptions.h"
+
+namespace karvolin {
+
+// A text longer than this is cut into chunks, so that the stages never see much more.
+inline constexpr std::size_t ChunkThreshold = 51200;
+// A chunk ends with "。" and CR LF.
+inline constexpr std::string_view ChunkSeparator = "\xA1\xA3\r\n";            // 。 CR LF
+inline constexpr std::string_view IndentPlain = "\r\n\xA1\xA1\xA1\xA1";       // CR LF 　　
+inline constexpr std::string_view IndentSpaced = "\r\n\r\n\xA1\xA1\xA1\xA1";  // CR LF CR LF 　　
+
+// The chunks of Text, in order, without gap or overlap. A text of at most ChunkThreshold bytes
+// is one chunk (an empty text one empty chunk); a longer one is cut after the first separator
+// that the character walk meets from ChunkThreshold bytes past each chunk's start.
+[[nodiscard]] std::vector<std::string_view> CutIntoChunks(std::string_view Text);
+
+// Formats Text with the stages whose flags are on (CheckBoxDelX, CheckBoxChap, CheckBoxAddLnSP,
+// with CheckBoxSegment choosing the indentation) and calls ProgressStep exactly three times
+// for every chunk, whether or not a stage ran.
+[[nodiscard]] std::string FormatText(std::string Text, const ProcessingFlags& Flags,
+                                     std::string_view OptionTokens,
+                                     const std::vector<std::string>& WideMarks,
+                                     const std::vector<std::string>& NarrowMarks,
+                                     int MinParagraphBytes,
+                                     const std::function<void()>& ProgressStep);
+
+}  // namespace karvolin

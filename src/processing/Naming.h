@@ -1,0 +1,70 @@
+// Output naming (DFileSaveName) and the batch save that keeps every file it would replace.
+//
+// Desktop program: the Save command calls DFileSaveName(State, Options, Editor), which uses
+// CurrentFileIndex, and proposes State.CurrentFileName (GB18030) in its save dialog. The batch
+// save is used by the run only.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "Ports.h"
+#include "ProcessingOptions.h"
+#include "SharedState.h"
+
+namespace karvolin {
+
+inline constexpr std::string_view TextExtension = ".txt";
+inline constexpr std::string_view BackupSuffix = ".old";
+inline constexpr std::string_view FallbackPrefix = "OUT-";
+// The file system's limit for one name, in bytes of its own encoding (UTF-8).
+inline constexpr std::size_t NameLimitBytes = 255;
+// Room kept in a title or first-line name for ".txt" and the suffixes a save may add
+// (" (12)", ".old.123").
+inline constexpr std::size_t NameReserveBytes = 20;
+
+// The folder part of Path through its last '/'; empty when Path has no '/'.
+[[nodiscard]] std::string FolderPart(std::string_view Path);
+
+// The output name for the item ItemIndex of FileList under Options.Naming, from the state as
+// it stands (CurrentFileName for the input-name rule, PageTitle, entry 0 of WorkList in batch
+// mode or EditorFirstLine otherwise). ItemIndex chooses the folder and numbers the fallback
+// name "OUT-<ItemIndex + 1>.txt". Cannot fail.
+[[nodiscard]] std::string OutputName(const SharedState& State, const ProcessingOptions& Options,
+                                     std::string_view EditorFirstLine, std::int32_t ItemIndex);
+
+// Replaces State.CurrentFileName by OutputName(...).
+void DFileSaveName(SharedState& State, const ProcessingOptions& Options,
+                   std::string_view EditorFirstLine, std::int32_t ItemIndex);
+
+// The Save command's form: the editor's first line and CurrentFileIndex.
+void DFileSaveName(SharedState& State, const ProcessingOptions& Options, const EditorPort& Editor);
+
+// One saved result: its name and, when a file stood there, the name it was kept under.
+struct SavedResult {
+  std::string Name;
+  std::string Backup;
+};
+
+// The batch save of one run. Nothing is lost: a file of the output name is renamed to
+// NAME.old (or the first free NAME.old.1, NAME.old.2, ...) before the result takes its name,
+// and a result never replaces an earlier result of the same batch (it becomes
+// "STEM (2).txt", "STEM (3).txt", ...).
+class BatchSave {
+ public:
+  explicit BatchSave(FileSystemPort& Files) : files_(Files) {}
+
+  // Sets WorkList to Result, names it (DFileSaveName for ItemIndex), keeps any file of that
+  // name and saves WorkList there. Throws FileError when a backup or the save fails; then
+  // nothing has been replaced.
+  SavedResult Save(std::string_view Result, SharedState& State, const ProcessingOptions& Options,
+                   std::int32_t ItemIndex);
+
+ private:
+  FileSystemPort& files_;
+  std::set<std::string> taken_;
+};
+
+}  // namespace karvolin

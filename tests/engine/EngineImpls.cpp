@@ -1,0 +1,36 @@
+#include "EngineImpls.h"
+
+#include "Global.h"
+#include "Reference.h"
+
+namespace karvolin::testing {
+
+const EngineImpl kFastEngine{
+    "Fast",
+    &karvolin::FindExact,
+    &karvolin::FindNoCase,
+    &karvolin::FindNoCaseFrom,
+    &karvolin::ReplaceAll,
+    &karvolin::DeleteBetween,
+    &karvolin::TrimLineEdge,
+    &karvolin::ExtractDirPart,
+    &karvolin::HtmlToText,
+    &karvolin::DeleteUselessInfo,
+    &karvolin::SmartParagraphs,
+};
+
+const EngineImpl kReferenceEngine{
+    "Reference",
+    &karvolin::reference::FindExact,
+    &karvolin::reference::FindNoCase,
+    &karvolin::reference::FindNoCaseFrom,
+    &karvolin::reference::ReplaceAll,
+    &karvolin::reference::DeleteBetween,
+    &karvolin::reference::TrimLineEdge,
+    &karvolin::reference::ExtractDirPart,
+    &karvolin::reference::HtmlToText,
+    &karvolin::reference::DeleteUselessInfo,
+    &karvolin::reference::SmartParagraphs,
+};
+
+}  // namespace karvolin::testing

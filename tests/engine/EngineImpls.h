@@ -1,0 +1,56 @@
+// The two engines under test, behind one table of function pointers, so that every table of
+// cases runs against the fast engine and the naive reference alike.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FReplace.h"
+#include "ProgramMarks.h"
+
+namespace karvolin::testing {
+
+struct EngineImpl {
+  const char* Name;
+  BytePos (*FindExact)(const char*, const char*, BytePos, BytePos, BytePos);
+  BytePos (*FindNoCase)(const char*, const char*, BytePos, BytePos, BytePos);
+  BytePos (*FindNoCaseFrom)(std::string_view, std::string_view, BytePos);
+  std::string (*ReplaceAll)(std::string_view, std::string_view, std::string_view, bool);
+  std::string (*DeleteBetween)(std::string_view, std::string_view, std::string_view, BytePos);
+  std::string (*TrimLineEdge)(std::string_view, std::string_view, int);
+  std::string (*ExtractDirPart)(std::string_view);
+  std::string (*HtmlToText)(std::string_view, std::string_view);
+  std::string (*DeleteUselessInfo)(std::string_view, std::string_view);
+  std::string (*SmartParagraphs)(std::string_view, const std::vector<std::string>&,
+                                 const std::vector<std::string>&, int);
+};
+
+extern const EngineImpl kFastEngine;
+extern const EngineImpl kReferenceEngine;
+
+// A fixture whose parameter is the engine; see KARVOLIN_ENGINE_SUITE.
+class EngineTest : public ::testing::TestWithParam<const EngineImpl*> {
+ protected:
+  static const EngineImpl& Engine() { return *GetParam(); }
+};
+
+inline std::string EngineName(const ::testing::TestParamInfo<const EngineImpl*>& Info) {
+  return Info.param->Name;
+}
+
+using reference::kProgramMinParagraphBytes;
+using reference::ProgramNarrowMarks;
+using reference::ProgramWideMarks;
+
+}  // namespace karvolin::testing
+
+// Declares the test suite Suite over both engines.
+#define KARVOLIN_ENGINE_SUITE(Suite)                                                      \
+  class Suite : public ::karvolin::testing::EngineTest {};                                \
+  INSTANTIATE_TEST_SUITE_P(BothEngines, Suite,                                            \
+                           ::testing::Values(&::karvolin::testing::kFastEngine,           \
+                                             &::karvolin::testing::kReferenceEngine),     \
+                           ::karvolin::testing::EngineName)

@@ -1,0 +1,77 @@
+// LineList: cutting a text into lines and joining them with CR LF.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LineList.h"
+
+namespace karvolin {
+namespace {
+
+struct LinesCase {
+  const char* Why;
+  std::string Text;
+  std::vector<std::string> Lines;
+  std::string Joined;
+};
+
+const LinesCase kLinesCases[] = {
+    {"empty text gives an empty list", "", {}, ""},
+    {"CR LF", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+    {"lone CR", "a\rb", {"a", "b"}, "a\r\nb\r\n"},
+    {"lone LF", "a\nb", {"a", "b"}, "a\r\nb\r\n"},
+    {"LF then CR is two ends", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+    {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+    {"final CR LF adds no empty line", "a\r\n", {"a"}, "a\r\n"},
+    {"final lone CR adds no empty line", "a\r", {"a"}, "a\r\n"},
+    {"two final breaks leave one empty line", "a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
+    {"a lone break is one empty line", "\r\n", {""}, "\r\n"},
+    {"NUL ends the whole text", std::string("a\0b\r\nc", 6), {"a"}, "a\r\n"},
+    {"NUL at the start gives an empty list", std::string("\0abc", 4), {}, ""},
+    // Line ends are bytes: a CR after a lead byte still ends the line.
+    {"CR after a lead byte", "\xD6\r\nx", {"\xD6", "x"}, "\xD6\r\nx\r\n"},
+    {"億 is no line end", "\x83\x7C", {"\x83\x7C"}, "\x83\x7C\r\n"},
+    {"ideographic indentation is kept", "\xA1\xA1" "a\n\xA1\xA1" "b",
+     {"\xA1\xA1" "a", "\xA1\xA1" "b"}, "\xA1\xA1" "a\r\n\xA1\xA1" "b\r\n"},
+};
+
+TEST(LineListTest, SetTextCutsAndTextJoins) {
+  for (const LinesCase& c : kLinesCases) {
+    SCOPED_TRACE(c.Why);
+    LineList List;
+    List.Add("stale");
+    List.SetText(c.Text);
+    EXPECT_EQ(List.Lines(), c.Lines);
+    EXPECT_EQ(List.Count(), c.Lines.size());
+    EXPECT_EQ(List.Empty(), c.Lines.empty());
+    EXPECT_EQ(List.Text(), c.Joined);
+
+    LineList Loaded;
+    Loaded.LoadFromBytes(c.Text);
+    EXPECT_EQ(Loaded.Lines(), c.Lines);
+  }
+}
+
+TEST(LineListTest, EntryOrEmptyGivesEmptyBeyondTheList) {
+  LineList List;
+  EXPECT_EQ(List.EntryOrEmpty(0), "");
+  List.SetText("first\r\nsecond");
+  EXPECT_EQ(List.EntryOrEmpty(0), "first");
+  EXPECT_EQ(List.EntryOrEmpty(1), "second");
+  EXPECT_EQ(List.EntryOrEmpty(2), "");
+  EXPECT_EQ(List[1], "second");
+}
+
+TEST(LineListTest, AddAndClear) {
+  LineList List;
+  List.Add("a");
+  List.Add("");
+  EXPECT_EQ(List.Text(), "a\r\n\r\n");
+  List.Clear();
+  EXPECT_TRUE(List.Empty());
+  EXPECT_EQ(List.Text(), "");
+}
+
+}  // namespace
+}  // namespace karvolin

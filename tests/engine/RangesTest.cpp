@@ -1,0 +1,155 @@
+// DeleteBetween, TrimLineEdge and ExtractDirPart.
+#include <string>
+
+#include "EngineImpls.h"
+
+namespace karvolin::testing {
+namespace {
+
+KARVOLIN_ENGINE_SUITE(RangesTest);
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+struct BetweenCase {
+  const char* Why;
+  std::string StartMark;
+  std::string EndMark;
+  std::string Text;
+  BytePos MaxLen;
+  std::string Expected;
+};
+
+const BetweenCase kBetweenCases[] = {
+    {"script without limit", "<script", "</script>", "<script>a</script>b", 0, "b"},
+    {"markers in any case", "<script", "</script>", "<SCRIPT>a</Script>b", 0, "b"},
+    {"stretches do not nest", "<script", "</script>",
+     "<script>a<script>b</script>c</script>", 0, "c</script>"},
+    {"start marker without end marker", "<script", "</script>", "a<script>b<script>c", 0,
+     "a<script>b<script>c"},
+    {"every stretch goes", "<", ">", "<a>x<b>y<c>", 0, "xy"},
+    {"stretch of 299 bytes under the limit 300", "<", ">",
+     "x<" + Repeat('a', 297) + ">y", 300, "xy"},
+    {"stretch of 300 bytes at the limit 300 stays", "<", ">",
+     "x<" + Repeat('a', 298) + ">y", 300, "x<" + Repeat('a', 298) + ">y"},
+    {"short link inside a long one goes alone", "<a", "</a>",
+     "<a href=x>" + Repeat('b', 200) + "<a>c</a>d", 200,
+     "<a href=x>" + Repeat('b', 200) + "d"},
+    {"onClick value goes whole", "onClick=\"", "\"", "a onclick=\"f()\" b", 0, "a  b"},
+    {"quoted javascript goes whole", "\"javascript:", "\"",
+     "<a href=\"javascript:void(0)\">", 0, "<a href=>"},
+    {"end marker only after the whole start marker", "ab", "ba", "aba", 0, "aba"},
+    {"end marker right after the start marker", "ab", "ba", "abba", 0, ""},
+    {"empty text", "<", ">", "", 0, ""},
+    {"empty start marker", "", ">", "a>b", 0, "a>b"},
+    {"empty end marker", "<", "", "a<b", 0, "a<b"},
+    {"negative limit removes nothing", "<", ">", "<a>b", -1, "<a>b"},
+    {"limit 1 removes nothing", "<", ">", "<>b", 1, "<>b"},
+    {"limit 3 removes a stretch of 2", "<", ">", "<>b<a>", 3, "b<a>"},
+    {"lone lead byte at the end", "<", ">", "<a>\xD6", 0, "\xD6"},
+    {"start marker before a lone lead byte", "<", ">", "a<\xD6", 0, "a<\xD6"},
+    // 億 is 83 7C and holds a "|".
+    {"bar inside 億 is no marker", "|", "|", "\x83\x7Cx|y|z", 0, "\x83\x7Cxz"},
+    {"end marker hidden in a trail byte", "<", ">", "<a\x81\x3E" "b>c", 0, "c"},
+    {"CR LF runs inside a stretch", "<", ">", "<\r\n\r\n>x\r\n", 0, "x\r\n"},
+    {"ideographic spaces around a tag", "<", ">", "\xA1\xA1<b>\xA1\xA1", 0,
+     "\xA1\xA1\xA1\xA1"},
+    {"start marker hidden in a trail byte", "<", ">", "\xB0<a>", 0, "\xB0<a>"},
+};
+
+TEST_P(RangesTest, DeleteBetweenRemovesStretches) {
+  for (const BetweenCase& c : kBetweenCases) {
+    SCOPED_TRACE(c.Why);
+    EXPECT_EQ(Engine().DeleteBetween(c.StartMark, c.EndMark, c.Text, c.MaxLen), c.Expected);
+  }
+}
+
+struct EdgeCase {
+  const char* Why;
+  std::string Str;
+  std::string Text;
+  int Mode;
+  std::string Expected;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"spaces at a line end", " ", "ab   \r\ncd", 1, "ab\r\ncd"},
+    {"last line without a break keeps its space", " ", "ab\r\ncd ", 1, "ab\r\ncd "},
+    {"Str at the very start before a break", " ", " \r\nx", 1, "\r\nx"},
+    {"first line keeps its leading space", " ", " a\r\n  b", 0, " a\r\nb"},
+    {"three breaks become two without Str, mode 0", "x", "a\r\n\r\n\r\nb", 0,
+     "a\r\n\r\nb"},
+    {"three breaks become two without Str, mode 1", "x", "a\r\n\r\n\r\nb", 1,
+     "a\r\n\r\nb"},
+    {"Str in any letter case", "ab", "xAB\r\ny", 1, "x\r\ny"},
+    {"empty text", " ", "", 1, ""},
+    {"empty text, mode 0", " ", "", 0, ""},
+    {"empty Str only collapses", "", "a \r\n\r\n b", 1, "a \r\n b"},
+    {"unknown mode only collapses", " ", "a \r\n\r\n b", 2, "a \r\n b"},
+    {"lone lead byte at the end, mode 1", " ", "a \r\n\xD6", 1, "a\r\n\xD6"},
+    {"lone lead byte at the end, mode 0", " ", "a\r\n \xD6", 0, "a\r\n\xD6"},
+    {"lone lead byte as Str at a line end", "\xD6", "a\xD6\r\nb\xD6", 1, "a\r\nb\xD6"},
+    // 億 is 83 7C and holds a "|".
+    {"bar inside 億 stays", "|", "\x83\x7C\r\nb", 1, "\x83\x7C\r\nb"},
+    {"bar after 億 goes", "|", "a\xB0\xA1|\r\nb", 1, "a\xB0\xA1\r\nb"},
+    // The restart b - 1 lands on 億's second byte and is taken as a character start, so the
+    // bar inside 億 goes as well and a lone lead byte is left.
+    {"restart after a bar reads 億's second byte", "|", "a\x83\x7C|\r\nb", 1, "a\x83\r\nb"},
+    {"repeated bars at a line end", "|", "a|||\r\nb", 1, "a\r\nb"},
+    {"odd run of a two-byte Str", ">>", "a>>>\r\nb", 1, "a>\r\nb"},
+    {"repeated ideographic spaces at a line end", "\xA1\xA1",
+     "x\xA1\xA1\xA1\xA1\r\ny", 1, "x\r\ny"},
+    {"ideographic indentation at line starts", "\xA1\xA1",
+     "\xA1\xA1" "a\r\n\xA1\xA1\xA1\xA1" "b", 0, "\xA1\xA1" "a\r\nb"},
+    // The restart b - Length(Str) is taken as a character start, even inside 啊 (B0 A1).
+    {"restart inside a two-byte character", "\xA1", "\xB0\xA1\xA1\r\n", 1, "\xB0\r\n"},
+    {"break run then spaces at a line start", " ", "a\r\n\r\n\r\n\r\n b", 0, "a\r\n\r\nb"},
+    {"space as a trail byte stays", " ", "a\xD6 \r\nb", 1, "a\xD6 \r\nb"},
+    {"line start after a swallowed CR", " ", "\xD6\r\n x", 0, "\xD6\r\n x"},
+    {"Str holding a line break", "\r\n", "a\r\n\r\nb", 1, "a\r\nb"},
+};
+
+TEST_P(RangesTest, TrimLineEdgeRemovesAtLineEdges) {
+  for (const EdgeCase& c : kEdgeCases) {
+    SCOPED_TRACE(c.Why);
+    EXPECT_EQ(Engine().TrimLineEdge(c.Str, c.Text, c.Mode), c.Expected);
+  }
+}
+
+TEST_P(RangesTest, TrimLineEdgeHalvesBreakRunsOnEveryCall) {
+  std::string Text = "a";
+  for (int i = 0; i < 16; ++i) Text += "\r\n";
+  Text += "b";
+  const std::string Once = Engine().TrimLineEdge("x", Text, 0);
+  EXPECT_EQ(Once, "a\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nb");
+  EXPECT_EQ(Engine().TrimLineEdge("x", Once, 1), "a\r\n\r\n\r\n\r\nb");
+}
+
+struct DirCase {
+  const char* Why;
+  std::string Path;
+  std::string Expected;
+};
+
+const DirCase kDirCases[] = {
+    {"full path", "/home/docs/page.htm", "/home/docs/"},
+    {"path ending in a separator", "/home/docs/", "/home/docs/"},
+    {"no separator gives the first byte", "page.htm", "p"},
+    {"empty path", "", ""},
+    {"GBK folder name", "/\xD6\xD0\xCE\xC4/a.htm", "/\xD6\xD0\xCE\xC4/"},
+    {"lone lead byte at the end", "a/\xD6", "a/"},
+    {"the walk is bytewise", "x\x81/y", "x\x81/"},
+    {"ideographic space, no separator", "\xA1\xA1", "\xA1"},
+    {"line breaks in a name", "a\r\n/b", "a\r\n/"},
+    {"backslash is no separator here", "C:\\docs\\page.htm", "C"},
+    {"億 holds no separator", "\x83\x7C", "\x83"},
+};
+
+TEST_P(RangesTest, ExtractDirPartCutsAtTheLastSeparator) {
+  for (const DirCase& c : kDirCases) {
+    SCOPED_TRACE(c.Why);
+    EXPECT_EQ(Engine().ExtractDirPart(c.Path), c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace karvolin::testing

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "Encoding.h"
+
+namespace karvolin {
+namespace {
+
+TEST(Encoding, SystemTextsBecomeGbkBytes) {
+  EXPECT_EQ(GbkText("无标题"), "\xCE\xDE\xB1\xEA\xCC\xE2");                      // 无标题
+  EXPECT_EQ(GbkText("正在处理："), "\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA");  // 正在处理：
+  EXPECT_EQ(GbkText("a b"), "a b");
+  EXPECT_EQ(GbkText(""), "");
+}
+
+struct PathCase {
+  const char* Name;
+  std::string Gb18030;
+  std::string Utf8;
+};
+
+TEST(Encoding, PathsRoundTripBetweenGb18030AndUtf8) {
+  const PathCase Cases[] = {
+      {"ascii", "/tmp/a.htm", "/tmp/a.htm"},
+      {"chinese folder", "/\xCE\xC4\xBC\xFE/\xB1\xEA\xCC\xE2.txt",  // /文件/标题.txt
+       "/\xE6\x96\x87\xE4\xBB\xB6/\xE6\xA0\x87\xE9\xA2\x98.txt"},
+      {"trail byte 5C", "\x83\x5C", "\xE5\x83\x9C"},           // 僜 hides a backslash
+      {"four-byte sequence", "\x81\x30\x81\x30", "\xC2\x80"},  // U+0080
+      {"emoji", "\x94\x39\xFC\x38", "\xF0\x9F\x98\x82"},       // 😂 U+1F602
+  };
+  for (const PathCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(Gb18030ToUtf8(Case.Gb18030), Case.Utf8);
+    EXPECT_EQ(Utf8ToGb18030(Case.Utf8), Case.Gb18030);
+  }
+}
+
+TEST(Encoding, InvalidBytesConvertToNothingOrToReplacementCharacters) {
+  EXPECT_FALSE(Gb18030ToUtf8("a\xB0"));     // lone lead byte at the end
+  EXPECT_FALSE(Gb18030ToUtf8("\x80"));      // no character starts with 80
+  EXPECT_FALSE(Utf8ToGb18030("\xFF\xFE"));  // not UTF-8
+  EXPECT_EQ(Gb18030ToUtf8Lossy("a\xB0"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(Gb18030ToUtf8Lossy("\xFF\xB1\xEA"), "\xEF\xBF\xBD\xE6\xA0\x87");  // ? 标
+}
+
+TEST(Encoding, CharacterLengths) {
+  const struct {
+    std::string Bytes;
+    std::size_t Length;
+  } Cases[] = {
+      {"a", 1},
+      {"\x0D", 1},
+      {"\xB1\xEA", 2},  // 标
+      {"\x83\x7C", 2},  // 億, trail byte looks like "|"
+      {"\x81\x30\x81\x30", 4},
+      {"\x81\x30", 0},
+      {"\xB0", 0},
+      {"\x80\x41", 0},
+      {"\xFF\x41", 0},
+      {"\xB0\x0A", 0},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(Gb18030CharLength(Case.Bytes), Case.Length);
+}
+
+}  // namespace
+}  // namespace karvolin

@@ -1,0 +1,37 @@
+// The program's smart-paragraph settings (the settings window's two fixed lists and the
+// default minimum), for the tests and fuzzers that drive the engine the way the program does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace karvolin::reference {
+
+inline const std::vector<std::string>& ProgramWideMarks() {
+  static const std::vector<std::string> Marks{
+      "\xA1\xA3",  // 。
+      "\xA3\xA1",  // ！
+      "\xA3\xBF",  // ？
+      "\xA1\xAD",  // …
+      "\xA1\xB1",  // ”
+      "\xA3\xBA",  // ：
+      "\xA3\xA9",  // ）
+      "\xA1\xB9",  // 」
+      "\xA1\xBB",  // 』
+      "\xA1\xBF",  // 】
+      "\xA1\xAA",  // —
+      "\xA1\xF9",  // ※
+      "\xA3\xAA",  // ＊
+  };
+  return Marks;
+}
+
+inline const std::vector<std::string>& ProgramNarrowMarks() {
+  static const std::vector<std::string> Marks{".", ")", "]", "?", "}", ";", "-",
+                                              "+", "=", "*", "!", "#", ">"};
+  return Marks;
+}
+
+inline constexpr int kProgramMinParagraphBytes = 40;
+
+}  // namespace karvolin::reference
