@@ -38,12 +38,12 @@ void FilterFor(unsigned char b, bool fold, unsigned char& mask, unsigned char& v
 Needle::Needle(std::string_view pattern, bool fold) : pat_(pattern), fold_(fold) {
   if (pat_.empty()) return;
   const auto* p = reinterpret_cast<const unsigned char*>(pat_.data());
-  FilterFor(p[0], fold_, mask0_, value0_);
-  probe_ = pat_.size() - 1;
+  FilterFor(p[0], fold_, filter_.mask0, filter_.value0);
+  filter_.probe = pat_.size() - 1;
   for (std::size_t i = pat_.size() - 1; i >= 1; --i) {
-    if (Commonness(p[i]) < Commonness(p[probe_])) probe_ = i;
+    if (Commonness(p[i]) < Commonness(p[filter_.probe])) filter_.probe = i;
   }
-  FilterFor(p[probe_], fold_, maskP_, valueP_);
+  FilterFor(p[filter_.probe], fold_, filter_.maskP, filter_.valueP);
 }
 
 bool Needle::MatchesAt(const unsigned char* t) const {
@@ -60,10 +60,10 @@ namespace {
 
 std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::size_t i,
                           std::size_t limit) {
-  const std::size_t probe = needle.probe_;
+  const Needle::Filter& f = needle.filter();
   for (; i < limit; ++i) {
-    if ((t[i] & needle.mask0_) == needle.value0_ &&
-        (t[i + probe] & needle.maskP_) == needle.valueP_ && needle.MatchesAt(t + i)) {
+    if ((t[i] & f.mask0) == f.value0 && (t[i + f.probe] & f.maskP) == f.valueP &&
+        needle.MatchesAt(t + i)) {
       return i;
     }
   }
@@ -75,11 +75,12 @@ std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::siz
 __attribute__((target("avx2"))) std::size_t NextRawAvx2(const unsigned char* t,
                                                         const Needle& needle, std::size_t i,
                                                         std::size_t limit) {
-  const std::size_t probe = needle.probe_;
-  const __m256i m0 = _mm256_set1_epi8(static_cast<char>(needle.mask0_));
-  const __m256i v0 = _mm256_set1_epi8(static_cast<char>(needle.value0_));
-  const __m256i mp = _mm256_set1_epi8(static_cast<char>(needle.maskP_));
-  const __m256i vp = _mm256_set1_epi8(static_cast<char>(needle.valueP_));
+  const Needle::Filter& f = needle.filter();
+  const std::size_t probe = f.probe;
+  const __m256i m0 = _mm256_set1_epi8(static_cast<char>(f.mask0));
+  const __m256i v0 = _mm256_set1_epi8(static_cast<char>(f.value0));
+  const __m256i mp = _mm256_set1_epi8(static_cast<char>(f.maskP));
+  const __m256i vp = _mm256_set1_epi8(static_cast<char>(f.valueP));
   for (; i + 32 <= limit; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + probe));
@@ -105,11 +106,12 @@ const bool kHaveAvx2 = [] {
 #if defined(__SSE2__)
 std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_t i,
                         std::size_t limit) {
-  const std::size_t probe = needle.probe_;
-  const __m128i m0 = _mm_set1_epi8(static_cast<char>(needle.mask0_));
-  const __m128i v0 = _mm_set1_epi8(static_cast<char>(needle.value0_));
-  const __m128i mp = _mm_set1_epi8(static_cast<char>(needle.maskP_));
-  const __m128i vp = _mm_set1_epi8(static_cast<char>(needle.valueP_));
+  const Needle::Filter& f = needle.filter();
+  const std::size_t probe = f.probe;
+  const __m128i m0 = _mm_set1_epi8(static_cast<char>(f.mask0));
+  const __m128i v0 = _mm_set1_epi8(static_cast<char>(f.value0));
+  const __m128i mp = _mm_set1_epi8(static_cast<char>(f.maskP));
+  const __m128i vp = _mm_set1_epi8(static_cast<char>(f.valueP));
   for (; i + 16 <= limit; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe));
@@ -132,8 +134,8 @@ std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
                     std::size_t from, std::size_t limit) {
   (void)n;
   if (from >= limit) return npos;
-  if (needle.size() == 1 && needle.mask0_ == 0xFF) {
-    const void* hit = std::memchr(t + from, needle.value0_, limit - from);
+  if (needle.size() == 1 && needle.filter().mask0 == 0xFF) {
+    const void* hit = std::memchr(t + from, needle.filter().value0, limit - from);
     return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
   }
 #if defined(__x86_64__)

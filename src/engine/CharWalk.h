@@ -32,22 +32,24 @@ inline constexpr unsigned char Fold(unsigned char b) {
 // A pattern prepared for scanning: exact, or letter-folded.
 class Needle {
  public:
+  // Candidate filter: a match has (t[0] & mask0) == value0 and, at offset probe (the byte
+  // after the first that looks rarest in pages), (t[probe] & maskP) == valueP.
+  struct Filter {
+    unsigned char mask0 = 0xFF, value0 = 0, maskP = 0xFF, valueP = 0;
+    std::size_t probe = 0;
+  };
+
   Needle(std::string_view pattern, bool fold);
 
   [[nodiscard]] std::size_t size() const { return pat_.size(); }
-  [[nodiscard]] std::string_view pattern() const { return pat_; }
-  [[nodiscard]] bool folded() const { return fold_; }
+  [[nodiscard]] const Filter& filter() const { return filter_; }
   // Whether the pattern's bytes stand at t (which has at least size() bytes).
   [[nodiscard]] bool MatchesAt(const unsigned char* t) const;
-
-  // Filter: byte i of a match satisfies (t[i] & mask) == value for the first byte and for
-  // the byte at probe_ (the rarest-looking one after the first).
-  unsigned char mask0_ = 0xFF, value0_ = 0, maskP_ = 0xFF, valueP_ = 0;
-  std::size_t probe_ = 0;
 
  private:
   std::string_view pat_;
   bool fold_;
+  Filter filter_;
 };
 
 // First position c with from <= c < limit at which the pattern's bytes stand, ignoring the
