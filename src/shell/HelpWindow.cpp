@@ -1,0 +1,61 @@
+#include "HelpWindow.h"
+
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "Shell.h"
+
+namespace karvolin {
+namespace {
+
+const char kGuide[] = R"(
+<h2>Karvolin 使用帮助</h2>
+<p>Karvolin 把保存下来的简体中文网页（.htm、.html、.php、.cgi、.asp、view*）和文本文件
+整理成干净、排好版的纯文本：去掉网页标记、脚本、表单、链接和广告，把断开的行接成段落，
+每段开头缩进两个全角空格。</p>
+
+<h3>一、收集文件</h3>
+<p>程序启动后，屏幕右上角出现一个小小的拖放窗口“KVL”。把要处理的文件拖到窗口上，
+窗口会显示文件个数和总大小。右键单击“请把文件拖入”或任务栏图标，可以显示文件列表、
+清除文件列表、打开设置或退出程序。拖住窗口可以移动它；最小化时它会隐藏，
+双击任务栏图标或选“显示/隐藏窗口”可以让它重新出现。</p>
+
+<h3>二、处理文件</h3>
+<p>双击拖放窗口打开处理窗口（只有一个文件时，会同时把它读进编辑区）。</p>
+<ul>
+<li><b>快速处理</b>（工具栏、“处理”菜单或右键菜单）：按定制处理中的选择处理列表中的全部文件。</li>
+<li><b>定制处理</b>：选择保存方式（合并到编辑窗口、分别保存为文件、只处理编辑窗口中的文本）、
+文件命名规则和各项处理内容，然后按“开始”。</li>
+<li><b>处理设置</b>：查看智能分段所用的行尾字符，用上下箭头调整分段的最小字数（20 到 100）。</li>
+</ul>
+<p>处理时会弹出“处理明细”窗口，显示进度、每个文件删除的字节数和统计信息。
+批量保存时，已存在的同名文件会先改名为 .old 备份。</p>
+
+<h3>三、编辑与保存</h3>
+<ul>
+<li>“文件”菜单：读取列表文件、显示或清除当前列表、打开文件、保存文件（Ctrl+S）。</li>
+<li>“编辑”菜单：撤销（Ctrl+Z）、更新（清除撤销记录，Ctrl+N）、剪切、复制、粘贴、全选。</li>
+<li>“搜索”菜单：查找（Ctrl+F）、替换（Ctrl+H）、搜索下一个（F3，总是区分大小写）。</li>
+<li>“处理”菜单中的“字体设置”可以改变编辑区的字体。</li>
+</ul>
+<p>关闭处理窗口（Ctrl+Q）会清空文件列表和编辑区，并重新显示拖放窗口；
+未保存的文本不会提示保存。选“退出程序”结束 Karvolin。</p>
+)";
+
+}  // namespace
+
+HelpWindow::HelpWindow() : QWidget(nullptr) {
+  setObjectName("HelpWindow");
+  setWindowTitle(QStringLiteral("Karvolin 使用帮助"));
+  setWindowIcon(AppIcon());
+  setFont(SongFont(14));
+  resize(520, 480);
+  Browser = new QTextBrowser(this);
+  Browser->setObjectName("HelpBrowser");
+  Browser->setHtml(QString::fromUtf8(kGuide));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Browser);
+}
+
+}  // namespace karvolin

@@ -1,0 +1,31 @@
+// karvolin: the desktop program. Takes no arguments: it sets the title, creates the six
+// windows in order and runs the event loop until the drop window closes.
+#include <QApplication>
+
+#include "Dialogs.h"
+#include "Ports.h"
+#include "Shell.h"
+#include "TMainForm.h"
+
+int main(int argc, char* argv[]) {
+  // On a Wayland session the drop window can neither place itself nor stay on top: run on
+  // the X11 platform unless the user chose one.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf16(karvolin::AppTitle));
+  QApplication::setApplicationVersion(QString::fromUtf16(karvolin::AppVersion));
+  // Only closing the drop window ends the program; the other windows merely hide.
+  QApplication::setQuitOnLastWindowClosed(false);
+  karvolin::RegisterFontSubstitutes();
+  QApplication::setWindowIcon(karvolin::AppIcon());
+
+  karvolin::platform::QtDialogs dialogs;
+  karvolin::PosixFileSystem files;
+  karvolin::Shell shell(dialogs, files);
+  shell.CreateForms();
+  shell.MainForm->show();
+  return QApplication::exec();
+}

@@ -1,0 +1,45 @@
+// The seam between the windows and the modal dialogs they ask (open, save, font, message
+// box), so that tests can answer them without blocking.
+#pragma once
+
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace karvolin::platform {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The chosen file, or an empty string when the user cancels. Filters are Qt name filters
+  // ("描述 (*.txt *.htm)"), the first one selected.
+  [[nodiscard]] virtual QString OpenFile(QWidget* Parent, const QStringList& Filters) = 0;
+  // The chosen file name, or an empty string when the user cancels. Proposed is the name
+  // offered at first; DefaultSuffix ("txt") is added to a name typed without one.
+  [[nodiscard]] virtual QString SaveFile(QWidget* Parent, const QString& Proposed,
+                                         const QStringList& Filters,
+                                         const QString& DefaultSuffix) = 0;
+  // The chosen font, or nothing when the user cancels.
+  [[nodiscard]] virtual std::optional<QFont> ChooseFont(QWidget* Parent, const QFont& Initial) = 0;
+  // A message box; returns the button pressed.
+  virtual QMessageBox::StandardButton Message(QWidget* Parent, QMessageBox::Icon Icon,
+                                              const QString& Caption, const QString& Text,
+                                              QMessageBox::StandardButtons Buttons) = 0;
+};
+
+// The real dialogs of Qt.
+class QtDialogs final : public Dialogs {
+ public:
+  [[nodiscard]] QString OpenFile(QWidget* Parent, const QStringList& Filters) override;
+  [[nodiscard]] QString SaveFile(QWidget* Parent, const QString& Proposed,
+                                 const QStringList& Filters, const QString& DefaultSuffix) override;
+  [[nodiscard]] std::optional<QFont> ChooseFont(QWidget* Parent, const QFont& Initial) override;
+  QMessageBox::StandardButton Message(QWidget* Parent, QMessageBox::Icon Icon,
+                                      const QString& Caption, const QString& Text,
+                                      QMessageBox::StandardButtons Buttons) override;
+};
+
+}  // namespace karvolin::platform

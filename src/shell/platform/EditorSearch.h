@@ -1,0 +1,37 @@
+// The editor's own forward search over its GBK bytes (FindText), and Replace All on bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace karvolin::platform {
+
+// Search types, with the values the editor control gives them.
+enum SearchType : unsigned {
+  stWholeWord = 2,  // the match has no letter, digit or '_' right before or after it
+  stMatchCase = 4,  // letters must match in case; without it only a..z fold to A..Z
+};
+using SearchTypes = unsigned;
+
+// The 0-based byte position of the first match of Find that the character walk from Start
+// meets and that lies wholly inside [Start, Start + Length), or -1. Two-byte characters are
+// compared exactly and never matched inside; the byte before Start is judged by walking from
+// the start of Text. An empty Find finds nothing.
+[[nodiscard]] std::ptrdiff_t FindTextIn(std::string_view Text, std::string_view Find,
+                                        std::ptrdiff_t Start, std::ptrdiff_t Length,
+                                        SearchTypes Types);
+
+struct ReplaceAllResult {
+  std::string Text;
+  int Count = 0;
+  // Byte position right after the last inserted text (0 when nothing was replaced).
+  std::ptrdiff_t LastEnd = 0;
+};
+
+// What finding and replacing one match after the other, each search going on right after the
+// text just inserted, makes of Text, computed in one pass.
+[[nodiscard]] ReplaceAllResult ReplaceAllIn(std::string_view Text, std::string_view Find,
+                                            std::string_view With, SearchTypes Types);
+
+}  // namespace karvolin::platform

@@ -1,0 +1,129 @@
+#include "GbkEdit.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+#include "GbkCodec.h"
+
+namespace karvolin::platform {
+
+GbkEdit::GbkEdit(QWidget* Parent) : QPlainTextEdit(Parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+std::string GbkEdit::Text() const {
+  return GbkFromDisplay(toPlainText());
+}
+
+void GbkEdit::SetText(std::string_view Bytes) {
+  setPlainText(DisplayFromGbk(Bytes));
+}
+
+std::ptrdiff_t GbkEdit::TextLength() const {
+  return static_cast<std::ptrdiff_t>(GbkLength(toPlainText()));
+}
+
+std::string GbkEdit::FirstLine() const {
+  return GbkFromDisplay(document()->firstBlock().text());
+}
+
+void GbkEdit::ClearLines() {
+  clear();
+}
+
+std::ptrdiff_t GbkEdit::BytesBefore(int Index) const {
+  const QString text = toPlainText();
+  return static_cast<std::ptrdiff_t>(GbkLength(QStringView(text).left(Index)));
+}
+
+std::ptrdiff_t GbkEdit::SelStart() const {
+  return BytesBefore(textCursor().selectionStart());
+}
+
+std::ptrdiff_t GbkEdit::SelLength() const {
+  const QTextCursor cursor = textCursor();
+  const QString text = toPlainText();
+  const QStringView view(text);
+  return static_cast<std::ptrdiff_t>(GbkLength(
+      view.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart())));
+}
+
+void GbkEdit::SetSelStart(std::ptrdiff_t Pos) {
+  const QString text = toPlainText();
+  const auto index =
+      DisplayIndexAtByte(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(Pos, 0)), false);
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(static_cast<int>(index));
+  setTextCursor(cursor);
+}
+
+void GbkEdit::SetSelLength(std::ptrdiff_t Len) {
+  QTextCursor cursor = textCursor();
+  const int anchor = cursor.selectionStart();
+  const QString text = toPlainText();
+  const std::ptrdiff_t startByte =
+      static_cast<std::ptrdiff_t>(GbkLength(QStringView(text).left(anchor)));
+  const std::ptrdiff_t endByte = startByte + std::max<std::ptrdiff_t>(Len, 0);
+  const auto end = DisplayIndexAtByte(text, static_cast<std::size_t>(endByte), true);
+  cursor.setPosition(anchor);
+  cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+std::string GbkEdit::SelText() const {
+  const QTextCursor cursor = textCursor();
+  const QString text = toPlainText();
+  return GbkFromDisplay(QStringView(text).mid(cursor.selectionStart(),
+                                              cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void GbkEdit::SetSelText(std::string_view Bytes) {
+  QTextCursor cursor = textCursor();
+  cursor.insertText(DisplayFromGbk(Bytes));
+  setTextCursor(cursor);
+}
+
+std::ptrdiff_t GbkEdit::FindText(std::string_view Find, std::ptrdiff_t Start, std::ptrdiff_t Length,
+                                 SearchTypes Types) const {
+  return FindTextIn(Text(), Find, Start, Length, Types);
+}
+
+bool GbkEdit::canInsertFromMimeData(const QMimeData* Source) const {
+  if (Source->hasUrls()) {
+    for (const QUrl& url : Source->urls()) {
+      if (url.isLocalFile()) return false;
+    }
+  }
+  return QPlainTextEdit::canInsertFromMimeData(Source);
+}
+
+void GbkEdit::Undo() {
+  undo();
+}
+
+void GbkEdit::ClearUndo() {
+  document()->clearUndoRedoStacks();
+}
+
+void GbkEdit::CutToClipboard() {
+  cut();
+}
+
+void GbkEdit::CopyToClipboard() {
+  copy();
+}
+
+void GbkEdit::PasteFromClipboard() {
+  paste();
+}
+
+void GbkEdit::SelectAllText() {
+  selectAll();
+}
+
+}  // namespace karvolin::platform

@@ -1,0 +1,61 @@
+// The editor control: a plain-text editor whose text, selection and search speak GBK bytes
+// and 0-based byte positions, in place of the rich-edit control in plain-text mode.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "EditorSearch.h"
+
+namespace karvolin::platform {
+
+class GbkEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit GbkEdit(QWidget* Parent = nullptr);
+
+  // The whole text as GBK bytes with CR LF breaks.
+  [[nodiscard]] std::string Text() const;
+  // Replaces the whole text; line breaks of any kind show as breaks and come back as CR LF.
+  void SetText(std::string_view Bytes);
+  [[nodiscard]] std::ptrdiff_t TextLength() const;
+  // Line 0 up to its break, without the break.
+  [[nodiscard]] std::string FirstLine() const;
+  // Removes every line.
+  void ClearLines();
+
+  // The selection in bytes. Setting the start empties the selection; setting the length then
+  // extends it from the start and scrolls the caret into view. A position inside a
+  // character moves to that character's start (its end for the end of a selection).
+  [[nodiscard]] std::ptrdiff_t SelStart() const;
+  [[nodiscard]] std::ptrdiff_t SelLength() const;
+  void SetSelStart(std::ptrdiff_t Pos);
+  void SetSelLength(std::ptrdiff_t Len);
+  [[nodiscard]] std::string SelText() const;
+  // Replaces the selection, as a typed edit that Undo takes back.
+  void SetSelText(std::string_view Bytes);
+
+  // FindTextIn over the editor's text.
+  [[nodiscard]] std::ptrdiff_t FindText(std::string_view Find, std::ptrdiff_t Start,
+                                        std::ptrdiff_t Length, SearchTypes Types) const;
+
+  void Undo();
+  void ClearUndo();
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void SelectAllText();
+
+ protected:
+  // Files dropped here are refused: only the drop window takes files.
+  [[nodiscard]] bool canInsertFromMimeData(const QMimeData* Source) const override;
+
+ private:
+  [[nodiscard]] std::ptrdiff_t BytesBefore(int Index) const;
+};
+
+}  // namespace karvolin::platform

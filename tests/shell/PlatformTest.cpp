@@ -1,0 +1,353 @@
+// The shell's platform layer: the lossless display codec, the editor's byte search and the
+// editor control's byte positions.
+#include <QApplication>
+#include <QClipboard>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <string>
+#include <string_view>
+
+#include "EditorSearch.h"
+#include "GbkCodec.h"
+#include "GbkEdit.h"
+
+using namespace karvolin::platform;
+
+namespace {
+
+// CR LF, a lone CR and a lone LF each become CR LF, as the editor's text has them.
+std::string WithCrLfBreaks(std::string_view Bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < Bytes.size(); ++i) {
+    if (Bytes[i] == '\r') {
+      if (i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else if (Bytes[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += Bytes[i];
+    }
+  }
+  return out;
+}
+
+QByteArray Hex(std::string_view Bytes) {
+  return QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())).toHex(' ');
+}
+
+// Random bytes without NUL, drawn so that every kind of sequence turns up often: ASCII, line
+// breaks, valid GBK pairs, lone lead bytes, 0x80, 0xFF, bad trails, four-byte sequences.
+std::string RandomText(QRandomGenerator& Random, int Length) {
+  std::string out;
+  while (static_cast<int>(out.size()) < Length) {
+    const auto pick = Random.bounded(10);
+    auto byteIn = [&Random](unsigned Low, unsigned High) {
+      return static_cast<char>(Low + Random.bounded(High - Low + 1));
+    };
+    switch (pick) {
+      case 0:
+        out += byteIn(1, 0xFF);
+        break;
+      case 1:
+        out += byteIn(0x80, 0xFF);
+        break;
+      case 2:
+        out += (Random.bounded(2) != 0) ? '\r' : '\n';
+        break;
+      case 3:
+        out += byteIn(0x81, 0xFE);
+        out += byteIn(0x30, 0x39);
+        out += byteIn(0x81, 0xFE);
+        out += byteIn(0x30, 0x39);
+        break;
+      case 4:
+        out += byteIn(0x81, 0xFE);
+        out += byteIn(1, 0x3F);
+        break;
+      default:
+        out += byteIn(0x81, 0xFE);
+        out += byteIn(0x40, 0xFE);
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+class PlatformTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void codecCases_data();
+  void codecCases();
+  void codecRoundTripOfRandomBytes();
+  void editorRoundTripOfRandomBytes();
+  void pathsAsGb18030();
+  void findText_data();
+  void findText();
+  void replaceAll_data();
+  void replaceAll();
+  void editorBytePositions();
+  void editorSelectionInsideCharacter();
+  void editorFindAndReplaceSelection();
+  void editorUndoAndClearUndo();
+  void editorClipboardKeepsRawBytes();
+};
+
+struct CodecRow {
+  const char* Name;
+  std::string_view Bytes;
+  std::u32string_view Display;
+  std::string_view Back;  // what comes out again
+};
+
+const CodecRow kCodecRows[] = {
+    {"empty", "", U"", ""},
+    {"ascii", "abc", U"abc", "abc"},
+    {"two-byte 中文", "\xD6\xD0\xCE\xC4", U"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+    {"ideographic space", "\xA1\xA1", U"\u3000", "\xA1\xA1"},
+    // 億 holds a "|" as its trail byte; it must stay one character.
+    {"trail byte 7C", "\x83\x7C", U"\u5104", "\x83\x7C"},
+    {"lone lead at end", "a\xD6", U"a\uF7D6", "a\xD6"},
+    {"byte 80", "\x80", U"\uF780", "\x80"},
+    {"byte FF", "\xFF", U"\uF7FF", "\xFF"},
+    {"bad trail 7F", "\x81\x7F", U"\uF781\u007F", "\x81\x7F"},
+    {"lead before CR LF", "\xD6\r\n", U"\uF7D6\n", "\xD6\r\n"},
+    {"four-byte U+0080", "\x81\x30\x81\x30", U"\u0080", "\x81\x30\x81\x30"},
+    {"four-byte U+20000", "\x95\x32\x82\x36", U"\U00020000", "\x95\x32\x82\x36"},
+    // U+00A0 would come back from the editor as a space: its bytes show one by one.
+    {"four-byte no-break space", "\x81\x30\x84\x32",
+     U"\uF781"
+     U"0"
+     U"\uF784"
+     U"2",
+     "\x81\x30\x84\x32"},
+    {"unassigned four-byte", "\x85\x30\x81\x30",
+     U"\uF785"
+     U"0"
+     U"\uF781"
+     U"0",
+     "\x85\x30\x81\x30"},
+    {"NUL", std::string_view("a\0b", 3), U"a\uF700b", std::string_view("a\0b", 3)},
+    {"CR LF", "a\r\nb", U"a\nb", "a\r\nb"},
+    {"lone CR", "a\rb", U"a\nb", "a\r\nb"},
+    {"lone LF", "a\nb", U"a\nb", "a\r\nb"},
+    {"LF CR is two breaks", "a\n\rb", U"a\n\nb", "a\r\n\r\nb"},
+    {"tab and controls", "\t\x01\x1F", U"\t\u0001\u001F", "\t\x01\x1F"},
+};
+
+void PlatformTest::codecCases_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kCodecRows)); ++i) {
+    QTest::newRow(kCodecRows[i].Name) << i;
+  }
+}
+
+void PlatformTest::codecCases() {
+  QFETCH(int, row);
+  const CodecRow& r = kCodecRows[row];
+  const QString display = DisplayFromGbk(r.Bytes);
+  QCOMPARE(display, QString::fromUcs4(r.Display.data(), static_cast<qsizetype>(r.Display.size())));
+  const std::string back = GbkFromDisplay(display);
+  QCOMPARE(Hex(back), Hex(r.Back));
+  QCOMPARE(GbkLength(display), r.Back.size());
+}
+
+void PlatformTest::codecRoundTripOfRandomBytes() {
+  QRandomGenerator random(20240510);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string bytes = RandomText(random, static_cast<int>(random.bounded(1, 400)));
+    const std::string expected = WithCrLfBreaks(bytes);
+    const QString display = DisplayFromGbk(bytes);
+    const std::string back = GbkFromDisplay(display);
+    if (back != expected) QFAIL(qPrintable("round trip lost bytes: " + Hex(bytes)));
+    QCOMPARE(GbkLength(display), expected.size());
+  }
+}
+
+void PlatformTest::editorRoundTripOfRandomBytes() {
+  QRandomGenerator random(78510);
+  GbkEdit editor;
+  for (int round = 0; round < 300; ++round) {
+    const std::string bytes = RandomText(random, static_cast<int>(random.bounded(1, 2000)));
+    editor.SetText(bytes);
+    const std::string back = editor.Text();
+    if (back != WithCrLfBreaks(bytes)) QFAIL(qPrintable("editor lost bytes: " + Hex(bytes)));
+  }
+}
+
+void PlatformTest::pathsAsGb18030() {
+  // /tmp/中文/😀.txt: a character outside GBK gets its four-byte sequence.
+  const QString path = QString::fromUtf8("/tmp/\xE4\xB8\xAD\xE6\x96\x87/\xF0\x9F\x98\x80.txt");
+  const std::string bytes = Gb18030FromPath(path);
+  QCOMPARE(Hex(bytes), Hex("/tmp/\xD6\xD0\xCE\xC4/\x94\x39\xFC\x36.txt"));
+  QCOMPARE(PathFromGb18030(bytes), path);
+  QCOMPARE(Gb18030FromPath(QString(QChar(0xD800))), std::string());
+}
+
+struct FindRow {
+  const char* Name;
+  std::string_view Text;
+  std::string_view Find;
+  std::ptrdiff_t Start;
+  std::ptrdiff_t Length;
+  SearchTypes Types;
+  std::ptrdiff_t Expected;
+};
+
+const FindRow kFindRows[] = {
+    {"first match", "abcabc", "bc", 0, 6, stMatchCase, 1},
+    {"from start", "abcabc", "bc", 2, 4, stMatchCase, 4},
+    {"match must fit the range", "abcabc", "bc", 0, 5, stMatchCase, 1},
+    {"range too short", "abcabc", "bc", 2, 3, stMatchCase, -1},
+    {"match case", "ABC abc", "abc", 0, 7, stMatchCase, 4},
+    {"no case folds a-z", "ABC abc", "abc", 0, 7, 0, 0},
+    {"no case leaves two-byte alone", "\xA3\xC1", "\xA3\xE1", 0, 2, 0, -1},  // Ａ vs ａ
+    // 億 (83 7C) holds "|" as trail byte: never a match for "|".
+    {"not inside a character", "\x83\x7C|", "|", 0, 3, stMatchCase, 2},
+    {"two-byte find", "a\xD6\xD0\xCE\xC4", "\xCE\xC4", 0, 5, stMatchCase, 3},  // 中文: 文
+    {"whole word", "cat catalog cat", "cat", 1, 14, stWholeWord | stMatchCase, 12},
+    {"whole word before digit", "cat1 cat", "cat", 0, 8, stWholeWord, 5},
+    {"whole word next to Chinese",
+     "\xD6\xD0"
+     "cat",
+     "cat", 0, 5, stWholeWord, 2},
+    {"whole word judges byte before start", "xcat", "cat", 1, 3, stWholeWord, -1},
+    {"empty find", "abc", "", 0, 3, stMatchCase, -1},
+    {"start beyond end", "abc", "a", 4, 3, stMatchCase, -1},
+};
+
+void PlatformTest::findText_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kFindRows)); ++i) {
+    QTest::newRow(kFindRows[i].Name) << i;
+  }
+}
+
+void PlatformTest::findText() {
+  QFETCH(int, row);
+  const FindRow& r = kFindRows[row];
+  QCOMPARE(FindTextIn(r.Text, r.Find, r.Start, r.Length, r.Types), r.Expected);
+}
+
+struct ReplaceAllRow {
+  const char* Name;
+  std::string_view Text;
+  std::string_view Find;
+  std::string_view With;
+  SearchTypes Types;
+  std::string_view Expected;
+  int Count;
+  std::ptrdiff_t LastEnd;
+};
+
+const ReplaceAllRow kReplaceAllRows[] = {
+    {"replace text holds find text", "xxx", "x", "yx", 0, "yxyxyx", 3, 6},
+    {"empty replace deletes neighbours", "xxxx", "x", "", 0, "", 4, 0},
+    {"not found", "abc", "z", "y", 0, "abc", 0, 0},
+    {"case folded", "aAb", "a", "c", 0, "ccb", 2, 2},
+    {"match case", "aAb", "a", "c", stMatchCase, "cAb", 1, 1},
+    {"two-byte", "\xD6\xD0\xCE\xC4\xD6\xD0", "\xD6\xD0", "ab", stMatchCase,
+     "ab\xCE\xC4"
+     "ab",
+     2, 6},
+    // The inserted "ab" ends in a letter, but the next "b" follows the space after it.
+    {"whole word after insertion", "b b", "b", "ab", stWholeWord, "ab ab", 2, 5},
+    // After a deletion the next search judges the character before the deleted match.
+    {"whole word after deletion", "x a a", "a", "", stWholeWord, "x  ", 2, 3},
+};
+
+void PlatformTest::replaceAll_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kReplaceAllRows)); ++i) {
+    QTest::newRow(kReplaceAllRows[i].Name) << i;
+  }
+}
+
+void PlatformTest::replaceAll() {
+  QFETCH(int, row);
+  const ReplaceAllRow& r = kReplaceAllRows[row];
+  const ReplaceAllResult result = ReplaceAllIn(r.Text, r.Find, r.With, r.Types);
+  QCOMPARE(Hex(result.Text), Hex(r.Expected));
+  QCOMPARE(result.Count, r.Count);
+  QCOMPARE(result.LastEnd, r.LastEnd);
+}
+
+void PlatformTest::editorBytePositions() {
+  GbkEdit editor;
+  // 中a\r\n文b: 中 is bytes 0-1, a is 2, the break 3-4, 文 5-6, b 7.
+  editor.SetText(
+      "\xD6\xD0"
+      "a\r\n\xCE\xC4"
+      "b");
+  QCOMPARE(editor.TextLength(), 8);
+  editor.SetSelStart(5);
+  editor.SetSelLength(3);
+  QCOMPARE(editor.SelStart(), 5);
+  QCOMPARE(editor.SelLength(), 3);
+  QCOMPARE(Hex(editor.SelText()), Hex("\xCE\xC4"
+                                      "b"));
+  editor.SetSelStart(2);
+  QCOMPARE(editor.SelLength(), 0);
+  editor.SetSelLength(3);
+  QCOMPARE(Hex(editor.SelText()), Hex("a\r\n"));
+  QCOMPARE(Hex(editor.FirstLine()), Hex("\xD6\xD0"
+                                        "a"));
+}
+
+void PlatformTest::editorSelectionInsideCharacter() {
+  GbkEdit editor;
+  editor.SetText("\xD6\xD0\xCE\xC4");  // 中文
+  editor.SetSelStart(1);               // inside 中: its start
+  QCOMPARE(editor.SelStart(), 0);
+  editor.SetSelStart(2);
+  editor.SetSelLength(1);  // half of 文: the whole character
+  QCOMPARE(Hex(editor.SelText()), Hex("\xCE\xC4"));
+}
+
+void PlatformTest::editorFindAndReplaceSelection() {
+  GbkEdit editor;
+  editor.SetText("\xD6\xD0\xCE\xC4\xD6\xD0");  // 中文中
+  const std::ptrdiff_t pos = editor.FindText("\xD6\xD0", 2, editor.TextLength(), stMatchCase);
+  QCOMPARE(pos, 4);
+  editor.SetSelStart(pos);
+  editor.SetSelLength(2);
+  editor.SetSelText("xyz");
+  QCOMPARE(Hex(editor.Text()), Hex("\xD6\xD0\xCE\xC4xyz"));
+  QCOMPARE(editor.SelStart(), 7);
+}
+
+void PlatformTest::editorUndoAndClearUndo() {
+  GbkEdit editor;
+  editor.SetText("abc");
+  editor.SetSelStart(3);
+  editor.SetSelText("d");
+  editor.Undo();
+  QCOMPARE(Hex(editor.Text()), Hex("abc"));
+  editor.SetSelStart(3);
+  editor.SetSelText("e");
+  editor.ClearUndo();
+  editor.Undo();
+  QCOMPARE(Hex(editor.Text()), Hex("abce"));
+}
+
+void PlatformTest::editorClipboardKeepsRawBytes() {
+  GbkEdit editor;
+  editor.SetText("a\xFF\xD6\xD0");  // a, a stray FF, 中
+  editor.SelectAllText();
+  editor.CutToClipboard();
+  QCOMPARE(editor.TextLength(), 0);
+  editor.PasteFromClipboard();
+  editor.PasteFromClipboard();
+  QCOMPARE(Hex(editor.Text()), Hex("a\xFF\xD6\xD0"
+                                   "a\xFF\xD6\xD0"));
+  editor.SetSelStart(0);
+  editor.SetSelLength(1);
+  editor.CopyToClipboard();
+  QCOMPARE(QApplication::clipboard()->text(), QString("a"));
+}
+
+QTEST_MAIN(PlatformTest)
+#include "PlatformTest.moc"
