@@ -90,8 +90,8 @@ std::string Breaks(Rng& R) {
   return s;
 }
 
-std::string Special(Rng& R) {
-  static const std::vector<std::string> kSpecials{
+std::string Symbols(Rng& R) {
+  static const std::vector<std::string> kSymbols{
       " ",
       "  ",
       "\t",
@@ -110,7 +110,7 @@ std::string Special(Rng& R) {
       "\x83\x7C",                  // 億, holding a "|"
       ".", ")", "]", "?", "}", ";", "-", "+", "=", "*", "!", "#", ">",
   };
-  return R.Pick(kSpecials);
+  return R.Pick(kSymbols);
 }
 
 std::string Markup(Rng& R) {
@@ -146,18 +146,18 @@ struct Weighted {
 
 const std::vector<Weighted>& Alphabet(Flavor F) {
   static const std::vector<Weighted> kSearch{{30, Letters}, {25, TwoByte}, {6, LoneLead},
-                                             {6, HighRun},  {12, Breaks},  {15, Special},
+                                             {6, HighRun},  {12, Breaks},  {15, Symbols},
                                              {6, Markup},   {6, Entity}};
   static const std::vector<Weighted> kMarkup{{22, Letters}, {14, TwoByte}, {4, LoneLead},
-                                             {4, HighRun},  {10, Breaks},  {10, Special},
+                                             {4, HighRun},  {10, Breaks},  {10, Symbols},
                                              {30, Markup},  {10, Entity}};
   static const std::vector<Weighted> kCleanUp{{20, Letters}, {14, TwoByte}, {4, LoneLead},
-                                              {3, HighRun},  {22, Breaks},  {36, Special},
+                                              {3, HighRun},  {22, Breaks},  {36, Symbols},
                                               {2, Markup},   {2, Entity}};
   static const std::vector<Weighted> kParagraphs{{40, Letters}, {22, TwoByte}, {4, LoneLead},
-                                                 {4, HighRun},  {18, Breaks},  {16, Special}};
+                                                 {4, HighRun},  {18, Breaks},  {16, Symbols}};
   static const std::vector<Weighted> kDense{{30, HighRun}, {20, TwoByte}, {20, LoneLead},
-                                            {8, Letters},  {8, Breaks},   {10, Special},
+                                            {8, Letters},  {8, Breaks},   {10, Symbols},
                                             {4, Markup}};
   switch (F) {
     case Flavor::Dense: return kDense;

@@ -1,4 +1,5 @@
 // DeleteBetween, TrimLineEdge and ExtractDirPart.
+#include <limits>
 #include <string>
 
 #include "EngineImpls.h"
@@ -54,6 +55,9 @@ const BetweenCase kBetweenCases[] = {
     {"ideographic spaces around a tag", "<", ">", "\xA1\xA1<b>\xA1\xA1", 0,
      "\xA1\xA1\xA1\xA1"},
     {"start marker hidden in a trail byte", "<", ">", "\xB0<a>", 0, "\xB0<a>"},
+    {"largest limit acts as no limit", "<", ">", "<a>b", std::numeric_limits<BytePos>::max(), "b"},
+    {"smallest limit removes nothing", "<", ">", "<a>b", std::numeric_limits<BytePos>::min(),
+     "<a>b"},
 };
 
 TEST_P(RangesTest, DeleteBetweenRemovesStretches) {

@@ -1,4 +1,5 @@
 // The character walk (FindExact, FindNoCase, FindNoCaseFrom) and ReplaceAll.
+#include <limits>
 #include <string>
 
 #include "EngineImpls.h"
@@ -66,6 +67,8 @@ const FindCase kFindCases[] = {
     {"ideographic space after 啊", "\xB0\xA1\xA1\xA1", "\xA1\xA1", 1, 3, 3},
     {"pattern equal to text", "\xA1\xA1", "\xA1\xA1", 1, 1, 1},
     {"last byte differs", "abcabd", "abd", 1, 4, 4},
+    {"largest start", "abc", "a", std::numeric_limits<BytePos>::max(), 0, 0},
+    {"smallest start counts as 1", "abc", "a", std::numeric_limits<BytePos>::min(), 1, 1},
 };
 
 TEST_P(SearchTest, FindFamilyWalksCharacters) {
@@ -118,6 +121,8 @@ const ReplaceCase kReplaceCases[] = {
     {"億 keeps its second byte", "|", "", "\x83\x7C|", false, "\x83\x7C"},
     {"億 is not a bar in any case", "|", "!", "\x83\x7C|\x83\x7C", false, "\x83\x7C!\x83\x7C"},
     {"ideographic space after 啊", "\xA1\xA1", "", "\xB0\xA1\xA1\xA1x", false, "\xB0\xA1x"},
+    {"ideographic indentation goes", "\xA1\xA1", "", "\xA1\xA1\xA1\xA1" "a\r\n\xA1\xA1\xA1\xA1" "b",
+     true, "a\r\nb"},
     {"folded trail byte", "\x81\x61", "X", "\x81\x41", false, "X"},
     {"exact trail byte", "\x81\x61", "X", "\x81\x41", true, "\x81\x41"},
     {"folded deletion is exact", "\x81\x61", "", "\x81\x41", false, "\x81\x41"},
