@@ -2,12 +2,14 @@
 // windows in order and runs the event loop until the drop window closes.
 #include <QApplication>
 
+#include "Allocator.h"
 #include "Dialogs.h"
 #include "Ports.h"
 #include "Shell.h"
 #include "TMainForm.h"
 
 int main(int argc, char* argv[]) {
+  karvolin::TuneAllocatorForLargeTexts();
   // On a Wayland session the drop window can neither place itself nor stay on top: run on
   // the X11 platform unless the user chose one.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
