@@ -16,7 +16,7 @@ cmake --build build-asan -j"$jobs"
 KARVOLIN_DIFF_SCALE="${KARVOLIN_DIFF_SCALE_ASAN:-0.15}" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'engine|processing|cli'
 
-if command -v clang++ > /dev/null; then
+if command -v clang++ > /dev/null && [ -x fuzz/run-fuzzers.sh ]; then
   echo "== fuzzers (${fuzz_seconds}s each) =="
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKARVOLIN_FUZZ=ON -DKARVOLIN_BUILD_TESTS=OFF -DKARVOLIN_BUILD_BENCH=OFF \
