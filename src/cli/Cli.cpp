@@ -58,23 +58,28 @@ ExitStatus RunCli(const std::vector<std::string>& Args, std::istream& In, std::o
     return ExitStatus::Success;
   }
 
-  // Inside, paths are GB18030 bytes; a name that is no UTF-8 text cannot be carried.
-  SharedState State;
+  // Inside, paths are GB18030 bytes; a name that is no UTF-8 text cannot be carried. Every
+  // name is checked before the first file is touched.
+  std::vector<std::string> Paths;
   for (const std::string& File : Options.Files) {
     std::optional<std::string> Path = Utf8ToGb18030(File);
     if (!Path) return UsageError(Err, NotUtf8(File));
-    // As a drop counts a file; one that cannot be measured fails when the run reads it.
-    std::int64_t Size = 0;
-    try {
-      Size = Files.FileSize(*Path);
-    } catch (const FileError&) {
-    }
-    State.AddFile(std::move(*Path), Size);
+    Paths.push_back(std::move(*Path));
   }
   std::optional<std::string> OutputPath;
   if (Options.Output) {
     OutputPath = Utf8ToGb18030(*Options.Output);
     if (!OutputPath) return UsageError(Err, NotUtf8(*Options.Output));
+  }
+  SharedState State;
+  for (std::string& Path : Paths) {
+    // As a drop counts a file; one that cannot be measured fails when the run reads it.
+    std::int64_t Size = 0;
+    try {
+      Size = Files.FileSize(Path);
+    } catch (const FileError&) {
+    }
+    State.AddFile(std::move(Path), Size);
   }
 
   TextEditor Editor;

@@ -13,19 +13,22 @@ struct FlagOption {
   std::string_view Help;
 };
 
+// Help texts wrap at column 79; a continuation line starts under the text.
 constexpr FlagOption FlagOptions[] = {
     {"delete-line-spaces", &ProcessingFlags::CheckBoxDelLnSP,
-     "delete tabs and spaces at line starts (in the clean-up)"},
+     "delete tabs and spaces at line starts (clean-up)"},
     {"blank-line", &ProcessingFlags::CheckBoxSegment,
-     "a blank line before each paragraph (needs --indent)"},
+     "a blank line between paragraphs (needs --indent)"},
     {"indent", &ProcessingFlags::CheckBoxAddLnSP,
-     "indent paragraphs by two ideographic spaces (needs --delete-line-spaces)"},
+     "indent paragraphs by two ideographic spaces\n"
+     "                        (needs --delete-line-spaces)"},
     {"keep-title", &ProcessingFlags::CheckBoxTitle, "put a web page's title on the first line"},
     {"delete-links", &ProcessingFlags::CheckBoxLink, "delete links with their text"},
     {"smart-paragraphs", &ProcessingFlags::CheckBoxChap, "join hard-wrapped lines into paragraphs"},
-    {"delete-useless", &ProcessingFlags::CheckBoxDelX, "remove useless information (the clean-up)"},
+    {"delete-useless", &ProcessingFlags::CheckBoxDelX, "remove useless information"},
     {"delete-all-spaces", &ProcessingFlags::CheckBoxDelAllSP,
-     "delete every space, tab and ideographic space (in the clean-up)"},
+     "delete every space, tab and ideographic space\n"
+     "                        (clean-up)"},
 };
 
 bool StartsWith(std::string_view Text, std::string_view Prefix) {
@@ -46,17 +49,21 @@ std::string UsageText() {
   std::string Text =
       "Usage: karvolin-cli [options] FILE...\n"
       "       karvolin-cli --edit [options] < TEXT\n"
-      "Turns saved Simplified-Chinese web pages and text files (GBK) into typeset plain text.\n"
+      "Turns saved Simplified-Chinese web pages and text files (GBK) into typeset\n"
+      "plain text.\n"
       "\n"
       "Output:\n"
-      "  (default)           merge: every result, each followed by two line breaks, goes to\n"
-      "                      standard output (GBK bytes)\n"
-      "  -o, --output=FILE   write the merged (or edited) result to FILE instead\n"
-      "  --batch             save each result as a file of its own beside its input and print\n"
-      "                      each saved name; a file it would replace is kept as NAME.old\n"
-      "  --edit              process standard input as the editor's text (name \"无标题\")\n"
-      "  --name-from=RULE    how --batch names a result: file (input name, .txt), title (the\n"
-      "                      page title) or line (the first line) [line]\n"
+      "  (default)             merge: every result, followed by two line breaks, goes\n"
+      "                        to standard output (GBK bytes)\n"
+      "  -o, --output=FILE     write the merged (or edited) result to FILE instead\n"
+      "  --batch               save each result as a file of its own beside its input\n"
+      "                        and print its name; a file it would replace is kept\n"
+      "                        as NAME.old\n"
+      "  --edit                process standard input as the editor's text\n"
+      "                        (name \"无标题\")\n"
+      "  --name-from=RULE      how --batch names a result: file (the input name with\n"
+      "                        .txt), title (the page title) or line (the first line)\n"
+      "                        [line]\n"
       "\n"
       "Processing (each has a --no- form):\n";
   for (const FlagOption& Option : FlagOptions) {
@@ -66,18 +73,18 @@ std::string UsageText() {
     Text += Line;
   }
   Text +=
-      "  --min-length=N        minimum paragraph length in bytes for --smart-paragraphs: a\n"
-      "                        multiple of 5 from 20 to 100 [" +
+      "  --min-length=N        minimum paragraph length of --smart-paragraphs in bytes:\n"
+      "                        a multiple of 5 from 20 to 100 [" +
       std::to_string(Defaults.MinParagraphBytes) +
       "]\n"
       "\n"
       "Other:\n"
-      "  --log               write the run's log to standard error (UTF-8)\n"
-      "  --help              show this help\n"
-      "  --version           show the version\n"
+      "  --log                 write the run's log to standard error (UTF-8)\n"
+      "  --help                show this help\n"
+      "  --version             show the version\n"
       "\n"
-      "Exit status: 0 success, 1 the run ended on a file that could not be read or saved,\n"
-      "2 bad usage (nothing read or written).\n";
+      "Exit status: 0 success; 1 the run ended on a file that could not be read or\n"
+      "saved; 2 bad usage (nothing read or written).\n";
   return Text;
 }
 
@@ -215,6 +222,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
     return {std::nullopt, "--edit reads standard input and takes no FILE"};
   }
   if (!Edit && Options.Files.empty()) return {std::nullopt, "no input files"};
+  // A run skips an empty entry without a word; from a script it is a mistake, not a file.
+  for (const std::string& File : Options.Files) {
+    if (File.empty()) return {std::nullopt, "an empty FILE name"};
+  }
   Options.Processing.Mode = Batch ? OutputMode::Batch : Edit ? OutputMode::Edit : OutputMode::Merge;
   return {Options, {}};
 }

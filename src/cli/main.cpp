@@ -5,9 +5,11 @@
 #include <cstring>
 #include <iostream>
 
+#include "Allocator.h"
 #include "Cli.h"
 
 int main(int argc, char** argv) {
+  karvolin::TuneAllocatorForLargeTexts();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> Args(argv + 1, argv + argc);
   karvolin::cli::Terminal Term;

@@ -14,7 +14,8 @@ namespace {
 class Converter {
  public:
   Converter(const char* To, const char* From) : cd_(iconv_open(To, From)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+    // iconv_open reports failure as (iconv_t)-1.
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
       std::fprintf(stderr, "karvolin: iconv cannot convert %s to %s\n", From, To);
       std::abort();
     }

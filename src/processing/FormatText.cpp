@@ -23,7 +23,7 @@ std::vector<std::string_view> CutIntoChunks(std::string_view Text) {
   return Chunks;
 }
 
-std::string FormatText(std::string Text, const ProcessingFlags& Flags,
+std::string FormatText(std::string_view Text, const ProcessingFlags& Flags,
                        std::string_view OptionTokens, const std::vector<std::string>& WideMarks,
                        const std::vector<std::string>& NarrowMarks, int MinParagraphBytes,
                        const std::function<void()>& ProgressStep) {

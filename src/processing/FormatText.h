@@ -28,7 +28,7 @@ inline constexpr std::string_view IndentSpaced = "\r\n\r\n\xA1\xA1\xA1\xA1";  //
 // Formats Text with the stages whose flags are on (CheckBoxDelX, CheckBoxChap, CheckBoxAddLnSP,
 // with CheckBoxSegment choosing the indentation) and calls ProgressStep exactly three times
 // for every chunk, whether or not a stage ran.
-[[nodiscard]] std::string FormatText(std::string Text, const ProcessingFlags& Flags,
+[[nodiscard]] std::string FormatText(std::string_view Text, const ProcessingFlags& Flags,
                                      std::string_view OptionTokens,
                                      const std::vector<std::string>& WideMarks,
                                      const std::vector<std::string>& NarrowMarks,

@@ -99,8 +99,11 @@ std::string InputRuleName(std::string_view Path) {
   return Folder + Last;
 }
 
+// FallbackInFolder: a batch keeps a numbered name beside its input, not in whatever folder the
+// program happens to run in; the Save command proposes it bare.
 std::string NameFor(const SharedState& State, NamingRule Rule, bool BatchMode,
-                    std::string_view EditorFirstLine, std::int32_t ItemIndex) {
+                    std::string_view EditorFirstLine, std::int32_t ItemIndex,
+                    bool FallbackInFolder) {
   if (Rule == NamingRule::InputName) return InputRuleName(State.CurrentFileName);
   std::string_view Source;
   std::string WorkFirstLine;
@@ -118,9 +121,8 @@ std::string NameFor(const SharedState& State, NamingRule Rule, bool BatchMode,
   }
   const std::string Stem = CleanName(Source);
   if (Stem.empty()) {
-    // Nothing usable is left. A batch keeps the numbered name beside its input, not in
-    // whatever folder the program happens to run in; the Save command proposes it bare.
-    return (BatchMode ? Folder : std::string()) + std::string(FallbackPrefix) +
+    // Nothing usable is left.
+    return (FallbackInFolder ? Folder : std::string()) + std::string(FallbackPrefix) +
            Format("%d", {std::int64_t{ItemIndex} + 1}) + std::string(TextExtension);
   }
   return Folder + Stem + std::string(TextExtension);
@@ -148,8 +150,8 @@ std::string FolderPart(std::string_view Path) {
 
 std::string OutputName(const SharedState& State, const ProcessingOptions& Options,
                        std::string_view EditorFirstLine, std::int32_t ItemIndex) {
-  return NameFor(State, Options.Naming, Options.Mode == OutputMode::Batch, EditorFirstLine,
-                 ItemIndex);
+  const bool BatchMode = Options.Mode == OutputMode::Batch;
+  return NameFor(State, Options.Naming, BatchMode, EditorFirstLine, ItemIndex, BatchMode);
 }
 
 void DFileSaveName(SharedState& State, const ProcessingOptions& Options,
@@ -160,18 +162,31 @@ void DFileSaveName(SharedState& State, const ProcessingOptions& Options,
 void DFileSaveName(SharedState& State, const ProcessingOptions& Options, const EditorPort& Editor) {
   const bool NeedsEditor =
       Options.Naming == NamingRule::FirstLine && Options.Mode != OutputMode::Batch;
-  DFileSaveName(State, Options, NeedsEditor ? Editor.FirstLine() : std::string(),
-                State.CurrentFileIndex);
+  State.CurrentFileName =
+      NameFor(State, Options.Naming, Options.Mode == OutputMode::Batch,
+              NeedsEditor ? Editor.FirstLine() : std::string(), State.CurrentFileIndex, false);
 }
 
 SavedResult BatchSave::Save(std::string_view Result, SharedState& State,
                             const ProcessingOptions& Options, std::int32_t ItemIndex) {
   State.WorkList.SetText(Result);
-  std::string Name = NameFor(State, Options.Naming, true, {}, ItemIndex);
-  // A later result of the same batch never replaces an earlier one.
-  if (taken_.count(Name) != 0) {
+  std::string Name = NameFor(State, Options.Naming, true, {}, ItemIndex, true);
+  // A later result of the same batch never replaces an earlier one, and no result takes the
+  // name of an input still to come: that input would be read back as this result.
+  if (!inputsIndexed_) {
+    const std::vector<std::string>& Inputs = State.FileList.Lines();
+    for (std::size_t I = 0; I < Inputs.size(); ++I)
+      lastUse_[Inputs[I]] = static_cast<std::int32_t>(I);
+    inputsIndexed_ = true;
+  }
+  const auto Taken = [&](const std::string& Candidate) {
+    if (taken_.count(Candidate) != 0) return true;
+    const auto Input = lastUse_.find(Candidate);
+    return Input != lastUse_.end() && Input->second > ItemIndex;
+  };
+  if (Taken(Name)) {
     int Number = 2;
-    while (taken_.count(NumberedName(Name, Number)) != 0) ++Number;
+    while (Taken(NumberedName(Name, Number))) ++Number;
     Name = NumberedName(Name, Number);
   }
   State.CurrentFileName = Name;

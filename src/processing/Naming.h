@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ inline constexpr std::size_t NameReserveBytes = 20;
 // The output name for the item ItemIndex of FileList under Options.Naming, from the state as
 // it stands (CurrentFileName for the input-name rule, PageTitle, entry 0 of WorkList in batch
 // mode or EditorFirstLine otherwise). ItemIndex chooses the folder and numbers the fallback
-// name "OUT-<ItemIndex + 1>.txt". Cannot fail.
+// name "OUT-<ItemIndex + 1>.txt", which lies in that folder in batch mode and has no folder
+// otherwise. Cannot fail.
 [[nodiscard]] std::string OutputName(const SharedState& State, const ProcessingOptions& Options,
                                      std::string_view EditorFirstLine, std::int32_t ItemIndex);
 
@@ -39,7 +41,8 @@ inline constexpr std::size_t NameReserveBytes = 20;
 void DFileSaveName(SharedState& State, const ProcessingOptions& Options,
                    std::string_view EditorFirstLine, std::int32_t ItemIndex);
 
-// The Save command's form: the editor's first line and CurrentFileIndex.
+// The Save command's form: the editor's first line and CurrentFileIndex; the fallback name
+// has no folder, whatever the output mode.
 void DFileSaveName(SharedState& State, const ProcessingOptions& Options, const EditorPort& Editor);
 
 // One saved result: its name and, when a file stood there, the name it was kept under.
@@ -50,8 +53,8 @@ struct SavedResult {
 
 // The batch save of one run. Nothing is lost: a file of the output name is renamed to
 // NAME.old (or the first free NAME.old.1, NAME.old.2, ...) before the result takes its name,
-// and a result never replaces an earlier result of the same batch (it becomes
-// "STEM (2).txt", "STEM (3).txt", ...).
+// and a result never replaces an earlier result of the same batch nor takes the name of an
+// input that the batch has still to read (it becomes "STEM (2).txt", "STEM (3).txt", ...).
 class BatchSave {
  public:
   explicit BatchSave(FileSystemPort& Files) : files_(Files) {}
@@ -65,6 +68,9 @@ class BatchSave {
  private:
   FileSystemPort& files_;
   std::set<std::string> taken_;
+  // Each input path of FileList with the last item that reads it, built at the first save.
+  std::map<std::string, std::int32_t> lastUse_;
+  bool inputsIndexed_ = false;
 };
 
 }  // namespace karvolin

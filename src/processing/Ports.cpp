@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -21,7 +22,7 @@ std::string Shown(std::string_view Path) {
 
 std::string FileErrorText(FileError::Action What, std::string_view Path, int Errno,
                           std::string_view NewPath) {
-  const std::string Reason = std::strerror(Errno);
+  std::string Reason = std::strerror(Errno);
   switch (What) {
     case FileError::Action::Read:
       return "Cannot open file \"" + Shown(Path) + "\" for reading: " + Reason;
@@ -132,7 +133,30 @@ std::string PosixFileSystem::ReadFile(std::string_view Path) {
 }
 
 void PosixFileSystem::SaveFile(std::string_view Path, std::string_view Bytes) {
-  const std::string Sys = SystemPath(FileError::Action::Save, Path);
+  std::string Sys = SystemPath(FileError::Action::Save, Path);
+  struct stat Info {};
+  bool Exists = ::lstat(Sys.c_str(), &Info) == 0;
+  if (Exists && S_ISLNK(Info.st_mode)) {
+    // Save through a link, so the link stays and its target gets the text; a dangling link is
+    // replaced by the file.
+    if (char* Target = ::realpath(Sys.c_str(), nullptr)) {
+      Sys = Target;
+      std::free(Target);
+      Exists = ::stat(Sys.c_str(), &Info) == 0;
+    } else {
+      Exists = false;
+    }
+  }
+  if (Exists && !S_ISREG(Info.st_mode) && !S_ISDIR(Info.st_mode)) {
+    // A device or a pipe is written in place: renaming a file over it would replace the node
+    // itself (for root, even /dev/null).
+    Descriptor Fd(::open(Sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (Fd.Get() < 0) throw FileError(FileError::Action::Save, std::string(Path), errno);
+    if (!WriteAll(Fd.Get(), Bytes) || Fd.Close() != 0) {
+      throw FileError(FileError::Action::Save, std::string(Path), errno);
+    }
+    return;
+  }
   const std::size_t Slash = Sys.rfind('/');
   const std::string Folder = Slash == std::string::npos ? std::string() : Sys.substr(0, Slash + 1);
   const std::string Base = Slash == std::string::npos ? Sys : Sys.substr(Slash + 1);
@@ -145,7 +169,10 @@ void PosixFileSystem::SaveFile(std::string_view Path, std::string_view Bytes) {
     ::unlink(Temp.c_str());
     throw FileError(FileError::Action::Save, std::string(Path), Errno);
   };
-  if (::fchmod(Fd.Get(), NewFileMode()) != 0) Fail(errno);
+  // A file that is replaced keeps its permissions; a new one gets the usual ones.
+  const mode_t Mode =
+      Exists && S_ISREG(Info.st_mode) ? static_cast<mode_t>(Info.st_mode & 07777) : NewFileMode();
+  if (::fchmod(Fd.Get(), Mode) != 0) Fail(errno);
   if (!WriteAll(Fd.Get(), Bytes)) Fail(errno);
   if (Fd.Close() != 0) Fail(errno);
   if (::rename(Temp.c_str(), Sys.c_str()) != 0) Fail(errno);

@@ -82,7 +82,9 @@ class FileSystemPort {
   // Every byte of the file.
   [[nodiscard]] virtual std::string ReadFile(std::string_view Path) = 0;
   // Creates or replaces the file with Bytes. Written to a temporary file in the same folder
-  // and renamed into place, so an interrupted save never leaves a truncated file.
+  // and renamed into place, so an interrupted save never leaves a truncated file; a replaced
+  // file keeps its permissions, a link keeps pointing at the saved file, and a device or pipe
+  // is written in place.
   virtual void SaveFile(std::string_view Path, std::string_view Bytes) = 0;
   // True only for an existing file (not a folder).
   [[nodiscard]] virtual bool FileExists(std::string_view Path) = 0;

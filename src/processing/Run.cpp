@@ -1,5 +1,10 @@
 #include "Run.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "Encoding.h"
@@ -88,7 +93,9 @@ RunOutcome NStartRunClick(SharedState& State, const ProcessingOptions& Options, 
   const std::int32_t Estimate = ProgressEstimate(State.TotalKB, ItemCount, Formatting);
 
   Log.Show();
-  Log.SetProgressMax(ItemCount * Estimate);
+  // A long list of large files would overflow the bar's 32-bit maximum; it stays full instead.
+  Log.SetProgressMax(static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{ItemCount} * Estimate, INT32_MAX)));
   Log.SetProgressPosition(1);
   Log.AddLine("");
   Log.AddLine(T.StartLine);
@@ -119,13 +126,13 @@ RunOutcome NStartRunClick(SharedState& State, const ProcessingOptions& Options, 
         Log.AddLine(T.WebPage);
         State.PageTitle = PageTitleOf(Text);
         Text = HtmlToText(Text, Tokens);
-        if (Flags.CheckBoxTitle) Text = State.PageTitle + std::string(LineBreak) + Text;
+        if (Flags.CheckBoxTitle) Text.insert(0, State.PageTitle + std::string(LineBreak));
       }
       Log.StepProgress();
 
       if (Formatting) {
         Log.AddLine(T.Formatting);
-        Text = FormatText(std::move(Text), Flags, Tokens, Options.WideMarks, Options.NarrowMarks,
+        Text = FormatText(Text, Flags, Tokens, Options.WideMarks, Options.NarrowMarks,
                           MinParagraphBytes, Step);
       }
       const auto LenAfter = static_cast<std::int64_t>(Text.size());
@@ -152,6 +159,14 @@ RunOutcome NStartRunClick(SharedState& State, const ProcessingOptions& Options, 
     // The run ends here; what it did so far stays, the statistics are not written.
     Outcome.Completed = false;
     Outcome.ErrorMessage = Error.Message();
+    return Outcome;
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory left ends the run as one that cannot be read.
+    Outcome.Completed = false;
+    Outcome.ErrorMessage = "Cannot process file \"";
+    Outcome.ErrorMessage += Gb18030ToUtf8Lossy(State.CurrentFileName);
+    Outcome.ErrorMessage += "\": ";
+    Outcome.ErrorMessage += std::strerror(ENOMEM);
     return Outcome;
   }
 

@@ -18,7 +18,7 @@
 namespace karvolin {
 
 struct RunOutcome {
-  // False when a file could not be read or saved and the run ended there.
+  // False when a file could not be read or saved (or held in memory) and the run ended there.
   bool Completed = true;
   // UTF-8; names the file and the system's reason. Empty when Completed.
   std::string ErrorMessage;

@@ -1,5 +1,7 @@
 #include "SharedState.h"
 
+#include <utility>
+
 #include "Numbers.h"
 
 namespace karvolin {

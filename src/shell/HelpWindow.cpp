@@ -18,7 +18,8 @@ const char kGuide[] = R"(
 <p>程序启动后，屏幕右上角出现一个小小的拖放窗口“KVL”。把要处理的文件拖到窗口上，
 窗口会显示文件个数和总大小。右键单击“请把文件拖入”或任务栏图标，可以显示文件列表、
 清除文件列表、打开设置或退出程序。拖住窗口可以移动它；最小化时它会隐藏，
-双击任务栏图标或选“显示/隐藏窗口”可以让它重新出现。</p>
+双击任务栏图标或选“显示/隐藏窗口”可以让它重新出现（桌面没有任务栏图标区域时，
+它不会隐藏，以免找不回来）。</p>
 
 <h3>二、处理文件</h3>
 <p>双击拖放窗口打开处理窗口（只有一个文件时，会同时把它读进编辑区）。</p>
@@ -52,7 +53,8 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   resize(520, 480);
   Browser = new QTextBrowser(this);
   Browser->setObjectName("HelpBrowser");
-  Browser->setHtml(QString::fromUtf8(kGuide));
+  // The guide's source lines break inside Chinese sentences, where HTML would show a space.
+  Browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Browser);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSystemTrayIcon>
 
 #include <exception>
 
@@ -18,7 +19,10 @@
 namespace karvolin {
 
 Shell::Shell(platform::Dialogs& Dialogs, FileSystemPort& FileSystem)
-    : Terminate([] { QCoreApplication::quit(); }), Dlg(Dialogs), Files(FileSystem) {
+    : Terminate([] { QCoreApplication::quit(); }),
+      TrayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
+      Dlg(Dialogs),
+      Files(FileSystem) {
   RegisterFontSubstitutes();
 }
 

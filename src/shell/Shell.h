@@ -50,6 +50,9 @@ class Shell {
 
   // Ends the program; QCoreApplication::quit unless a test replaces it.
   std::function<void()> Terminate;
+  // Whether the desktop has a notification area for the tray icon; asked once, when the drop
+  // window is created. A test may stand in for one.
+  std::function<bool()> TrayAvailable;
   // True once the program is ending: windows hidden on the way out run no commands.
   [[nodiscard]] bool Ending() const { return ending_; }
   void SetEnding() { ending_ = true; }

@@ -73,7 +73,11 @@ void TFormProX::Clear() {
 }
 
 void TFormProX::SetProgressMax(std::int32_t Max) {
+  // Qt resets a bar whose position falls outside its new range (the position then reads -1);
+  // the position stays, held at the new maximum.
+  const int position = ProgressBar1->value();
   ProgressBar1->setRange(0, std::max(Max, 0));
+  ProgressBar1->setValue(std::clamp(position, 0, ProgressBar1->maximum()));
   RepaintProgress();
 }
 

@@ -626,7 +626,7 @@ void TFormRun::ReplaceDialog1Replace() {
     Editor->setFocus();
     Editor->SetSelStart(position);
     Editor->SetSelLength(findLength);
-    Editor->SetSelText(with);
+    Editor->ReplaceBytes(position, findLength, with);
     Editor->SetSelStart(position);
     Editor->SetSelLength(withLength);
     return;

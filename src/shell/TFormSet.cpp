@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "GbkCodec.h"
 #include "ProcessingOptions.h"
@@ -69,6 +71,24 @@ bool TUpDown::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
+namespace {
+
+// A list of line-end marks, 73 x 73 at Left, 40, with items 12 pixels high.
+QListWidget* MarkList(const char* Name, int Left, const std::vector<std::string>& Marks,
+                      QWidget* Parent) {
+  auto* list = new QListWidget(Parent);
+  list->setObjectName(Name);
+  list->setGeometry(Left, 40, 73, 73);
+  list->setUniformItemSizes(true);
+  for (const std::string& mark : Marks) {
+    auto* item = new QListWidgetItem(platform::DisplayFromGbk(mark), list);
+    item->setSizeHint(QSize(0, ListItemHeight));
+  }
+  return list;
+}
+
+}  // namespace
+
 TFormSet::TFormSet(Shell& /*App*/) : QWidget(nullptr) {
   setObjectName("FormSet");
   setWindowTitle(QStringLiteral("处理设置"));
@@ -88,18 +108,8 @@ TFormSet::TFormSet(Shell& /*App*/) : QWidget(nullptr) {
   Label1->setObjectName("Label1");
   Label1->setGeometry(16, 24, 81, 13);
 
-  ListBox1 = new QListWidget(GroupBox2);
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(16, 40, 73, 73);
-  for (const std::string& mark : DefaultWideMarks()) {
-    ListBox1->addItem(platform::DisplayFromGbk(mark));
-  }
-  ListBox2 = new QListWidget(GroupBox2);
-  ListBox2->setObjectName("ListBox2");
-  ListBox2->setGeometry(96, 40, 73, 73);
-  for (const std::string& mark : DefaultNarrowMarks()) {
-    ListBox2->addItem(platform::DisplayFromGbk(mark));
-  }
+  ListBox1 = MarkList("ListBox1", 16, DefaultWideMarks(), GroupBox2);
+  ListBox2 = MarkList("ListBox2", 96, DefaultNarrowMarks(), GroupBox2);
 
   LabeledEdit1 = new QLineEdit(GroupBox2);
   LabeledEdit1->setObjectName("LabeledEdit1");

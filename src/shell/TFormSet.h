@@ -52,6 +52,9 @@ class TUpDown : public QWidget {
   QLineEdit* field_ = nullptr;
 };
 
+// The height of an item of the two mark lists, in pixels.
+inline constexpr int ListItemHeight = 12;
+
 class TFormSet : public QWidget {
   Q_OBJECT
 

@@ -98,7 +98,7 @@ TMainForm::TMainForm(Shell& App) : QWidget(nullptr), app_(App) {
 void TMainForm::FormCreate() {
   // Where the desktop has no notification area the program runs on without the icon: the
   // window's own menu offers the same commands.
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (app_.TrayAvailable && app_.TrayAvailable()) {
     tray_ = new QSystemTrayIcon(AppIcon(), this);
     tray_->setObjectName("TrayIcon");
     tray_->setToolTip(QStringLiteral("显示/隐藏 Karvolin 拖放窗口"));
@@ -169,9 +169,15 @@ void TMainForm::DropFiles(const QList<QUrl>& Urls) {
   }
 }
 
+bool TMainForm::CanHide() const {
+  // Without a tray icon a hidden drop window could come back only through the editor: while
+  // the editor is hidden it stays in view, or the program would run on out of reach.
+  return tray_ != nullptr || app_.FormRun == nullptr || app_.FormRun->isVisible();
+}
+
 void TMainForm::NRMShowClick() {
   if (isVisible()) {
-    hide();
+    if (CanHide()) hide();
   } else {
     show();
     raise();
@@ -228,7 +234,7 @@ void TMainForm::changeEvent(QEvent* Event) {
     // Minimizing hides the window instead; it comes back where it was.
     QTimer::singleShot(0, this, [this] {
       setWindowState(windowState() & ~Qt::WindowMinimized);
-      hide();
+      if (CanHide()) hide();
     });
   }
 }

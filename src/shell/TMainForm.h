@@ -32,6 +32,9 @@ class TMainForm : public QWidget {
   void DropFiles(const QList<QUrl>& Urls);
   // The tray icon, or none where the desktop has no notification area.
   [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return tray_; }
+  // Whether the window may hide itself (show/hide command, minimizing): only where the tray
+  // icon or the editor window can bring it back.
+  [[nodiscard]] bool CanHide() const;
 
   QGroupBox* GroupBox1;
   QLabel* Label1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "CliOptions.h"
 
 namespace karvolin::cli {
@@ -35,6 +38,8 @@ TEST(CliOptions, RefusedCommandLines) {
       {{}, "no input files"},
       {{"--log"}, "no input files"},
       {{"a.htm", "-o"}, "-o needs a file name"},
+      {{"a.htm", ""}, "an empty FILE name"},
+      {{"--batch", "--", ""}, "an empty FILE name"},
   };
   for (const RefusedCase& Case : Cases) {
     const ParseResult Result = ParseCommandLine(Case.Arguments);
@@ -138,6 +143,14 @@ TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
   EXPECT_NE(Help.find("(needs --delete-line-spaces) [on]"), std::string::npos);
   EXPECT_NE(Help.find("[40]"), std::string::npos);
   EXPECT_NE(Help.find("[line]"), std::string::npos);
+  // Fits a terminal of 80 columns (every character of the help is one column wide).
+  std::istringstream Lines(Help);
+  for (std::string Line; std::getline(Lines, Line);) {
+    const auto Columns = std::count_if(Line.begin(), Line.end(), [](char C) {
+      return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+    });
+    EXPECT_LE(Columns, 80) << Line;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST(CliRun, BadUsageExitsWith2BeforeTouchingAnything) {
       {"--min-length=42", "/d/a.txt"},
       {"--batch", "--edit"},
       {},
+      {"/d/a.txt", ""},
+      {"/d/a.txt", "-o", "/d/\xFF.txt"},  // no UTF-8 name: refused before a.txt is measured
   };
   for (const Args& Arguments : Cases) {
     Cli C;

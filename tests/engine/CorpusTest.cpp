@@ -21,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace ref = karvolin::reference;
 
-fs::path CorpusDir() { return fs::path(KARVOLIN_CORPUS_DIR); }
+fs::path CorpusDir() {
+  return fs::path(KARVOLIN_CORPUS_DIR);
+}
 
 std::vector<fs::path> CorpusFiles(const char* Folder) {
   std::vector<fs::path> Files;
@@ -34,7 +36,7 @@ std::vector<fs::path> CorpusFiles(const char* Folder) {
 }
 
 // Below a scale of 1 (the sanitizer builds) only a prefix of each file is compared, cut after
-// a line feed: the reference is quadratic on purpose, and a prefix of some hundred kilobytes
+// a CR or LF: the reference is quadratic on purpose, and a prefix of some hundred kilobytes
 // still holds every kind of structure the file has.
 std::string ScaledPrefix(std::string Bytes) {
   const double Scale = DiffScale();
@@ -68,11 +70,11 @@ void CheckFormatting(const fs::path& File, const std::string& Text) {
     const std::string Fast = DeleteUselessInfo(Text, Tokens);
     const std::string Reference = ref::DeleteUselessInfo(Text, Tokens);
     ExpectSame(File, ("DeleteUselessInfo " + Tokens).c_str(), Fast, Reference);
-    ExpectSame(File, "SmartParagraphs",
-               SmartParagraphs(Fast, ProgramWideMarks(), ProgramNarrowMarks(),
-                               kProgramMinParagraphBytes),
-               ref::SmartParagraphs(Reference, ProgramWideMarks(), ProgramNarrowMarks(),
-                                    kProgramMinParagraphBytes));
+    ExpectSame(
+        File, "SmartParagraphs",
+        SmartParagraphs(Fast, ProgramWideMarks(), ProgramNarrowMarks(), kProgramMinParagraphBytes),
+        ref::SmartParagraphs(Reference, ProgramWideMarks(), ProgramNarrowMarks(),
+                             kProgramMinParagraphBytes));
   }
 }
 

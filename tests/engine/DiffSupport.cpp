@@ -21,7 +21,9 @@ long long Rng::Between(long long Lo, long long Hi) {
 
 namespace {
 
-char B(unsigned v) { return static_cast<char>(static_cast<unsigned char>(v)); }
+char B(unsigned v) {
+  return static_cast<char>(static_cast<unsigned char>(v));
+}
 
 // Mixed letter case, so that the folded searches meet <BR>, <Script>, &AMP; and the like.
 std::string FlipCase(Rng& R, std::string s) {
@@ -48,12 +50,19 @@ std::string TwoByte(Rng& R) {
   static const std::vector<unsigned> kLeads{0x80, 0xFF, 0x81, 0x83, 0xA1, 0xA3, 0xB0, 0xD6};
   static const std::vector<unsigned> kTrails{0x7C, 0x5C, 0x3C, 0x3E, 0x0D, 0x0A, 0x22, 0x61,
                                              0x41, 0x40, 0xA1, 0xA3, 0xA4, 0x20, 0x5D, 0x2E};
-  const unsigned Lead = R.Chance(1, 2) ? R.Pick(kLeads) : static_cast<unsigned>(R.Between(0x81, 0xFE));
+  const unsigned Lead =
+      R.Chance(1, 2) ? R.Pick(kLeads) : static_cast<unsigned>(R.Between(0x81, 0xFE));
   unsigned Trail = 0;
   switch (R.Below(3)) {
-    case 0: Trail = R.Pick(kTrails); break;
-    case 1: Trail = static_cast<unsigned>(R.Between(0x40, 0x7E)); break;
-    default: Trail = static_cast<unsigned>(R.Between(0x80, 0xFE)); break;
+    case 0:
+      Trail = R.Pick(kTrails);
+      break;
+    case 1:
+      Trail = static_cast<unsigned>(R.Between(0x40, 0x7E));
+      break;
+    default:
+      Trail = static_cast<unsigned>(R.Between(0x80, 0xFE));
+      break;
   }
   return {B(Lead), B(Trail)};
 }
@@ -77,10 +86,14 @@ std::string LoneLead(Rng& R) {
 
 std::string Breaks(Rng& R) {
   switch (R.Below(8)) {
-    case 0: return "\r";
-    case 1: return "\n";
-    case 2: return "\n\r";
-    default: break;
+    case 0:
+      return "\r";
+    case 1:
+      return "\n";
+    case 2:
+      return "\n\r";
+    default:
+      break;
   }
   // CR LF runs of every length, most of them short.
   long long n = R.Between(1, 4);
@@ -108,23 +121,67 @@ std::string Symbols(Rng& R) {
       "\xA3\xA1",                  // ！
       "\xA3\xBA",                  // ：
       "\x83\x7C",                  // 億, holding a "|"
-      ".", ")", "]", "?", "}", ";", "-", "+", "=", "*", "!", "#", ">",
+      ".",
+      ")",
+      "]",
+      "?",
+      "}",
+      ";",
+      "-",
+      "+",
+      "=",
+      "*",
+      "!",
+      "#",
+      ">",
   };
   return R.Pick(kSymbols);
 }
 
 std::string Markup(Rng& R) {
   static const std::vector<std::string> kMarkup{
-      "<script", "<script>", "</script>", "<noscript", "</noscript>", "onClick=\"",
-      "onload=\"", "\"javascript:", "\"", "<style", "</style>", "<form", "</form>",
-      "<input type=\"checkbox\"", "<br>", "<br/>", "<p>", "</p>", "<p class=x>", "<select",
-      "</select>", "<a", "<a href=u>", "</a>", "<abbr>", "<", ">", "<b>", "</b>", "</head>",
-      "</body>", "</html>", "<!--begin title-->", "<!-- viewthread -->",
-      "<!-- /Thread nav and post images -->", "<!-- content table -->", "<!--end content-->",
-      "<!-- viewthread_fastpost -->", "<!-- /viewthread -->",
+      "<script",
+      "<script>",
+      "</script>",
+      "<noscript",
+      "</noscript>",
+      "onClick=\"",
+      "onload=\"",
+      "\"javascript:",
+      "\"",
+      "<style",
+      "</style>",
+      "<form",
+      "</form>",
+      "<input type=\"checkbox\"",
+      "<br>",
+      "<br/>",
+      "<p>",
+      "</p>",
+      "<p class=x>",
+      "<select",
+      "</select>",
+      "<a",
+      "<a href=u>",
+      "</a>",
+      "<abbr>",
+      "<",
+      ">",
+      "<b>",
+      "</b>",
+      "</head>",
+      "</body>",
+      "</html>",
+      "<!--begin title-->",
+      "<!-- viewthread -->",
+      "<!-- /Thread nav and post images -->",
+      "<!-- content table -->",
+      "<!--end content-->",
+      "<!-- viewthread_fastpost -->",
+      "<!-- /viewthread -->",
       "<!-- time zone and post buttons -->",
       "<b>\xBF\xEC\xCB\xD9\xBB\xD8\xB8\xB4\xD6\xF7\xCC\xE2",  // <b>快速回复主题
-      "\xCA\xBC\xB7\xA2\xD5\xBE\xA3\xBA<a",                  // 始发站：<a
+      "\xCA\xBC\xB7\xA2\xD5\xBE\xA3\xBA<a",                   // 始发站：<a
       "src=http://" + std::string(AdServerHost) + "/cgi-bin/ads/flashads></script>",
       "<img alt=" + std::string(SearchBannerAlt) + " border=0 src=\"http://" +
           std::string(SearchBannerHost) + "/images/un1.gif\"></a></div></td>",
@@ -133,9 +190,9 @@ std::string Markup(Rng& R) {
 }
 
 std::string Entity(Rng& R) {
-  static const std::vector<std::string> kEntities{
-      "&nbsp;", "&quot;", "&amp;", "&copy;", "&lt;", "&gt;", "&raquo;", "&amp;lt;",
-      "&amp;nbsp;", "&#20013;", "&", ";"};
+  static const std::vector<std::string> kEntities{"&nbsp;",     "&quot;",   "&amp;",   "&copy;",
+                                                  "&lt;",       "&gt;",     "&raquo;", "&amp;lt;",
+                                                  "&amp;nbsp;", "&#20013;", "&",       ";"};
   return FlipCase(R, R.Pick(kEntities));
 }
 
@@ -160,11 +217,16 @@ const std::vector<Weighted>& Alphabet(Flavor F) {
                                             {8, Letters},  {8, Breaks},   {10, Symbols},
                                             {4, Markup}};
   switch (F) {
-    case Flavor::Dense: return kDense;
-    case Flavor::Search: return kSearch;
-    case Flavor::Markup: return kMarkup;
-    case Flavor::CleanUp: return kCleanUp;
-    case Flavor::Paragraphs: return kParagraphs;
+    case Flavor::Dense:
+      return kDense;
+    case Flavor::Search:
+      return kSearch;
+    case Flavor::Markup:
+      return kMarkup;
+    case Flavor::CleanUp:
+      return kCleanUp;
+    case Flavor::Paragraphs:
+      return kParagraphs;
   }
   return kSearch;
 }
@@ -200,6 +262,16 @@ std::string GenerateSizedText(Rng& R, Flavor F) {
   return GenerateText(R, F, static_cast<int>(R.Between(0, 40)));
 }
 
+std::string GenerateRepetitiveText(Rng& R, Flavor F) {
+  std::vector<std::string> Tokens;
+  const auto Kinds = R.Between(2, 4);
+  for (long long i = 0; i < Kinds; ++i) Tokens.push_back(GenerateToken(R, F));
+  std::string s;
+  const auto n = R.Between(0, 60);
+  for (long long i = 0; i < n; ++i) s += R.Pick(Tokens);
+  return s;
+}
+
 std::string GeneratePattern(Rng& R, Flavor F, std::string_view Text) {
   if (!Text.empty() && R.Chance(1, 3)) {
     // A piece of the text itself, so that matches (and near misses) are common.
@@ -214,7 +286,8 @@ std::string Hex(std::string_view Bytes, std::size_t Max) {
   std::string out;
   char buf[4];
   for (std::size_t i = 0; i < Bytes.size() && i < Max; ++i) {
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<unsigned char>(Bytes[i])));
+    std::snprintf(buf, sizeof buf, "%02X",
+                  static_cast<unsigned>(static_cast<unsigned char>(Bytes[i])));
     if (i != 0) out += ' ';
     out += buf;
   }
@@ -237,7 +310,9 @@ int ScaledCount(int Base) {
   return n < 1.0 ? 1 : static_cast<int>(n);
 }
 
-bool ReplayingOneSeed() { return std::getenv("KARVOLIN_DIFF_SEED") != nullptr; }
+bool ReplayingOneSeed() {
+  return std::getenv("KARVOLIN_DIFF_SEED") != nullptr;
+}
 
 std::uint64_t CaseSeed(std::uint64_t Stream, int Index) {
   if (const char* env = std::getenv("KARVOLIN_DIFF_SEED")) return std::strtoull(env, nullptr, 0);
@@ -252,8 +327,8 @@ std::uint64_t CaseSeed(std::uint64_t Stream, int Index) {
   while (at < Fast.size() && at < Reference.size() && Fast[at] == Reference[at]) ++at;
   const std::size_t from = at > 16 ? at - 16 : 0;
   return ::testing::AssertionFailure()
-         << "first difference at offset " << at << " (fast " << Fast.size()
-         << " bytes, reference " << Reference.size() << " bytes), from offset " << from
+         << "first difference at offset " << at << " (fast " << Fast.size() << " bytes, reference "
+         << Reference.size() << " bytes), from offset " << from
          << ":\n  fast:      " << Hex(Fast.substr(std::min(from, Fast.size())), 48)
          << "\n  reference: " << Hex(Reference.substr(std::min(from, Reference.size())), 48);
 }

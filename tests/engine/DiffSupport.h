@@ -42,6 +42,10 @@ std::string GenerateText(Rng& R, Flavor F, int Tokens);
 // tokens, and rarely more than 51200 bytes.
 std::string GenerateSizedText(Rng& R, Flavor F);
 
+// A text woven from two to four tokens of the alphabet, each used many times, so that markers
+// recur, overlap and meet each other at both alignments of the character walk.
+std::string GenerateRepetitiveText(Rng& R, Flavor F);
+
 // A short pattern: one to three tokens of the alphabet, or a piece of Text.
 std::string GeneratePattern(Rng& R, Flavor F, std::string_view Text);
 

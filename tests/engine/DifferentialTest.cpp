@@ -20,9 +20,18 @@ namespace {
 
 namespace ref = karvolin::reference;
 
-BytePos Len(const std::string& s) { return static_cast<BytePos>(s.size()); }
+BytePos Len(const std::string& s) {
+  return static_cast<BytePos>(s.size());
+}
 
-int Cases(int Base) { return ReplayingOneSeed() ? 1 : ScaledCount(Base); }
+int Cases(int Base) {
+  return ReplayingOneSeed() ? 1 : ScaledCount(Base);
+}
+
+// Mostly texts of the weighted alphabet, a quarter of them woven from a few recurring tokens.
+std::string Generate(Rng& R, Flavor F) {
+  return R.Chance(1, 4) ? GenerateRepetitiveText(R, F) : GenerateSizedText(R, F);
+}
 
 // Reports one mismatch with everything needed to replay it.
 void Report(MismatchBudget& Budget, const char* Function, std::uint64_t Seed,
@@ -33,8 +42,7 @@ void Report(MismatchBudget& Budget, const char* Function, std::uint64_t Seed,
 }
 
 void CompareText(MismatchBudget& Budget, const char* Function, std::uint64_t Seed,
-                 const std::string& Inputs, const std::string& Fast,
-                 const std::string& Reference) {
+                 const std::string& Inputs, const std::string& Fast, const std::string& Reference) {
   if (auto Same = SameBytes(Fast, Reference); !Same) {
     Report(Budget, Function, Seed, Inputs, Same);
   }
@@ -64,7 +72,7 @@ TEST(DifferentialTest, FindFamily) {
     const std::uint64_t Seed = CaseSeed(1, i);
     Rng R(Seed);
     const Flavor F = R.Chance(1, 4) ? Flavor::Dense : Flavor::Search;
-    const std::string Text = GenerateSizedText(R, F);
+    const std::string Text = Generate(R, F);
     const std::string Pattern = R.Chance(1, 50) ? "" : GeneratePattern(R, F, Text);
     const BytePos Start = R.Between(-2, Len(Text) + 3);
     const std::string Inputs =
@@ -86,7 +94,7 @@ TEST(DifferentialTest, ReplaceAll) {
     const std::uint64_t Seed = CaseSeed(2, i);
     Rng R(Seed);
     const Flavor F = R.Chance(1, 4) ? Flavor::Dense : Flavor::Search;
-    const std::string Source = GenerateSizedText(R, F);
+    const std::string Source = Generate(R, F);
     std::string Find;
     std::string With;
     switch (R.Below(5)) {
@@ -109,8 +117,7 @@ TEST(DifferentialTest, ReplaceAll) {
     const bool CaseSensitive = R.Chance(1, 2);
     const std::string Inputs = Describe({{"find", Find}, {"with", With}, {"source", Source}},
                                         {{"case-sensitive", CaseSensitive ? "true" : "false"}});
-    CompareText(Budget, "ReplaceAll", Seed, Inputs,
-                ReplaceAll(Find, With, Source, CaseSensitive),
+    CompareText(Budget, "ReplaceAll", Seed, Inputs, ReplaceAll(Find, With, Source, CaseSensitive),
                 ref::ReplaceAll(Find, With, Source, CaseSensitive));
   }
 }
@@ -137,7 +144,7 @@ TEST(DifferentialTest, DeleteBetween) {
     // Dense texts with markers cut from them: stretches kept by the limit make the end marker
     // searches restart inside runs of two-byte characters at either alignment.
     const Flavor F = R.Chance(1, 4) ? Flavor::Dense : Flavor::Markup;
-    const std::string Text = GenerateSizedText(R, F);
+    const std::string Text = Generate(R, F);
     std::string StartMark;
     std::string EndMark;
     if (F == Flavor::Markup && R.Chance(1, 2)) {
@@ -158,7 +165,10 @@ TEST(DifferentialTest, DeleteBetween) {
 
 TEST(DifferentialTest, TrimLineEdge) {
   const std::vector<std::string> Edges{
-      " ", "\xA1\xA1", "|", ">>",
+      " ",
+      "\xA1\xA1",
+      "|",
+      ">>",
       "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
       "\xD7\xAA\xD7\xD4",          // 转自
   };
@@ -167,16 +177,22 @@ TEST(DifferentialTest, TrimLineEdge) {
     const std::uint64_t Seed = CaseSeed(4, i);
     Rng R(Seed);
     const Flavor F = R.Chance(1, 5) ? Flavor::Dense : Flavor::CleanUp;
-    const std::string Text = GenerateSizedText(R, F);
+    const std::string Text = Generate(R, F);
     std::string Str;
     switch (R.Below(4)) {
       case 0:
-      case 1: Str = R.Pick(Edges); break;
-      case 2: Str = GenerateToken(R, F); break;
-      default: Str = R.Chance(1, 30) ? "" : GeneratePattern(R, F, Text); break;
+      case 1:
+        Str = R.Pick(Edges);
+        break;
+      case 2:
+        Str = GenerateToken(R, F);
+        break;
+      default:
+        Str = R.Chance(1, 30) ? "" : GeneratePattern(R, F, Text);
+        break;
     }
-    const int Mode = R.Chance(1, 40) ? static_cast<int>(R.Between(-1, 3))
-                                     : static_cast<int>(R.Below(2));
+    const int Mode =
+        R.Chance(1, 40) ? static_cast<int>(R.Between(-1, 3)) : static_cast<int>(R.Below(2));
     const std::string Inputs =
         Describe({{"str", Str}, {"text", Text}}, {{"mode", std::to_string(Mode)}});
     CompareText(Budget, "TrimLineEdge", Seed, Inputs, TrimLineEdge(Str, Text, Mode),
@@ -195,8 +211,8 @@ TEST(DifferentialTest, ExtractDirPart) {
       if (R.Chance(2, 3)) Path += '/';
       Path += GenerateText(R, Flavor::Search, static_cast<int>(R.Between(0, 3)));
     }
-    CompareText(Budget, "ExtractDirPart", Seed, Describe({{"path", Path}}),
-                ExtractDirPart(Path), ref::ExtractDirPart(Path));
+    CompareText(Budget, "ExtractDirPart", Seed, Describe({{"path", Path}}), ExtractDirPart(Path),
+                ref::ExtractDirPart(Path));
   }
 }
 
@@ -237,10 +253,28 @@ std::vector<std::string> RandomMarks(Rng& R) {
   const auto n = R.Between(0, 5);
   for (long long i = 0; i < n; ++i) {
     switch (R.Below(4)) {
-      case 0: Marks.push_back(std::string(1, static_cast<char>(R.Between(0x21, 0x7E)))); break;
-      case 1: Marks.push_back(GenerateToken(R, Flavor::Paragraphs).substr(0, 2)); break;
-      case 2: Marks.push_back(R.Chance(1, 2) ? "\r" : "\r\n"); break;
-      default: Marks.push_back(GenerateToken(R, Flavor::Paragraphs).substr(0, 3)); break;
+      case 0:
+        Marks.push_back(std::string(1, static_cast<char>(R.Between(0x21, 0x7E))));
+        break;
+      case 1:
+        Marks.push_back(GenerateToken(R, Flavor::Paragraphs).substr(0, 2));
+        break;
+      case 2:  // entries that can only match the first bytes of a text that opens with a break
+        switch (R.Below(3)) {
+          case 0:
+            Marks.push_back("\r");
+            break;
+          case 1:
+            Marks.push_back("\r\n");
+            break;
+          default:
+            Marks.push_back(GenerateToken(R, Flavor::Paragraphs).substr(0, 1) + "\r");
+            break;
+        }
+        break;
+      default:
+        Marks.push_back(GenerateToken(R, Flavor::Paragraphs).substr(0, 3));
+        break;
     }
   }
   return Marks;
@@ -251,8 +285,7 @@ TEST(DifferentialTest, SmartParagraphs) {
   for (int i = 0; i < Cases(10000) && !Budget.Exhausted(); ++i) {
     const std::uint64_t Seed = CaseSeed(8, i);
     Rng R(Seed);
-    const std::string Text =
-        GenerateSizedText(R, R.Chance(1, 5) ? Flavor::Dense : Flavor::Paragraphs);
+    const std::string Text = Generate(R, R.Chance(1, 5) ? Flavor::Dense : Flavor::Paragraphs);
     std::vector<std::string> Wide;
     std::vector<std::string> Narrow;
     switch (R.Below(4)) {
@@ -270,16 +303,15 @@ TEST(DifferentialTest, SmartParagraphs) {
         Narrow = RandomMarks(R);
         break;
     }
-    const int Min = R.Chance(1, 30) ? static_cast<int>(R.Between(-5, -1))
-                                    : static_cast<int>(R.Between(0, 100));
+    int Min = static_cast<int>(R.Between(0, 100));
+    if (R.Chance(1, 8)) Min = static_cast<int>(R.Between(-5, 1));
     std::ostringstream MarkList;
     for (const auto& m : Wide) MarkList << '[' << Hex(m) << ']';
     MarkList << " / ";
     for (const auto& m : Narrow) MarkList << '[' << Hex(m) << ']';
-    const std::string Inputs = Describe(
-        {{"text", Text}}, {{"marks", MarkList.str()}, {"minimum", std::to_string(Min)}});
-    CompareText(Budget, "SmartParagraphs", Seed, Inputs,
-                SmartParagraphs(Text, Wide, Narrow, Min),
+    const std::string Inputs =
+        Describe({{"text", Text}}, {{"marks", MarkList.str()}, {"minimum", std::to_string(Min)}});
+    CompareText(Budget, "SmartParagraphs", Seed, Inputs, SmartParagraphs(Text, Wide, Narrow, Min),
                 ref::SmartParagraphs(Text, Wide, Narrow, Min));
   }
 }
@@ -293,12 +325,12 @@ TEST(DifferentialTest, Pipeline) {
     const std::string Page = GenerateSizedText(R, Flavor::Markup);
     const std::string Tokens = R.Chance(1, 2) ? "[DelLnSP][Link]" : "[DelAllSP]";
     const std::string Inputs = Describe({{"page", Page}, {"options", Tokens}});
-    const std::string Fast = SmartParagraphs(DeleteUselessInfo(HtmlToText(Page, Tokens), Tokens),
-                                             ProgramWideMarks(), ProgramNarrowMarks(),
-                                             kProgramMinParagraphBytes);
-    const std::string Reference = ref::SmartParagraphs(
-        ref::DeleteUselessInfo(ref::HtmlToText(Page, Tokens), Tokens), ProgramWideMarks(),
-        ProgramNarrowMarks(), kProgramMinParagraphBytes);
+    const std::string Fast =
+        SmartParagraphs(DeleteUselessInfo(HtmlToText(Page, Tokens), Tokens), ProgramWideMarks(),
+                        ProgramNarrowMarks(), kProgramMinParagraphBytes);
+    const std::string Reference =
+        ref::SmartParagraphs(ref::DeleteUselessInfo(ref::HtmlToText(Page, Tokens), Tokens),
+                             ProgramWideMarks(), ProgramNarrowMarks(), kProgramMinParagraphBytes);
     CompareText(Budget, "HtmlToText+DeleteUselessInfo+SmartParagraphs", Seed, Inputs, Fast,
                 Reference);
   }

@@ -48,9 +48,9 @@ using reference::ProgramWideMarks;
 }  // namespace karvolin::testing
 
 // Declares the test suite Suite over both engines.
-#define KARVOLIN_ENGINE_SUITE(Suite)                                                      \
-  class Suite : public ::karvolin::testing::EngineTest {};                                \
-  INSTANTIATE_TEST_SUITE_P(BothEngines, Suite,                                            \
-                           ::testing::Values(&::karvolin::testing::kFastEngine,           \
-                                             &::karvolin::testing::kReferenceEngine),     \
+#define KARVOLIN_ENGINE_SUITE(Suite)                                                  \
+  class Suite : public ::karvolin::testing::EngineTest {};                            \
+  INSTANTIATE_TEST_SUITE_P(BothEngines, Suite,                                        \
+                           ::testing::Values(&::karvolin::testing::kFastEngine,       \
+                                             &::karvolin::testing::kReferenceEngine), \
                            ::karvolin::testing::EngineName)

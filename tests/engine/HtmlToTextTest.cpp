@@ -9,7 +9,9 @@ namespace {
 
 KARVOLIN_ENGINE_SUITE(HtmlToTextTest);
 
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string Repeat(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 const std::string kAdHead =
     "src=http://" + std::string(AdServerHost) + "/cgi-bin/ads/flashads></script>";
@@ -27,8 +29,8 @@ struct HtmlCase {
 const HtmlCase kCutCases[] = {
     {"empty page", "", "[Link]", ""},
     {"no markers keeps both ends", "abc", "", "abc"},
-    {"priority goes by the list, not by position",
-     "a</head>b<!-- viewthread -->c</body></html>", "", "c"},
+    {"priority goes by the list, not by position", "a</head>b<!-- viewthread -->c</body></html>",
+     "", "c"},
     {"head marker 1", "x" + kAdHead + "text", "", "text"},
     {"head marker 2", "x<!--begin title-->text", "", "text"},
     {"head marker 3", "x<!-- viewthread -->text", "", "text"},

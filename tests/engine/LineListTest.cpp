@@ -32,8 +32,10 @@ const LinesCase kLinesCases[] = {
     // Line ends are bytes: a CR after a lead byte still ends the line.
     {"CR after a lead byte", "\xD6\r\nx", {"\xD6", "x"}, "\xD6\r\nx\r\n"},
     {"億 is no line end", "\x83\x7C", {"\x83\x7C"}, "\x83\x7C\r\n"},
-    {"ideographic indentation is kept", "\xA1\xA1" "a\n\xA1\xA1" "b",
-     {"\xA1\xA1" "a", "\xA1\xA1" "b"}, "\xA1\xA1" "a\r\n\xA1\xA1" "b\r\n"},
+    {"ideographic indentation is kept",
+     "\xA1\xA1x\n\xA1\xA1y",
+     {"\xA1\xA1x", "\xA1\xA1y"},
+     "\xA1\xA1x\r\n\xA1\xA1y\r\n"},
 };
 
 TEST(LineListTest, SetTextCutsAndTextJoins) {

@@ -15,9 +15,10 @@ struct RoundCase {
 };
 
 const RoundCase kRoundCases[] = {
-    {2.5, 2},   {3.5, 4},   {0.5, 0},   {1.5, 2},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},
-    {-3.5, -4}, {2.4, 2},   {2.6, 3},   {-2.4, -2}, {-2.6, -3}, {0.0, 0},   {7.0, 7},
-    {1e9 + 0.5, 1000000000}, {4.5000001, 5},
+    {2.5, 2},       {3.5, 4},   {0.5, 0},   {1.5, 2}, {-0.5, 0},
+    {-1.5, -2},     {-2.5, -2}, {-3.5, -4}, {2.4, 2}, {2.6, 3},
+    {-2.4, -2},     {-2.6, -3}, {0.0, 0},   {7.0, 7}, {1e9 + 0.5, 1000000000},
+    {4.5000001, 5},
 };
 
 TEST(NumbersTest, RoundHalfEven) {
@@ -33,14 +34,11 @@ struct KilobyteCase {
 };
 
 const KilobyteCase kKilobyteCases[] = {
-    {0, 0.0},
-    {1024, 1.0},
-    {51, 0.0},    // 0.498 tenths
-    {52, 0.1},    // 0.508 tenths
-    {256, 0.2},   // 2.5 tenths: the tie goes to the even 2
-    {768, 0.8},   // 7.5 tenths: the tie goes to the even 8
-    {1536, 1.5},
-    {1048576, 1024.0},
+    {0, 0.0},    {1024, 1.0},       {51, 0.0},  // 0.498 tenths
+    {52, 0.1},                                  // 0.508 tenths
+    {256, 0.2},                                 // 2.5 tenths: the tie goes to the even 2
+    {768, 0.8},                                 // 7.5 tenths: the tie goes to the even 8
+    {1536, 1.5}, {1048576, 1024.0},
 };
 
 TEST(NumbersTest, KilobytesOneDecimal) {
@@ -68,7 +66,7 @@ TEST(NumbersTest, FormatPassesGbkBytesThrough) {
   // 共 %d 个文件 (GBK)
   EXPECT_EQ(Format("\xB9\xB2 %d \xB8\xF6\xCE\xC4\xBC\xFE", {std::int64_t{12}}),
             "\xB9\xB2 12 \xB8\xF6\xCE\xC4\xBC\xFE");
-  EXPECT_EQ(Format("\xA1\xA1%.1f\xA1\xA3", {0.5}), "\xA1\xA1" "0.5\xA1\xA3");
+  EXPECT_EQ(Format("\xA1\xA1%.1f\xA1\xA3", {0.5}), std::string("\xA1\xA1") + "0.5\xA1\xA3");
   EXPECT_EQ(Format("", {}), "");
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 KARVOLIN_ENGINE_SUITE(RangesTest);
 
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string Repeat(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 struct BetweenCase {
   const char* Why;
@@ -23,21 +25,20 @@ struct BetweenCase {
 const BetweenCase kBetweenCases[] = {
     {"script without limit", "<script", "</script>", "<script>a</script>b", 0, "b"},
     {"markers in any case", "<script", "</script>", "<SCRIPT>a</Script>b", 0, "b"},
-    {"stretches do not nest", "<script", "</script>",
-     "<script>a<script>b</script>c</script>", 0, "c</script>"},
+    {"stretches do not nest", "<script", "</script>", "<script>a<script>b</script>c</script>", 0,
+     "c</script>"},
     {"start marker without end marker", "<script", "</script>", "a<script>b<script>c", 0,
      "a<script>b<script>c"},
     {"every stretch goes", "<", ">", "<a>x<b>y<c>", 0, "xy"},
-    {"stretch of 299 bytes under the limit 300", "<", ">",
-     "x<" + Repeat('a', 297) + ">y", 300, "xy"},
-    {"stretch of 300 bytes at the limit 300 stays", "<", ">",
-     "x<" + Repeat('a', 298) + ">y", 300, "x<" + Repeat('a', 298) + ">y"},
+    {"stretch of 299 bytes under the limit 300", "<", ">", "x<" + Repeat('a', 297) + ">y", 300,
+     "xy"},
+    {"stretch of 300 bytes at the limit 300 stays", "<", ">", "x<" + Repeat('a', 298) + ">y", 300,
+     "x<" + Repeat('a', 298) + ">y"},
     {"short link inside a long one goes alone", "<a", "</a>",
-     "<a href=x>" + Repeat('b', 200) + "<a>c</a>d", 200,
-     "<a href=x>" + Repeat('b', 200) + "d"},
+     "<a href=x>" + Repeat('b', 200) + "<a>c</a>d", 200, "<a href=x>" + Repeat('b', 200) + "d"},
     {"onClick value goes whole", "onClick=\"", "\"", "a onclick=\"f()\" b", 0, "a  b"},
-    {"quoted javascript goes whole", "\"javascript:", "\"",
-     "<a href=\"javascript:void(0)\">", 0, "<a href=>"},
+    {"quoted javascript goes whole", "\"javascript:", "\"", "<a href=\"javascript:void(0)\">", 0,
+     "<a href=>"},
     {"end marker only after the whole start marker", "ab", "ba", "aba", 0, "aba"},
     {"end marker right after the start marker", "ab", "ba", "abba", 0, ""},
     {"empty text", "<", ">", "", 0, ""},
@@ -50,10 +51,9 @@ const BetweenCase kBetweenCases[] = {
     {"start marker before a lone lead byte", "<", ">", "a<\xD6", 0, "a<\xD6"},
     // 億 is 83 7C and holds a "|".
     {"bar inside 億 is no marker", "|", "|", "\x83\x7Cx|y|z", 0, "\x83\x7Cxz"},
-    {"end marker hidden in a trail byte", "<", ">", "<a\x81\x3E" "b>c", 0, "c"},
+    {"end marker hidden in a trail byte", "<", ">", "<a\x81\x3Ex>c", 0, "c"},
     {"CR LF runs inside a stretch", "<", ">", "<\r\n\r\n>x\r\n", 0, "x\r\n"},
-    {"ideographic spaces around a tag", "<", ">", "\xA1\xA1<b>\xA1\xA1", 0,
-     "\xA1\xA1\xA1\xA1"},
+    {"ideographic spaces around a tag", "<", ">", "\xA1\xA1<b>\xA1\xA1", 0, "\xA1\xA1\xA1\xA1"},
     {"start marker hidden in a trail byte", "<", ">", "\xB0<a>", 0, "\xB0<a>"},
     {"largest limit acts as no limit", "<", ">", "<a>b", std::numeric_limits<BytePos>::max(), "b"},
     {"smallest limit removes nothing", "<", ">", "<a>b", std::numeric_limits<BytePos>::min(),
@@ -80,10 +80,8 @@ const EdgeCase kEdgeCases[] = {
     {"last line without a break keeps its space", " ", "ab\r\ncd ", 1, "ab\r\ncd "},
     {"Str at the very start before a break", " ", " \r\nx", 1, "\r\nx"},
     {"first line keeps its leading space", " ", " a\r\n  b", 0, " a\r\nb"},
-    {"three breaks become two without Str, mode 0", "x", "a\r\n\r\n\r\nb", 0,
-     "a\r\n\r\nb"},
-    {"three breaks become two without Str, mode 1", "x", "a\r\n\r\n\r\nb", 1,
-     "a\r\n\r\nb"},
+    {"three breaks become two without Str, mode 0", "x", "a\r\n\r\n\r\nb", 0, "a\r\n\r\nb"},
+    {"three breaks become two without Str, mode 1", "x", "a\r\n\r\n\r\nb", 1, "a\r\n\r\nb"},
     {"Str in any letter case", "ab", "xAB\r\ny", 1, "x\r\ny"},
     {"empty text", " ", "", 1, ""},
     {"empty text, mode 0", " ", "", 0, ""},
@@ -100,10 +98,10 @@ const EdgeCase kEdgeCases[] = {
     {"restart after a bar reads 億's second byte", "|", "a\x83\x7C|\r\nb", 1, "a\x83\r\nb"},
     {"repeated bars at a line end", "|", "a|||\r\nb", 1, "a\r\nb"},
     {"odd run of a two-byte Str", ">>", "a>>>\r\nb", 1, "a>\r\nb"},
-    {"repeated ideographic spaces at a line end", "\xA1\xA1",
-     "x\xA1\xA1\xA1\xA1\r\ny", 1, "x\r\ny"},
-    {"ideographic indentation at line starts", "\xA1\xA1",
-     "\xA1\xA1" "a\r\n\xA1\xA1\xA1\xA1" "b", 0, "\xA1\xA1" "a\r\nb"},
+    {"repeated ideographic spaces at a line end", "\xA1\xA1", "x\xA1\xA1\xA1\xA1\r\ny", 1,
+     "x\r\ny"},
+    {"ideographic indentation at line starts", "\xA1\xA1", "\xA1\xA1x\r\n\xA1\xA1\xA1\xA1y", 0,
+     "\xA1\xA1x\r\ny"},
     // The restart b - Length(Str) is taken as a character start, even inside 啊 (B0 A1).
     {"restart inside a two-byte character", "\xA1", "\xB0\xA1\xA1\r\n", 1, "\xB0\r\n"},
     {"break run then spaces at a line start", " ", "a\r\n\r\n\r\n\r\n b", 0, "a\r\n\r\nb"},

@@ -9,7 +9,9 @@ namespace {
 
 KARVOLIN_ENGINE_SUITE(SearchTest);
 
-BytePos Len(const std::string& s) { return static_cast<BytePos>(s.size()); }
+BytePos Len(const std::string& s) {
+  return static_cast<BytePos>(s.size());
+}
 
 struct FindCase {
   const char* Why;
@@ -34,7 +36,7 @@ const FindCase kFindCases[] = {
     {"start taken as a character start", "\xD6\xD0\xCE\xC4", "\xD0\xCE", 2, 2, 2},
     {"misaligned start steps over 文", "\xD6\xD0\xCE\xC4", "\xCE\xC4", 2, 0, 0},
     {"aligned start finds 文", "\xD6\xD0\xCE\xC4", "\xCE\xC4", 1, 3, 3},
-    {"one-byte character after 中", "\xD6\xD0" "a", "a", 1, 3, 3},
+    {"one-byte character after 中", "\xD6\xD0x", "x", 1, 3, 3},
     {"failed candidate steps by its own width", "aa\xD6\xD0", "a\xD6\xD0", 1, 2, 2},
     {"two-byte candidate steps by 2", "\xD6\xD0\xD6\xD1", "\xD6\xD1", 1, 3, 3},
     {"<br> in upper case", "x<BR>", "<br>", 1, 0, 2},
@@ -52,10 +54,10 @@ const FindCase kFindCases[] = {
     // 億 is 83 7C: its second byte looks like "|".
     {"億 hides a bar", "\x83\x7C", "|", 1, 0, 0},
     {"bar after 億", "\x83\x7C|", "|", 1, 3, 3},
-    {"bar as the pattern's second byte", "\x83\x7C" "a|", "a|", 1, 3, 3},
-    {"0x80 starts a character", "\x80" "a", "a", 1, 0, 0},
-    {"0xFF starts a character", "\xFF" "ab", "a", 1, 0, 0},
-    {"0xFF then b", "\xFF" "ab", "b", 1, 3, 3},
+    {"bar as the pattern's second byte", "\x83\x7Cx|", "x|", 1, 3, 3},
+    {"0x80 starts a character", "\x80x", "x", 1, 0, 0},
+    {"0xFF starts a character", "\xFFxy", "x", 1, 0, 0},
+    {"0xFF then y", "\xFFxy", "y", 1, 3, 3},
     {"first CR LF of a run", "a\r\n\r\nb", "\r\n", 1, 2, 2},
     {"second CR LF of a run", "a\r\n\r\nb", "\r\n", 3, 4, 4},
     {"double break in a run of three", "\r\n\r\n\r\n", "\r\n\r\n", 2, 3, 3},
@@ -74,12 +76,12 @@ const FindCase kFindCases[] = {
 TEST_P(SearchTest, FindFamilyWalksCharacters) {
   for (const FindCase& c : kFindCases) {
     SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().FindExact(c.Text.data(), c.Pattern.data(), Len(c.Text), Len(c.Pattern),
-                                 c.Start),
-              c.Exact);
-    EXPECT_EQ(Engine().FindNoCase(c.Text.data(), c.Pattern.data(), Len(c.Text), Len(c.Pattern),
-                                  c.Start),
-              c.Folded);
+    EXPECT_EQ(
+        Engine().FindExact(c.Text.data(), c.Pattern.data(), Len(c.Text), Len(c.Pattern), c.Start),
+        c.Exact);
+    EXPECT_EQ(
+        Engine().FindNoCase(c.Text.data(), c.Pattern.data(), Len(c.Text), Len(c.Pattern), c.Start),
+        c.Folded);
     EXPECT_EQ(Engine().FindNoCaseFrom(c.Text, c.Pattern, c.Start), c.Folded);
   }
 }
@@ -108,8 +110,7 @@ const ReplaceCase kReplaceCases[] = {
     {"deletion always compares exactly", "AB", "", "abAB", false, "ab"},
     {"three breaks become two", "\r\n\r\n", "\r\n", "\r\n\r\n\r\n", false, "\r\n\r\n"},
     {"four breaks become two", "\r\n\r\n", "\r\n", "\r\n\r\n\r\n\r\n", false, "\r\n\r\n"},
-    {"five breaks become three", "\r\n\r\n", "\r\n", "\r\n\r\n\r\n\r\n\r\n", false,
-     "\r\n\r\n\r\n"},
+    {"five breaks become three", "\r\n\r\n", "\r\n", "\r\n\r\n\r\n\r\n\r\n", false, "\r\n\r\n\r\n"},
     {"matches do not overlap", "aa", "b", "aaa", false, "ba"},
     {"inserted bytes are not searched again", "a", "aa", "a", false, "aa"},
     {"longer replacement, any case", "<br>", "\r\n", "a<BR>b<br>", false, "a\r\nb\r\n"},
@@ -121,8 +122,8 @@ const ReplaceCase kReplaceCases[] = {
     {"億 keeps its second byte", "|", "", "\x83\x7C|", false, "\x83\x7C"},
     {"億 is not a bar in any case", "|", "!", "\x83\x7C|\x83\x7C", false, "\x83\x7C!\x83\x7C"},
     {"ideographic space after 啊", "\xA1\xA1", "", "\xB0\xA1\xA1\xA1x", false, "\xB0\xA1x"},
-    {"ideographic indentation goes", "\xA1\xA1", "", "\xA1\xA1\xA1\xA1" "a\r\n\xA1\xA1\xA1\xA1" "b",
-     true, "a\r\nb"},
+    {"ideographic indentation goes", "\xA1\xA1", "", "\xA1\xA1\xA1\xA1x\r\n\xA1\xA1\xA1\xA1y", true,
+     "x\r\ny"},
     {"folded trail byte", "\x81\x61", "X", "\x81\x41", false, "X"},
     {"exact trail byte", "\x81\x61", "X", "\x81\x41", true, "\x81\x41"},
     {"folded deletion is exact", "\x81\x61", "", "\x81\x41", false, "\x81\x41"},
@@ -134,6 +135,17 @@ TEST_P(SearchTest, ReplaceAllIsOnePass) {
   for (const ReplaceCase& c : kReplaceCases) {
     SCOPED_TRACE(c.Why);
     EXPECT_EQ(Engine().ReplaceAll(c.Find, c.With, c.Source, c.CaseSensitive), c.Expected);
+  }
+}
+
+TEST(CopyBytesTest, CopiesFrontToBackAndNothingBelowOne) {
+  const std::string Src = "\xD6\xD0\r\n\x83\x7C";  // 中 CR LF 億
+  for (const BytePos Count : {BytePos{-1}, BytePos{0}, BytePos{3}, BytePos{6}}) {
+    SCOPED_TRACE(Count);
+    std::string Dst(6, 'x');
+    CopyBytes(Src.data(), Dst.data(), Count);
+    const std::size_t n = Count > 0 ? static_cast<std::size_t>(Count) : 0;
+    EXPECT_EQ(Dst, Src.substr(0, n) + std::string(6 - n, 'x'));
   }
 }
 

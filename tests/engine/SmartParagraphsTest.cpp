@@ -9,7 +9,9 @@ namespace {
 
 KARVOLIN_ENGINE_SUITE(SmartParagraphsTest);
 
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string Repeat(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 using Marks = std::vector<std::string>;
 
@@ -41,46 +43,41 @@ std::vector<ParagraphCase> Cases() {
       {"a line ending in 。 keeps its break", X50 + "\xA1\xA3\r\ny", W, N, Min,
        X50 + "\xA1\xA3\r\ny"},
       {"a line ending in . keeps its break", X50 + ".\r\ny", W, N, Min, X50 + ".\r\ny"},
-      {"Latin words join without a space", X50 + " word\r\nnext", W, N, Min,
-       X50 + " wordnext"},
-      {"one empty line between long lines: joined", X50 + "\r\n\r\n" + X50, W, N, Min,
-       X50 + X50},
-      {"two empty lines between long lines: two lines, no blank",
-       X50 + "\r\n\r\n\r\n" + X50, W, N, Min, X50 + "\r\n" + X50},
-      {"a break at the start stays by the length rule", "\r\n" + X50, W, N, Min,
-       "\r\n" + X50},
-      {"empty WideMarks: no length rule, a leading break goes", "\r\nab\r\ncd.\r\nef", {}, N,
+      {"Latin words join without a space", X50 + " word\r\nnext", W, N, Min, X50 + " wordnext"},
+      {"one empty line between long lines: joined", X50 + "\r\n\r\n" + X50, W, N, Min, X50 + X50},
+      {"two empty lines between long lines: two lines, no blank", X50 + "\r\n\r\n\r\n" + X50, W, N,
+       Min, X50 + "\r\n" + X50},
+      {"a break at the start stays by the length rule", "\r\n" + X50, W, N, Min, "\r\n" + X50},
+      {"empty WideMarks: no length rule, a leading break goes", "\r\nab\r\ncd.\r\nef", Marks{}, N,
        Min, "abcd.\r\nef"},
-      {"a trail byte 5D counts as ]", X50 + "\xA1\x5D\r\ny", W, N, Min,
-       X50 + "\xA1\x5D\r\ny"},
-      {"a trail byte 7D counts as }", X50 + "\x81\x7D\r\ny", W, N, Min,
-       X50 + "\x81\x7D\r\ny"},
-      {"a CR swallowed by a lead byte: one line on both sides",
-       X50 + "\xD6\r\n" + X50 + "\r\nz", W, N, Min, X50 + "\xD6\r\n" + X50 + "z"},
+      {"a trail byte 5D counts as ]", X50 + "\xA1\x5D\r\ny", W, N, Min, X50 + "\xA1\x5D\r\ny"},
+      {"a trail byte 7D counts as }", X50 + "\x81\x7D\r\ny", W, N, Min, X50 + "\x81\x7D\r\ny"},
+      {"a CR swallowed by a lead byte: one line on both sides", X50 + "\xD6\r\n" + X50 + "\r\nz", W,
+       N, Min, X50 + "\xD6\r\n" + X50 + "z"},
       {"a final break that goes", X50 + "\r\n", W, N, Min, X50},
-      {"length is the line's own, never the paragraph's",
-       X50 + "\r\n" + Repeat('y', 30) + "\r\nz", W, N, Min,
-       X50 + Repeat('y', 30) + "\r\nz"},
-      {"short lines keep their breaks", Repeat('x', 30) + "\r\n" + Repeat('y', 30) + "\r\nz", W,
-       N, Min, Repeat('x', 30) + "\r\n" + Repeat('y', 30) + "\r\nz"},
+      {"length is the line's own, never the paragraph's", X50 + "\r\n" + Repeat('y', 30) + "\r\nz",
+       W, N, Min, X50 + Repeat('y', 30) + "\r\nz"},
+      {"short lines keep their breaks", Repeat('x', 30) + "\r\n" + Repeat('y', 30) + "\r\nz", W, N,
+       Min, Repeat('x', 30) + "\r\n" + Repeat('y', 30) + "\r\nz"},
       {"CR LF run of four", X50 + "\r\n\r\n\r\n\r\ny", W, N, Min, X50 + "\r\ny"},
       {"lone lead byte at the end", X50 + "\r\n\xD6", W, N, Min, X50 + "\xD6"},
       // 81 3F holds a "?".
-      {"a trail byte 3F counts as ?", X50 + "\x81\x3F\r\ny", W, N, Min,
-       X50 + "\x81\x3F\r\ny"},
+      {"a trail byte 3F counts as ?", X50 + "\x81\x3F\r\ny", W, N, Min, X50 + "\x81\x3F\r\ny"},
       // 億 is 83 7C; "|" is no mark of the program.
       {"億 at a line end joins", X50 + "\x83\x7C\r\ny", W, N, Min, X50 + "\x83\x7Cy"},
-      {"ideographic indentation joins", "\xA1\xA1\xA1\xA1" + X50 + "\r\n\xA1\xA1\xA1\xA1y", W,
-       N, Min, "\xA1\xA1\xA1\xA1" + X50 + "\xA1\xA1\xA1\xA1y"},
+      {"ideographic indentation joins", "\xA1\xA1\xA1\xA1" + X50 + "\r\n\xA1\xA1\xA1\xA1y", W, N,
+       Min, "\xA1\xA1\xA1\xA1" + X50 + "\xA1\xA1\xA1\xA1y"},
       {"minimum 0: a break at 2 is judged on its bytes", "a\r\nb", W, N, 0, "ab"},
-      {"a break at 2 compares the line's byte and the CR", "a\r\nb", {"a\r"}, {}, 0,
-       "a\r\nb"},
-      {"a break at 1 compares CR LF as wide bytes", "\r\nab", {"\r\n"}, {}, 0, "\r\nab"},
+      {"a break at 2 compares the line's byte and the CR", "a\r\nb", {"a\r"}, Marks{}, 0, "a\r\nb"},
+      {"a break at 1 compares CR LF as wide bytes", "\r\nab", {"\r\n"}, Marks{}, 0, "\r\nab"},
       {"a break at 1 compares CR as narrow byte", "\r\nab", W, {"\r"}, 0, "\r\nab"},
-      {"a wide entry of three bytes never matches", X50 + "\xA1\xA3\r\ny", {"\xA1\xA3\xA1"},
-       N, Min, X50 + "\xA1\xA3y"},
-      {"a narrow entry of two bytes never matches", X50 + "..\r\ny", W, {".."}, Min,
-       X50 + "..y"},
+      {"a wide entry of three bytes never matches",
+       X50 + "\xA1\xA3\r\ny",
+       {"\xA1\xA3\xA1"},
+       N,
+       Min,
+       X50 + "\xA1\xA3y"},
+      {"a narrow entry of two bytes never matches", X50 + "..\r\ny", W, {".."}, Min, X50 + "..y"},
       {"a negative minimum keeps no short line", "\r\nx", W, N, -1, "x"},
       {"a minimum above every line keeps every break", X50 + "\r\n" + X50 + "\r\n", W, N, 100,
        X50 + "\r\n" + X50 + "\r\n"},
@@ -91,8 +88,7 @@ std::vector<ParagraphCase> Cases() {
 TEST_P(SmartParagraphsTest, KeepsBreaksAfterMarksAndShortLines) {
   for (const ParagraphCase& c : Cases()) {
     SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().SmartParagraphs(c.Text, c.Wide, c.Narrow, c.MinParagraphBytes),
-              c.Expected);
+    EXPECT_EQ(Engine().SmartParagraphs(c.Text, c.Wide, c.Narrow, c.MinParagraphBytes), c.Expected);
   }
 }
 

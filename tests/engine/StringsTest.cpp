@@ -44,7 +44,7 @@ const CopyCase kDeleteCases[] = {
     {"negative count does nothing", "abc", 2, -2, "abc"},
     {"count past the end removes the rest", "abc", 2, 10, "a"},
     {"empty S", "", 1, 1, ""},
-    {"half of a two-byte character", "\xD6\xD0" "a", 2, 1, "\xD6" "a"},
+    {"half of a two-byte character", "\xD6\xD0x", 2, 1, "\xD6x"},
 };
 
 TEST(StringsTest, Delete) {
@@ -72,8 +72,7 @@ const InsertCase kInsertCases[] = {
     {"index far beyond the end appends", "x", "abc", 99, "abcx"},
     {"empty Sub does nothing", "", "abc", 2, "abc"},
     {"into an empty S", "x", "", 1, "x"},
-    {"ideographic spaces after a break", "\xA1\xA1\xA1\xA1", "a\r\nb", 4,
-     "a\r\n\xA1\xA1\xA1\xA1" "b"},
+    {"ideographic spaces after a break", "\xA1\xA1\xA1\xA1", "a\r\ny", 4, "a\r\n\xA1\xA1\xA1\xA1y"},
 };
 
 TEST(StringsTest, Insert) {

@@ -114,6 +114,23 @@ TEST(BatchSave, SameInputNameTwiceInOneBatch) {
   EXPECT_EQ(B.Files.Files.count("/web/a.txt.old"), 0u);
 }
 
+TEST(BatchSave, AResultNeverTakesTheNameOfAnInputStillToBeRead) {
+  // Item 0's first line names it like item 2's input: saving there would make item 2 read
+  // item 0's result (its own text kept only as a backup).
+  Batch B({"/web/a.htm", "/web/b.htm", "/web/T.txt"});
+  B.Files.Files["/web/T.txt"] = "input of item 2";
+  const SavedResult First = B.Save("T\r\n0", 0);
+  EXPECT_EQ(First.Name, "/web/T (2).txt");
+  EXPECT_EQ(First.Backup, "");
+  EXPECT_EQ(B.Files.Files.at("/web/T.txt"), "input of item 2");
+  // Once that input is being processed, its own name is free to take.
+  B.Options.Naming = NamingRule::InputName;
+  const SavedResult Last = B.Save("result 2", 2);
+  EXPECT_EQ(Last.Name, "/web/T.txt");
+  EXPECT_EQ(Last.Backup, "/web/T.txt.old");
+  EXPECT_EQ(B.Files.Files.at("/web/T.txt.old"), "input of item 2");
+}
+
 TEST(BatchSave, AFolderOfTheOutputNameIsNoFileAndTheSaveFails) {
   Batch B({"/web/a.htm"});
   B.Files.Folders.insert("/web/T.txt");

@@ -414,6 +414,67 @@ TEST(DFileSaveName, SaveCommandUsesTheEditorsFirstLineAndCurrentFileIndex) {
   EXPECT_EQ(State.CurrentFileName, "OUT-1.txt");  // the Save command's fallback has no folder
 }
 
+TEST(DFileSaveName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
+  // A batch run empties WorkList, so the first-line rule has nothing left to name by.
+  const struct {
+    const char* Name;
+    NamingRule Rule;
+    std::string PageTitle;
+    std::string WorkText;
+    std::string Expected;
+  } Rows[] = {
+      {"empty WorkList", NamingRule::FirstLine, "", "", "OUT-1.txt"},
+      {"WorkList's first line, in the folder of entry 0", NamingRule::FirstLine, "", "x y\r\n",
+       "/one/xy.txt"},
+      {"no title", NamingRule::Title, "", "", "OUT-1.txt"},
+      {"a title", NamingRule::Title, "T", "", "/one/T.txt"},
+  };
+  for (const auto& Case : Rows) {
+    SCOPED_TRACE(Case.Name);
+    SharedState State;
+    State.AddFile("/one/a.htm", 0);
+    State.AddFile("/two/b.htm", 0);
+    State.PageTitle = Case.PageTitle;
+    State.WorkList.SetText(Case.WorkText);
+    FixedEditor Editor;
+    Editor.Content = "editor\r\n";  // not read in batch mode
+    ProcessingOptions Options;
+    Options.Mode = OutputMode::Batch;
+    Options.Naming = Case.Rule;
+    DFileSaveName(State, Options, Editor);
+    EXPECT_EQ(State.CurrentFileName, Case.Expected);
+  }
+}
+
+TEST(DFileSaveName, CleanUpTableOneCharacterAtATime) {
+  const struct {
+    std::string Title;
+    std::string Expected;
+  } Rows[] = {
+      {"a b", "ab.txt"},                                      // 1 space deleted
+      {"a/b", "a-b.txt"},                                     // 2 slash to hyphen
+      {"a\\b", "a-b.txt"},                                    // 3 backslash to hyphen
+      {"a*b", "ab.txt"},                                      // 4 asterisk deleted
+      {"a?b", "ab.txt"},                                      // 5 question mark deleted
+      {"a:/b", "a\xA3\xBA-b.txt"},                            // 6 colon to ：, beside a slash
+      {"a|b", "ab.txt"},                                      // 7 vertical bar deleted
+      {"a<b", "ab.txt"},                                      // 8 less-than deleted
+      {"a>b", "ab.txt"},                                      // 9 greater-than deleted
+      {"a\"b", "ab.txt"},                                     // 10 double quote deleted
+      {"a\tb\r\nc", "abc.txt"},                               // control bytes go too
+      {"a.b'c&d", "a.b'c&d.txt"},                             // anything else stays
+      {"\xA1\xA1:\xA1\xA1", "\xA1\xA1\xA3\xBA\xA1\xA1.txt"},  // 　：　
+  };
+  for (const auto& Case : Rows) {
+    SharedState State;
+    State.PageTitle = Case.Title;
+    ProcessingOptions Options;
+    Options.Naming = NamingRule::Title;
+    DFileSaveName(State, Options, "", 0);
+    EXPECT_EQ(State.CurrentFileName, Case.Expected) << Case.Title;
+  }
+}
+
 std::size_t Utf8Size(const std::string& Gb18030) {
   return Gb18030ToUtf8(Gb18030)->size();
 }

@@ -1,16 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Encoding.h"
 #include "Naming.h"
 #include "Ports.h"
+#include "Run.h"
+#include "RunFakes.h"
 #include "TempFolder.h"
 
 namespace karvolin {
@@ -41,6 +49,47 @@ std::vector<std::string> Entries(const std::string& Utf8Folder) {
   std::sort(Names.begin(), Names.end());
   return Names;
 }
+
+// Makes a folder refuse new files for the length of a test: by its permissions, or for root,
+// whom permissions do not bind, by the file system's immutable flag.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const std::string& Utf8Folder) : folder_(Utf8Folder) {
+    if (::geteuid() != 0) {
+      fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+      errno_ = EACCES;
+      return;
+    }
+    const int Fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return;
+    int Flags = 0;
+    if (::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0) {
+      Flags |= FS_IMMUTABLE_FL;
+      if (::ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0) errno_ = EPERM;
+    }
+    ::close(Fd);
+  }
+  ~UnwritableFolder() {
+    if (errno_ == EACCES) fs::permissions(folder_, fs::perms::owner_all);
+    if (errno_ != EPERM) return;
+    const int Fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int Flags = 0;
+    if (Fd >= 0 && ::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0) {
+      Flags &= ~FS_IMMUTABLE_FL;
+      (void)::ioctl(Fd, FS_IOC_SETFLAGS, &Flags);
+    }
+    if (Fd >= 0) ::close(Fd);
+  }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+  [[nodiscard]] bool Done() const { return errno_ != 0; }
+  // What a save into the folder fails with.
+  [[nodiscard]] int Errno() const { return errno_; }
+
+ private:
+  std::string folder_;
+  int errno_ = 0;
+};
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
@@ -152,16 +201,92 @@ TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
 }
 
 TEST_F(PosixFileSystemTest, AnUnwritableFolderRefusesTheSave) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const std::string Folder = Temp.Path() + "/" + FolderUtf8;
-  fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const UnwritableFolder Locked(Folder);
+  if (!Locked.Done()) GTEST_SKIP() << "cannot make a folder unwritable here";
   try {
     Files.SaveFile(Root + "/" + FolderGb + "/a.txt", "x");
     FAIL();
   } catch (const FileError& Error) {
-    EXPECT_EQ(Error.Errno(), EACCES);
+    EXPECT_EQ(Error.Errno(), Locked.Errno());
   }
-  fs::permissions(Folder, fs::perms::owner_all);
+}
+
+TEST_F(PosixFileSystemTest, ABatchEndsAtAnUnwritableFolderWithEarlierResultsKept) {
+  const std::string Open = Temp.Path() + "/open";
+  const std::string Locked = Temp.Path() + "/" + FolderUtf8;
+  fs::create_directory(Open);
+  WriteDisk(Open + "/a.txt", "A\r\n");
+  WriteDisk(Locked + "/b.txt", "B\r\n");
+  WriteDisk(Open + "/c.txt", "C\r\n");
+  const UnwritableFolder Lock(Locked);
+  if (!Lock.Done()) GTEST_SKIP() << "cannot make a folder unwritable here";
+  SharedState State;
+  for (const char* Path : {"/open/a.txt", "/b.txt", "/open/c.txt"}) {
+    const std::string Folder = std::string(Path) == "/b.txt" ? "/" + FolderGb : "";
+    State.AddFile(Root + Folder + Path, 3);
+  }
+  ProcessingOptions Options;
+  Options.Mode = OutputMode::Batch;
+  Options.Flags.CheckBoxDelX = Options.Flags.CheckBoxChap = Options.Flags.CheckBoxAddLnSP = false;
+  testing::RecordingLog Log;
+  testing::RecordingEditor Editor;
+  const RunOutcome Outcome = NStartRunClick(State, Options, Log, Editor, Files);
+  EXPECT_FALSE(Outcome.Completed);
+  EXPECT_EQ(Outcome.ErrorMessage,
+            "Cannot create file \"" + Locked + "/B.txt\": " + std::strerror(Lock.Errno()));
+  ASSERT_EQ(Outcome.Saved.size(), 1u);
+  EXPECT_EQ(ReadDisk(Open + "/A.txt"), "A\r\n");
+  EXPECT_FALSE(fs::exists(Open + "/C.txt"));
+  EXPECT_EQ(Entries(Locked), std::vector<std::string>{"b.txt"});  // no temporary file left
+  EXPECT_EQ(Log.Lines.back(), "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + State.FileList[1]);
+}
+
+TEST_F(PosixFileSystemTest, ASaveThroughALinkKeepsTheLink) {
+  const std::string Folder = Temp.Path() + "/" + FolderUtf8;
+  WriteDisk(Folder + "/target.txt", "old");
+  fs::create_symlink(Folder + "/target.txt", Temp.Path() + "/link.txt");
+  Files.SaveFile(Root + "/link.txt", "new");
+  EXPECT_TRUE(fs::is_symlink(Temp.Path() + "/link.txt"));
+  EXPECT_EQ(ReadDisk(Folder + "/target.txt"), "new");
+  EXPECT_EQ(Entries(Folder), std::vector<std::string>{"target.txt"});
+}
+
+TEST_F(PosixFileSystemTest, AReplacedFileKeepsItsPermissions) {
+  const std::string Path = Temp.Path() + "/a.txt";
+  WriteDisk(Path, "old");
+  fs::permissions(Path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  Files.SaveFile(Root + "/a.txt", "new");
+  EXPECT_EQ(ReadDisk(Path), "new");
+  EXPECT_EQ(fs::status(Path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(PosixFileSystemTest, APipeIsWrittenInPlaceNotReplaced) {
+  // Renaming a file over a device or pipe would replace the node itself (-o /dev/stdout).
+  const std::string Pipe = Temp.Path() + "/pipe";
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  std::string Got;
+  std::thread Reader([&] {
+    // Gives up after ten seconds, so a save that misses the pipe fails instead of hanging.
+    const int Fd = ::open(Pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char Buffer[256];
+    pollfd Wait{Fd, POLLIN, 0};
+    while (Fd >= 0 && ::poll(&Wait, 1, 10000) > 0) {
+      const ssize_t Got1 = ::read(Fd, Buffer, sizeof Buffer);
+      if (Got1 > 0) {
+        Got.append(Buffer, static_cast<std::size_t>(Got1));
+      } else if (Got1 == 0 || errno != EAGAIN) {
+        break;
+      }
+    }
+    if (Fd >= 0) ::close(Fd);
+  });
+  Files.SaveFile(Root + "/pipe", "through the pipe");
+  Reader.join();
+  EXPECT_EQ(Got, "through the pipe");
+  EXPECT_EQ(fs::status(Pipe).type(), fs::file_type::fifo);
+  EXPECT_EQ(Entries(Temp.Path()), (std::vector<std::string>{"pipe", FolderUtf8}));
 }
 
 TEST_F(PosixFileSystemTest, BatchSaveInAChineseFolderKeepsEveryEarlierFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "Global.h"
 #include "Run.h"
 #include "RunFakes.h"
@@ -145,6 +147,26 @@ TEST(NStartRunClick, ProgressStepsAndTheEstimate) {
   EXPECT_EQ(F.Log.Lines[4], Done("-8"));
 }
 
+TEST(NStartRunClick, OrderOfLogLinesAndProgressSteps) {
+  // One web page with formatting: a step after loading, after the web-page stage, three for
+  // its one chunk and one at its end; the bar returns to 0 before the statistics.
+  RunFixture F;
+  F.AddFile("/d/p.htm", "<title>T</title>text");
+  ASSERT_TRUE(F.Run().Completed);
+  EXPECT_EQ(F.Log.Events,
+            (Lines{"show", "max 6", "pos 1", "line", "line",     // "", start line
+                   "line", "step",                               // processing; loaded
+                   "line", "step",                               // web page; converted
+                   "line", "step",  "step",  "step",             // formatting; one chunk
+                   "line", "step",                               // bytes removed; item end
+                   "line", "line",  "pos 0",                     // "", end line
+                   "line", "line",  "line",  "line", "line"}));  // "", four statistics
+  EXPECT_EQ(F.Log.Lines[2], Processing("/d/p.htm"));
+  EXPECT_EQ(F.Log.Lines[3], WebPageLine);
+  EXPECT_EQ(F.Log.Lines[4], FormattingLine);
+  EXPECT_EQ(F.Editor.Events, (Lines{"fix", "fix", "set", "fix", "status"}));
+}
+
 TEST(NStartRunClick, ProgressEstimateTable) {
   const struct {
     std::int32_t TotalKB, Items;
@@ -161,6 +183,59 @@ TEST(NStartRunClick, ProgressEstimateTable) {
     EXPECT_EQ(ProgressEstimate(Case.TotalKB, Case.Items, Case.Formatting), Case.Expected)
         << Case.TotalKB << " KB, " << Case.Items << " items";
   }
+}
+
+TEST(NStartRunClick, AProgressMaximumBeyond32BitsStaysFull) {
+  // 100 items reckoned at 2,000,000,000 KB / 50 x 3 steps each: far beyond the bar's range.
+  RunFixture F;
+  for (int I = 0; I < 100; ++I) F.State.AddFile("", 0);
+  F.State.TotalKB = 2000000000;
+  ASSERT_TRUE(F.Run().Completed);
+  EXPECT_EQ(F.Log.Events[1], "max 2147483647");
+}
+
+TEST(NStartRunClick, TheTitleAndNameOfTheLastItemStay) {
+  RunFixture F;
+  F.Options.Flags = NoFormatting();
+  F.AddFile("/d/page.htm", "<title>T</title>");
+  F.AddFile("/d/notes.txt", "plain");
+  ASSERT_TRUE(F.Run().Completed);
+  EXPECT_EQ(F.State.CurrentFileName, "/d/notes.txt");
+  EXPECT_EQ(F.State.PageTitle, "");  // emptied for the last item, which is no web page
+}
+
+TEST(NStartRunClick, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
+  // Stands for a file too large to hold: reading it fails for want of memory.
+  class HugeFile final : public FileSystemPort {
+   public:
+    MemoryFileSystem Inner;
+    [[nodiscard]] std::string ReadFile(std::string_view Path) override {
+      if (Path == "/d/huge.txt") throw std::bad_alloc();
+      return Inner.ReadFile(Path);
+    }
+    void SaveFile(std::string_view Path, std::string_view Bytes) override {
+      Inner.SaveFile(Path, Bytes);
+    }
+    [[nodiscard]] bool FileExists(std::string_view Path) override { return Inner.FileExists(Path); }
+    RenameResult RenameNoReplace(std::string_view From, std::string_view To) override {
+      return Inner.RenameNoReplace(From, To);
+    }
+    [[nodiscard]] std::int64_t FileSize(std::string_view Path) override {
+      return Inner.FileSize(Path);
+    }
+  } Files;
+  Files.Inner.Files["/d/a.txt"] = "A";
+  SharedState State;
+  State.AddFile("/d/a.txt", 1);
+  State.AddFile("/d/huge.txt", 0);
+  RecordingLog Log;
+  RecordingEditor Editor;
+  Editor.Content = "kept";
+  const RunOutcome Outcome = NStartRunClick(State, ProcessingOptions{}, Log, Editor, Files);
+  EXPECT_FALSE(Outcome.Completed);
+  EXPECT_EQ(Outcome.ErrorMessage, "Cannot process file \"/d/huge.txt\": Cannot allocate memory");
+  EXPECT_EQ(Log.Lines.back(), Processing("/d/huge.txt"));
+  EXPECT_EQ(Editor.Content, "kept");
 }
 
 TEST(NStartRunClick, StatisticsRoundHalfEven) {
@@ -295,6 +370,23 @@ TEST(NStartRunClick, BatchRunSavesEachResultAndLeavesTheEditor) {
   EXPECT_TRUE(F.State.WorkList.Empty());
   EXPECT_EQ(F.State.CurrentFileName, "/e/Second.txt");
   EXPECT_EQ(F.Log.Lines.back(), StatsDeleted("0", "0.0", "100.0"));
+}
+
+TEST(NStartRunClick, ABatchReadsEachInputAsItWasBeforeTheRun) {
+  // The first result is named like the second input, which must still be read as it was.
+  RunFixture F;
+  F.Options.Mode = OutputMode::Batch;
+  F.Options.Flags = NoFormatting();
+  F.AddFile("/d/a.txt", "Next\r\nfrom a");
+  F.AddFile("/d/Next.txt", "Other\r\nfrom next");
+  const RunOutcome Outcome = F.Run();
+  ASSERT_TRUE(Outcome.Completed);
+  ASSERT_EQ(Outcome.Saved.size(), 2u);
+  EXPECT_EQ(Outcome.Saved[0].Name, "/d/Next (2).txt");
+  EXPECT_EQ(Outcome.Saved[1].Name, "/d/Other.txt");
+  EXPECT_EQ(F.Files.Files.at("/d/Next (2).txt"), "Next\r\nfrom a\r\n");
+  EXPECT_EQ(F.Files.Files.at("/d/Other.txt"), "Other\r\nfrom next\r\n");
+  EXPECT_EQ(F.Files.Files.at("/d/Next.txt"), "Other\r\nfrom next");
 }
 
 TEST(NStartRunClick, AnUnreadableFileEndsTheRunThere) {

@@ -10,7 +10,9 @@
 
 namespace karvolin::reference::detail {
 
-inline BytePos Length(std::string_view S) { return static_cast<BytePos>(S.size()); }
+inline BytePos Length(std::string_view S) {
+  return static_cast<BytePos>(S.size());
+}
 
 // The byte at 1-based position P. REQUIRES: 1 <= P <= Length(S).
 inline unsigned char ByteAt(std::string_view S, BytePos P) {

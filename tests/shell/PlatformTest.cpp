@@ -92,6 +92,8 @@ class PlatformTest : public QObject {
   void editorBytePositions();
   void editorSelectionInsideCharacter();
   void editorFindAndReplaceSelection();
+  void editorReplaceBytes_data();
+  void editorReplaceBytes();
   void editorUndoAndClearUndo();
   void editorClipboardKeepsRawBytes();
 };
@@ -317,6 +319,49 @@ void PlatformTest::editorFindAndReplaceSelection() {
   editor.SetSelText("xyz");
   QCOMPARE(Hex(editor.Text()), Hex("\xD6\xD0\xCE\xC4xyz"));
   QCOMPARE(editor.SelStart(), 7);
+}
+
+struct ReplaceBytesRow {
+  const char* Name;
+  std::string_view Text;
+  std::ptrdiff_t Pos;
+  std::ptrdiff_t Len;
+  std::string_view With;
+  std::string_view Expected;
+};
+
+const ReplaceBytesRow kReplaceBytesRows[] = {
+    // 中文 (D6 D0 CE C4): 文 becomes x.
+    {"whole character", "\xD6\xD0\xCE\xC4", 2, 2, "x", "\xD6\xD0x"},
+    // A stray 80 shows alone, then 中 (D6 D0) and x; the byte walk pairs 80 D6 and finds
+    // D0 78 at byte 2, inside the shown 中: D6 must stay.
+    {"range inside a shown character", "\x80\xD6\xD0\x78", 2, 2, "y", "\x80\xD6y"},
+    {"deletion inside a shown character", "\x80\xD6\xD0\x78", 2, 2, "", "\x80\xD6"},
+    // U+0080 as the four bytes 81 30 81 30: the walk can stop after its first two.
+    {"inside a four-byte character", "\x81\x30\x81\x30", 2, 2, "z", "\x81\x30z"},
+    {"insertion at the end", "ab\xD6\xD0", 4, 0, "!", "ab\xD6\xD0!"},
+    {"two-byte replacement", "abc", 1, 1, "\xD7\xD6",
+     "a\xD7\xD6"
+     "c"},  // 字
+};
+
+void PlatformTest::editorReplaceBytes_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kReplaceBytesRows)); ++i) {
+    QTest::newRow(kReplaceBytesRows[i].Name) << i;
+  }
+}
+
+void PlatformTest::editorReplaceBytes() {
+  QFETCH(int, row);
+  const ReplaceBytesRow& r = kReplaceBytesRows[row];
+  GbkEdit editor;
+  editor.SetText(r.Text);
+  editor.ReplaceBytes(r.Pos, r.Len, r.With);
+  QCOMPARE(Hex(editor.Text()), Hex(r.Expected));
+  QCOMPARE(editor.SelLength(), 0);
+  editor.Undo();
+  QCOMPARE(Hex(editor.Text()), Hex(r.Text));
 }
 
 void PlatformTest::editorUndoAndClearUndo() {

@@ -3,6 +3,7 @@
 // to a folder, the tests also save a picture of each window in a typical state.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -27,9 +29,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Encoding.h"
 #include "FakeDialogs.h"
@@ -142,6 +146,8 @@ class WindowsTest : public QObject {
   void startUpCustomProcessing_data();
   void startUpCustomProcessing();
   void startUpSettingsDetailsAbout();
+  void controlPlaces_data();
+  void controlPlaces();
 
   void typicalJobEndToEnd();
   void dropCountersAndRounding_data();
@@ -151,11 +157,17 @@ class WindowsTest : public QObject {
   void listCommandsAndClear();
   void showHideAndExit();
   void dropWindowMenusAndMove();
+  void trayIcon();
+  void withoutTrayDropWindowStaysInView();
 
   void readListedFiles();
   void openAndSave();
   void fontDialogAndChineseFont();
   void editCommandsAndShortcuts();
+  void everyCommandWhereverOffered_data();
+  void everyCommandWhereverOffered();
+  void shortcutsRunTheirCommandOnce_data();
+  void shortcutsRunTheirCommandOnce();
 
   void lockRules_data();
   void lockRules();
@@ -193,6 +205,8 @@ void WindowsTest::initTestCase() {
   qInstallMessageHandler(
       [](QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
         if (Text.startsWith(QStringLiteral("This plugin does not support"))) return;
+        // The tray icon the tests stand in for has no tray window to follow here.
+        if (Text.contains(QStringLiteral("systemTrayWindowChanged"))) return;
         if (previous != nullptr) previous(Type, Context, Text);
       });
 }
@@ -203,6 +217,9 @@ void WindowsTest::init() {
   shell_ = std::make_unique<Shell>(*dialogs_, *files_);
   terminated_ = 0;
   shell_->Terminate = [this] { ++terminated_; };
+  // The offscreen platform has no notification area; the tests stand in for one, except
+  // withoutTrayDropWindowStaysInView.
+  shell_->TrayAvailable = [] { return true; };
   shell_->CreateForms();
   shell_->MainForm->show();
   temp_ = std::make_unique<QTemporaryDir>();
@@ -260,11 +277,13 @@ void WindowsTest::startUpDropWindow() {
     QVERIFY(items[i]->shortcut().isEmpty());
     QVERIFY(!items[i]->isSeparator());
   }
-  // The offscreen platform has no notification area: the program runs on without the icon.
-  if (form->TrayIcon() != nullptr) {
-    QCOMPARE(form->TrayIcon()->toolTip(), U(u"显示/隐藏 Karvolin 拖放窗口"));
-    QCOMPARE(form->TrayIcon()->contextMenu(), menu);
-  }
+  // The tray icon: its tip, the seven-item menu on the right button, the program's icon.
+  QSystemTrayIcon* tray = form->TrayIcon();
+  QVERIFY(tray != nullptr);
+  QVERIFY(tray->isVisible());
+  QCOMPARE(tray->toolTip(), U(u"显示/隐藏 Karvolin 拖放窗口"));
+  QCOMPARE(tray->contextMenu(), menu);
+  QVERIFY(!tray->icon().isNull());
   for (QWidget* other :
        {static_cast<QWidget*>(shell_->FormRun), static_cast<QWidget*>(shell_->FormSet),
         static_cast<QWidget*>(shell_->FormAbout), static_cast<QWidget*>(shell_->FormADRun),
@@ -442,6 +461,10 @@ void WindowsTest::startUpSettingsDetailsAbout() {
   QCOMPARE(Hex(Gbk(set->ListBox1->item(12)->text())), Hex("\xA3\xAA"));
   QCOMPARE(set->ListBox2->item(0)->text(), QString("."));
   QCOMPARE(set->ListBox2->item(12)->text(), QString(">"));
+  set->show();
+  QCOMPARE(set->ListBox1->visualItemRect(set->ListBox1->item(1)).height(), 12);
+  QCOMPARE(set->ListBox2->visualItemRect(set->ListBox2->item(1)).top(), 12);
+  set->hide();
   QCOMPARE(set->LabeledEdit1->text(), QString("40"));
   QVERIFY(set->LabeledEdit1->isReadOnly());
   QCOMPARE(set->LabeledEdit1Label->text(), U(u"分段的最小字数："));
@@ -469,6 +492,81 @@ void WindowsTest::startUpSettingsDetailsAbout() {
   QCOMPARE(about->Button1->text(), U(u"确定"));
   QVERIFY(about->Memo1->isReadOnly());
   QVERIFY(!about->Memo1->toPlainText().isEmpty());
+}
+
+struct PlaceRow {
+  const char* Window;
+  const char* Name;  // empty: the window itself, its client area and place
+  QRect Geometry;
+  const char16_t* Caption;  // text or title; nullptr when it has none to check
+};
+
+const PlaceRow kPlaceRows[] = {
+    {"FormADRun", "", QRect(458, 155, 264, 392), u"高级定制处理"},
+    {"FormADRun", "GroupBoxSave", QRect(8, 8, 249, 105), u"保存文件方式"},
+    {"FormADRun", "RadioButtonSaveAdd", QRect(8, 16, 225, 25),
+     u"合并处理，把多个文件合并成一个文件"},
+    {"FormADRun", "RadioButtonSaveBatch", QRect(8, 40, 225, 25), u"批量处理，把多个文件分别保存"},
+    {"FormADRun", "RadioButtonSaveEdit", QRect(8, 64, 225, 25), u"处理编辑窗口下的文本"},
+    {"FormADRun", "GroupBoxName", QRect(8, 120, 249, 105), u"保存文件命名规则"},
+    {"FormADRun", "RadioButtonNameFile", QRect(8, 24, 169, 17), u"原文件名，扩展名改为.TXT"},
+    {"FormADRun", "RadioButtonNameTitle", QRect(8, 48, 161, 17), u"用标题作为文件名"},
+    {"FormADRun", "RadioButtonNameLine", QRect(8, 72, 161, 17), u"用文章第一行作为文件名"},
+    {"FormADRun", "GroupBoxContent", QRect(8, 232, 249, 121), u"处理内容"},
+    {"FormADRun", "ButtonStart", QRect(128, 360, 57, 25), u"开始"},
+    {"FormADRun", "ButtonClose", QRect(200, 360, 57, 25), u"关闭"},
+    {"FormSet", "GroupBox2", QRect(8, 8, 185, 153), u"智能分段设置"},
+    {"FormSet", "Label1", QRect(16, 24, 81, 13), u"行尾字符："},
+    {"FormSet", "ListBox1", QRect(16, 40, 73, 73), nullptr},
+    {"FormSet", "ListBox2", QRect(96, 40, 73, 73), nullptr},
+    {"FormSet", "LabeledEdit1", QRect(120, 120, 25, 20), u"40"},
+    {"FormSet", "UpDown1", QRect(145, 120, 18, 20), nullptr},
+    {"FormSet", "Button1", QRect(144, 168, 49, 25), u"关闭"},
+    {"FormProX", "", QRect(539, 393, 295, 190), u"处理明细"},
+    {"FormProX", "Memo1", QRect(8, 8, 281, 121), nullptr},
+    {"FormProX", "ProgressBar1", QRect(8, 139, 281, 13), nullptr},
+    {"FormProX", "Button1", QRect(152, 160, 65, 25), u"清除"},
+    {"FormProX", "Button2", QRect(224, 160, 65, 25), u"关闭"},
+    {"FormAbout", "", QRect(401, 221, 297, 316), u"关于"},
+    {"FormAbout", "Image1", QRect(32, 8, 33, 33), nullptr},
+    {"FormAbout", "StaticText1", QRect(96, 8, 148, 16), nullptr},
+    {"FormAbout", "LabelVER", QRect(112, 32, 97, 13), u"版本：0.78.0510"},
+    {"FormAbout", "StaticText3", QRect(21, 56, 250, 17), nullptr},
+    {"FormAbout", "StaticText4", QRect(21, 72, 250, 17), nullptr},
+    {"FormAbout", "StaticText5", QRect(21, 88, 250, 17), nullptr},
+    {"FormAbout", "Memo1", QRect(8, 120, 281, 161), nullptr},
+    {"FormAbout", "Button1", QRect(112, 288, 65, 25), u"确定"},
+};
+
+void WindowsTest::controlPlaces_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kPlaceRows)); ++i) {
+    QTest::newRow(qPrintable(QString("%1.%2").arg(kPlaceRows[i].Window, kPlaceRows[i].Name))) << i;
+  }
+}
+
+void WindowsTest::controlPlaces() {
+  QFETCH(int, row);
+  const PlaceRow& r = kPlaceRows[row];
+  QWidget* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == r.Window) window = w;
+  }
+  QVERIFY(window != nullptr);
+  QWidget* control = *r.Name == '\0' ? window : window->findChild<QWidget*>(r.Name);
+  QVERIFY(control != nullptr);
+  if (control == window) {
+    QCOMPARE(QRect(window->pos(), window->size()), r.Geometry);
+    QCOMPARE(window->windowTitle(), U(r.Caption));
+    QVERIFY(!window->isVisible());
+    return;
+  }
+  QCOMPARE(control->geometry(), r.Geometry);
+  if (r.Caption != nullptr) {
+    const QVariant text = control->property("text").isValid() ? control->property("text")
+                                                              : control->property("title");
+    QCOMPARE(text.toString(), U(r.Caption));
+  }
 }
 
 // The road of a typical job -------------------------------------------------------------------
@@ -636,6 +734,16 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
   QVERIFY(message.Text.contains(fifo + U(u"：不是普通文件")));
   QVERIFY(!message.Text.contains(readOnly));
 
+  // A file the user may not read is named too (root reads every file, so only as a user).
+  if (::geteuid() != 0) {
+    const QString locked = MakeFile("locked.txt", "abc");
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
+    Drop(shell_->MainForm, LocalUrls({locked}));
+    QCOMPARE(shell_->State.FileCount, 3);
+    QCOMPARE(dialogs_->Messages.size(), std::size_t{2});
+    QVERIFY(dialogs_->Messages[1].Text.contains(locked + U(u"：无法读取")));
+  }
+
   // Only the drop window takes files: the editor refuses them.
   QMimeData files;
   files.setUrls(LocalUrls({last}));
@@ -716,6 +824,17 @@ void WindowsTest::showHideAndExit() {
   drop->NRMShow->trigger();
   QVERIFY(drop->isVisible() && shell_->FormRun->isVisible());
 
+  // The editor's title-bar close button hides it, which clears everything too.
+  drop->NRMRun->trigger();
+  shell_->FormRun->close();
+  QVERIFY(!shell_->FormRun->isVisible());
+  QVERIFY(drop->isVisible());
+  QCOMPARE(shell_->State.FileCount, 0);
+  QCOMPARE(shell_->FormRun->Text(), std::string());
+  QCOMPARE(terminated_, 0);
+  Drop(drop, LocalUrls({file}));
+  drop->NRMRun->trigger();
+
   // The exit command hides the editor (which clears the list) and closes the drop window.
   shell_->FormRun->NExit->trigger();
   QVERIFY(!shell_->FormRun->isVisible());
@@ -747,6 +866,56 @@ void WindowsTest::dropWindowMenusAndMove() {
   QCoreApplication::sendEvent(drop->Label1, &move);
   QTest::mouseRelease(drop->Label1, Qt::LeftButton, {}, QPoint(40, 25));
   QCOMPARE(drop->pos(), before + QPoint(30, 20));
+}
+
+// The tray icon and a desktop without one ---------------------------------------------------------
+
+void WindowsTest::trayIcon() {
+  karvolin::TMainForm* drop = shell_->MainForm;
+  QSystemTrayIcon* tray = drop->TrayIcon();
+  QVERIFY(tray != nullptr);
+  // A left double-click toggles the drop window; a single click and the menu button do not.
+  emit tray->activated(QSystemTrayIcon::DoubleClick);
+  QVERIFY(!drop->isVisible());
+  emit tray->activated(QSystemTrayIcon::Trigger);
+  emit tray->activated(QSystemTrayIcon::Context);
+  QVERIFY(!drop->isVisible());
+  emit tray->activated(QSystemTrayIcon::DoubleClick);
+  QVERIFY(drop->isVisible());
+  // Also while the editor is open, which hid the drop window.
+  drop->NRMRun->trigger();
+  QVERIFY(!drop->isVisible());
+  emit tray->activated(QSystemTrayIcon::DoubleClick);
+  QVERIFY(drop->isVisible() && shell_->FormRun->isVisible());
+  // Closing the drop window takes the icon away and ends the program.
+  drop->close();
+  QVERIFY(!tray->isVisible());
+  QCOMPARE(terminated_, 1);
+}
+
+void WindowsTest::withoutTrayDropWindowStaysInView() {
+  // A desktop without a notification area: nothing but the editor could bring a hidden drop
+  // window back, so it stays in view while the editor is hidden.
+  shell_.reset();
+  shell_ = std::make_unique<Shell>(*dialogs_, *files_);
+  shell_->Terminate = [this] { ++terminated_; };
+  shell_->TrayAvailable = [] { return false; };
+  shell_->CreateForms();
+  karvolin::TMainForm* drop = shell_->MainForm;
+  drop->show();
+  QVERIFY(drop->TrayIcon() == nullptr);
+  drop->NRMShow->trigger();
+  QVERIFY(drop->isVisible());
+  drop->setWindowState(Qt::WindowMinimized);
+  QTRY_VERIFY(!(drop->windowState() & Qt::WindowMinimized));
+  QVERIFY(drop->isVisible());
+  // The commands work as ever: the editor hides it and brings it back.
+  drop->NRMRun->trigger();
+  QVERIFY(!drop->isVisible());
+  shell_->FormRun->NQuitWin->trigger();
+  QVERIFY(drop->isVisible());
+  drop->NRMExit->trigger();
+  QCOMPARE(terminated_, 1);
 }
 
 // Editor commands ------------------------------------------------------------------------------
@@ -850,6 +1019,27 @@ void WindowsTest::fontDialogAndChineseFont() {
   QCOMPARE(editor->Editor->font().family(), U(u"宋体"));
   QCOMPARE(editor->Editor->font().pixelSize(), 22);
   QVERIFY(editor->Editor->font().italic());
+
+  // So do reading the listed files, opening a file and a run.
+  const QString file = MakeFile("a.txt", "a");
+  Drop(shell_->MainForm, LocalUrls({file}));
+  const std::function<void()> commands[] = {
+      [editor] { editor->NShowFile->trigger(); },
+      [this, editor, file] {
+        dialogs_->OpenAnswers << file;
+        editor->NOpenFile->trigger();
+      },
+      [editor] { editor->NStartRun->trigger(); },
+  };
+  for (const std::function<void()>& command : commands) {
+    dialogs_->FontAnswer = chosen;
+    editor->NFont->trigger();
+    QCOMPARE(editor->Editor->font().family(), QString("DejaVu Sans"));
+    command();
+    QCOMPARE(editor->Editor->font().family(), U(u"宋体"));
+    QCOMPARE(editor->Editor->font().pixelSize(), 22);
+  }
+  QVERIFY(dialogs_->Messages.empty());
 }
 
 void WindowsTest::editCommandsAndShortcuts() {
@@ -892,9 +1082,299 @@ void WindowsTest::editCommandsAndShortcuts() {
   editor->NPaste->trigger();
   editor->NRPaste->trigger();
   QCOMPARE(editor->Text(), std::string("abcdabcd"));
+  // The editor's context menu.
+  QContextMenuEvent onEditor(QContextMenuEvent::Mouse, QPoint(5, 5),
+                             editor->Editor->viewport()->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(editor->Editor->viewport(), &onEditor);
+  QTRY_VERIFY(editor->PopupMenu1->isVisible());
+  editor->PopupMenu1->hide();
   // The built-in help window.
   editor->NHelp->trigger();
   QVERIFY(editor->Help != nullptr && editor->Help->isVisible());
+  Snap(editor->Help, "HelpWindow");
+}
+
+// One handler per command, wherever it is offered ---------------------------------------------
+
+enum class Effect {
+  ListRead,      // the one listed file is in the editor
+  ListShown,     // the details window shows the summary of the list
+  ListCleared,   // the list, the editor and the log are empty
+  OpenAsked,     // the open dialog was asked (and cancelled)
+  SaveAsked,     // the save dialog was asked (and cancelled)
+  EditorHidden,  // the editor is hidden and the drop window back
+  ProgramEnded,  // the drop window closed and the program ends
+  Undone,        // the last edit is taken back
+  UndoCleared,   // nothing is left to undo
+  Cut,           // the selection went to the clipboard and left the text
+  Copied,        // the selection is on the clipboard, the text unchanged
+  Pasted,        // the clipboard's text replaced the selection
+  AllSelected,   // the whole text is selected
+  FindShown,     // the find dialog is open, seeded with the selection
+  ReplaceShown,  // the replace dialog is open, seeded with the selection
+  NextFound,     // the next match after the selection is selected
+  RunDone,       // a run processed the list into the editor and logged its end
+  ADRunShown,    // the custom-processing window is shown
+  FontAsked,     // the font dialog was asked (and cancelled)
+  SetShown,      // the settings window is shown
+  AboutShown,    // the About window is shown
+  HelpShown,     // the help window is shown
+  DropShown,     // the drop window, hidden by the editor, is shown again
+};
+
+struct CommandRow {
+  const char* Item;  // menu item, context-menu item or tool button
+  Effect What;
+};
+
+const CommandRow kCommandRows[] = {
+    {"NShowFile", Effect::ListRead},
+    {"NShowList", Effect::ListShown},
+    {"NClearList", Effect::ListCleared},
+    {"NOpenFile", Effect::OpenAsked},
+    {"ToolBTOpen", Effect::OpenAsked},
+    {"NSaveFile", Effect::SaveAsked},
+    {"ToolBTSave", Effect::SaveAsked},
+    {"NQuitWin", Effect::EditorHidden},
+    {"NExit", Effect::ProgramEnded},
+    {"NUnDo", Effect::Undone},
+    {"NRUnDo", Effect::Undone},
+    {"ToolBTUndo", Effect::Undone},
+    {"NReNew", Effect::UndoCleared},
+    {"NRReNew", Effect::UndoCleared},
+    {"ToolBTRenew", Effect::UndoCleared},
+    {"NCut", Effect::Cut},
+    {"NRCut", Effect::Cut},
+    {"NCopy", Effect::Copied},
+    {"NRCopy", Effect::Copied},
+    {"NPaste", Effect::Pasted},
+    {"NRPaste", Effect::Pasted},
+    {"NSelectall", Effect::AllSelected},
+    {"NRSelectall", Effect::AllSelected},
+    {"NFind", Effect::FindShown},
+    {"NRFind", Effect::FindShown},
+    {"NReplace", Effect::ReplaceShown},
+    {"NRReplace", Effect::ReplaceShown},
+    {"NNext", Effect::NextFound},
+    {"NRNext", Effect::NextFound},
+    {"NStartRun", Effect::RunDone},
+    {"NRQRun", Effect::RunDone},
+    {"ToolBTStartRun", Effect::RunDone},
+    {"NADRun", Effect::ADRunShown},
+    {"NRADRun", Effect::ADRunShown},
+    {"ToolBTBatRun", Effect::ADRunShown},
+    {"NFont", Effect::FontAsked},
+    {"ToolBTFont", Effect::FontAsked},
+    {"NSetupINI", Effect::SetShown},
+    {"ToolBTSet", Effect::SetShown},
+    {"NHelp", Effect::HelpShown},
+    {"NAbout", Effect::AboutShown},
+    {"ToolBTAbout", Effect::AboutShown},
+    // The drop window's menu.
+    {"NRMShow", Effect::DropShown},
+    {"NRMRun", Effect::ListRead},
+    {"NRMList", Effect::ListShown},
+    {"NRMClear", Effect::ListCleared},
+    {"NRMSet", Effect::SetShown},
+    {"NRMAbout", Effect::AboutShown},
+    {"NRMExit", Effect::ProgramEnded},
+};
+
+void WindowsTest::everyCommandWhereverOffered_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kCommandRows)); ++i) {
+    QTest::newRow(kCommandRows[i].Item) << i;
+  }
+}
+
+void WindowsTest::everyCommandWhereverOffered() {
+  QFETCH(int, row);
+  const CommandRow& r = kCommandRows[row];
+  karvolin::TMainForm* drop = shell_->MainForm;
+  karvolin::TFormRun* editor = shell_->FormRun;
+  karvolin::platform::GbkEdit* edit = editor->Editor;
+  // One listed file; the editor open with two edits in its history and "abc" selected;
+  // the find dialog looking for abc; Z on the clipboard.
+  const QString file = MakeFile("one.txt", "x\r\n");
+  Drop(drop, LocalUrls({file}));
+  editor->show();
+  editor->SetText("bc abc");
+  edit->SetSelStart(6);
+  edit->SetSelText("d");
+  edit->SetSelStart(0);
+  edit->SetSelText("a");
+  edit->SetSelStart(0);
+  edit->SetSelLength(3);
+  editor->FindDialog1->SetFindText("abc");
+  QGuiApplication::clipboard()->setText("Z");
+
+  QAction* item = nullptr;
+  for (QWidget* window : {static_cast<QWidget*>(drop), static_cast<QWidget*>(editor)}) {
+    if (item == nullptr) item = window->findChild<QAction*>(r.Item);
+  }
+  QVERIFY2(item != nullptr, r.Item);
+  item->trigger();
+
+  switch (r.What) {
+    case Effect::ListRead:
+      QVERIFY(editor->isVisible());
+      QCOMPARE(editor->Text(), std::string("x\r\n\r\n"));
+      break;
+    case Effect::ListShown:
+      QVERIFY(shell_->FormProX->isVisible());
+      QVERIFY(shell_->FormProX->LogText().starts_with(
+          Gbk(U(u"本次处理文件共有：1 个，共计 0 KB\r\n"))));
+      break;
+    case Effect::ListCleared:
+      QCOMPARE(shell_->State.FileCount, 0);
+      QCOMPARE(editor->Text(), std::string());
+      QCOMPARE(drop->Label1->text(), U(u"共 0 个文件"));
+      break;
+    case Effect::OpenAsked:
+      QCOMPARE(dialogs_->OpenFilters.size(), 1);
+      QCOMPARE(shell_->State.FileCount, 1);
+      break;
+    case Effect::SaveAsked:
+      QCOMPARE(dialogs_->SaveProposals.size(), 1);
+      break;
+    case Effect::EditorHidden:
+      QVERIFY(!editor->isVisible());
+      QVERIFY(drop->isVisible());
+      QCOMPARE(shell_->State.FileCount, 0);
+      QCOMPARE(terminated_, 0);
+      break;
+    case Effect::ProgramEnded:
+      QCOMPARE(terminated_, 1);
+      break;
+    case Effect::Undone:
+      QCOMPARE(editor->Text(), std::string("bc abcd"));
+      break;
+    case Effect::UndoCleared:
+      editor->NUnDo->trigger();
+      QCOMPARE(editor->Text(), std::string("abc abcd"));
+      break;
+    case Effect::Cut:
+      QCOMPARE(editor->Text(), std::string(" abcd"));
+      QCOMPARE(QGuiApplication::clipboard()->text(), QString("abc"));
+      break;
+    case Effect::Copied:
+      QCOMPARE(editor->Text(), std::string("abc abcd"));
+      QCOMPARE(QGuiApplication::clipboard()->text(), QString("abc"));
+      break;
+    case Effect::Pasted:
+      QCOMPARE(editor->Text(), std::string("Z abcd"));
+      break;
+    case Effect::AllSelected:
+      QCOMPARE(edit->SelStart(), 0);
+      QCOMPARE(edit->SelLength(), 8);
+      break;
+    case Effect::FindShown:
+      QVERIFY(editor->FindDialog1->isVisible());
+      QCOMPARE(editor->FindDialog1->FindTextValue(), QString("abc"));
+      break;
+    case Effect::ReplaceShown:
+      QVERIFY(editor->ReplaceDialog1->isVisible());
+      QCOMPARE(editor->ReplaceDialog1->FindTextValue(), QString("abc"));
+      break;
+    case Effect::NextFound:
+      QCOMPARE(edit->SelStart(), 4);
+      QCOMPARE(edit->SelLength(), 3);
+      break;
+    case Effect::RunDone:
+      QVERIFY(shell_->FormProX->isVisible());
+      QVERIFY(shell_->FormProX->LogText().find(Gbk(U(u"-------- 全部处理结束 --------"))) !=
+              std::string::npos);
+      QVERIFY(editor->Text().ends_with("\r\n\r\n"));
+      QVERIFY(editor->StatusPanel1->text().startsWith(U(u"转换后文件：")));
+      break;
+    case Effect::ADRunShown:
+      QVERIFY(shell_->FormADRun->isVisible());
+      break;
+    case Effect::FontAsked:
+      QCOMPARE(dialogs_->FontInitials.size(), 1);
+      QCOMPARE(dialogs_->FontInitials[0], edit->font());
+      break;
+    case Effect::SetShown:
+      QVERIFY(shell_->FormSet->isVisible());
+      break;
+    case Effect::AboutShown:
+      QVERIFY(shell_->FormAbout->isVisible());
+      break;
+    case Effect::HelpShown:
+      QVERIFY(editor->Help != nullptr && editor->Help->isVisible());
+      break;
+    case Effect::DropShown:
+      QVERIFY(drop->isVisible() && editor->isVisible());
+      break;
+  }
+  QVERIFY(dialogs_->Messages.empty());
+}
+
+struct ShortcutRow {
+  const char* Name;
+  int Key;
+  Qt::KeyboardModifiers Modifiers;
+  const char* Item;       // the one item whose command runs
+  std::string_view Text;  // the editor's text afterwards
+};
+
+const ShortcutRow kShortcutRows[] = {
+    {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, "NSaveFile", "abc"},
+    {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "NQuitWin", ""},
+    {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "NUnDo", "bc"},
+    {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, "NReNew", "abc"},
+    {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, "NRReNew", "abc"},
+    {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, "NCut", "ac"},
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, "NCopy", "abc"},
+    {"Ctrl+V pastes once", Qt::Key_V, Qt::ControlModifier, "NPaste", "aZc"},
+    {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "NSelectall", "abc"},
+    {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, "NFind", "abc"},
+    {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, "NReplace", "abc"},
+    {"F3", Qt::Key_F3, Qt::NoModifier, "NNext", "abc"},
+    {"F1", Qt::Key_F1, Qt::NoModifier, "NHelp", "abc"},
+};
+
+void WindowsTest::shortcutsRunTheirCommandOnce_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kShortcutRows)); ++i) {
+    QTest::newRow(kShortcutRows[i].Name) << i;
+  }
+}
+
+void WindowsTest::shortcutsRunTheirCommandOnce() {
+  QFETCH(int, row);
+  const ShortcutRow& r = kShortcutRows[row];
+  karvolin::TFormRun* editor = shell_->FormRun;
+  karvolin::platform::GbkEdit* edit = editor->Editor;
+  editor->show();
+  editor->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(editor));
+  // "abc" made of two edits, "b" selected, Z on the clipboard, the find dialog looking for c.
+  editor->SetText("b");
+  edit->SetSelStart(1);
+  edit->SetSelText("c");
+  edit->SetSelStart(0);
+  edit->SetSelText("a");
+  edit->SetSelStart(1);
+  edit->SetSelLength(1);
+  QGuiApplication::clipboard()->setText("Z");
+  editor->FindDialog1->SetFindText("c");
+  edit->setFocus();
+
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  const QList<QAction*> actions = editor->findChildren<QAction*>();
+  for (QAction* action : actions) {
+    spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+  }
+  QTest::keyClick(edit, static_cast<Qt::Key>(r.Key), r.Modifiers);
+
+  // The menu bar and the context menu share most keys: the command runs once.
+  for (std::size_t i = 0; i < spies.size(); ++i) {
+    const int expected = actions[static_cast<qsizetype>(i)]->objectName() == r.Item ? 1 : 0;
+    QVERIFY2(spies[i]->count() == expected,
+             qPrintable(actions[static_cast<qsizetype>(i)]->objectName()));
+  }
+  QCOMPARE(Hex(editor->Text()), Hex(r.Text));
 }
 
 // Custom processing and settings ----------------------------------------------------------------
@@ -1075,6 +1555,8 @@ void WindowsTest::findDialogsSeedFromSelection() {
   editor->NReplace->trigger();
   QVERIFY(editor->FindDialog1->isVisible() && editor->ReplaceDialog1->isVisible());
   QCOMPARE(editor->ReplaceDialog1->FindTextValue(), QString("world"));
+  Snap(editor->FindDialog1, "FindDialog1");
+  Snap(editor->ReplaceDialog1, "ReplaceDialog1");
   // With nothing selected the dialogs keep their texts.
   editor->Editor->SetSelStart(0);
   editor->NRFind->trigger();
@@ -1109,6 +1591,14 @@ void WindowsTest::replaceAfterFindNext() {
   // Undo takes a replacement back.
   editor->NUnDo->trigger();
   QCOMPARE(editor->Text(), std::string("ab XYZ ab"));
+
+  // After a stray 80 the byte walk pairs 80 D6 and finds D0 78 inside the shown 中 (D6 D0):
+  // only the match's own bytes are replaced.
+  editor->SetText("\x80\xD6\xD0\x78");
+  editor->ReplaceDialog1->SetFindText(DisplayFromGbk("\xD0\x78"));
+  editor->ReplaceDialog1->ReplaceWith->setText("y");
+  editor->ReplaceDialog1->Replace->click();
+  QCOMPARE(Hex(editor->Text()), Hex("\x80\xD6y"));
 }
 
 struct ReplaceAllRow {
@@ -1130,6 +1620,9 @@ const ReplaceAllRow kReplaceAllRows[] = {
     {"whole word", "cat concat cat", u"cat", u"dog", false, true, "dog concat dog"},
     // 中文 (D6 D0 CE C4) with 文 replaced by 字 (D7 D6).
     {"two-byte", "\xD6\xD0\xCE\xC4", u"文", u"字", false, false, "\xD6\xD0\xD7\xD6"},
+    // Ａａ (A3 C1, A3 E1): full-width letters are not folded, only a to z.
+    {"full-width letters keep their case", "\xA3\xC1\xA3\xE1", u"ａ", u"x", false, false,
+     "\xA3\xC1x"},
 };
 
 void WindowsTest::replaceAll_data() {
@@ -1186,6 +1679,15 @@ void WindowsTest::logSink() {
   QCOMPARE(details->ProgressBar1->value(), 5);
   sink.SetProgressPosition(0);
   QCOMPARE(details->ProgressBar1->value(), 0);
+  // A new maximum keeps the position, held at a maximum below it.
+  sink.SetProgressPosition(4);
+  sink.SetProgressMax(3);
+  QCOMPARE(details->ProgressBar1->maximum(), 3);
+  QCOMPARE(details->ProgressBar1->value(), 3);
+  sink.SetProgressMax(10);
+  QCOMPARE(details->ProgressBar1->value(), 3);
+  sink.StepProgress();
+  QCOMPARE(details->ProgressBar1->value(), 4);
 
   // "清除" empties the log and leaves the window open; the title bar's close keeps the log;
   // "关闭" empties it and hides the window.

@@ -88,6 +88,28 @@ void GbkEdit::SetSelText(std::string_view Bytes) {
   setTextCursor(cursor);
 }
 
+void GbkEdit::ReplaceBytes(std::ptrdiff_t Pos, std::ptrdiff_t Len, std::string_view Bytes) {
+  const QString text = toPlainText();
+  const QStringView view(text);
+  const auto from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(Pos, 0));
+  const std::size_t to = from + static_cast<std::size_t>(std::max<std::ptrdiff_t>(Len, 0));
+  // The shown characters that cover the range, and the bytes of theirs it leaves out.
+  const qsizetype first = DisplayIndexAtByte(view, from, false);
+  const qsizetype last = DisplayIndexAtByte(view, to, true);
+  const std::string covered = GbkFromDisplay(view.mid(first, last - first));
+  const std::size_t coveredStart = GbkLength(view.left(first));
+  const std::size_t keepBefore = std::min(covered.size(), from - coveredStart);
+  const std::size_t keepAfter = std::min(covered.size(), std::max(to, coveredStart) - coveredStart);
+  std::string bytes = covered.substr(0, keepBefore);
+  bytes += Bytes;
+  bytes += covered.substr(keepAfter);
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(static_cast<int>(first));
+  cursor.setPosition(static_cast<int>(last), QTextCursor::KeepAnchor);
+  cursor.insertText(DisplayFromGbk(bytes));
+  setTextCursor(cursor);
+}
+
 std::ptrdiff_t GbkEdit::FindText(std::string_view Find, std::ptrdiff_t Start, std::ptrdiff_t Length,
                                  SearchTypes Types) const {
   return FindTextIn(Text(), Find, Start, Length, Types);

@@ -38,6 +38,11 @@ class GbkEdit : public QPlainTextEdit {
   [[nodiscard]] std::string SelText() const;
   // Replaces the selection, as a typed edit that Undo takes back.
   void SetSelText(std::string_view Bytes);
+  // Replaces exactly the Len bytes at Pos by Bytes, as one edit that Undo takes back, and puts
+  // the caret after them. Unlike a selection, which covers whole shown characters, it keeps
+  // the bytes of a character that the range only partly covers (a match the byte walk finds
+  // right after a stray byte of 0x80 or above can begin inside a shown character).
+  void ReplaceBytes(std::ptrdiff_t Pos, std::ptrdiff_t Len, std::string_view Bytes);
 
   // FindTextIn over the editor's text.
   [[nodiscard]] std::ptrdiff_t FindText(std::string_view Find, std::ptrdiff_t Start,
