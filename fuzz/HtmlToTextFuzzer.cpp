@@ -1,0 +1,20 @@
+// HtmlToText: fast engine against the reference, with each option string the run builds.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+
+#include "FuzzCompare.h"
+#include "Global.h"
+#include "Reference.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  if (Size > karvolin::fuzzing::kMaxInput) return 0;
+  FuzzedDataProvider In(Data, Size);
+  static const char* const kOptions[] = {"", "[Link]", "[DelLnSP][Link]", "[DelLnSP][link]"};
+  const std::string Options = kOptions[In.ConsumeIntegralInRange<int>(0, 3)];
+  const std::string Text = In.ConsumeRemainingBytesAsString();
+  karvolin::fuzzing::CheckSame("HtmlToText", karvolin::HtmlToText(Text, Options),
+                               karvolin::reference::HtmlToText(Text, Options));
+  return 0;
+}

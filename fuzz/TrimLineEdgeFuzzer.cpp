@@ -1,0 +1,33 @@
+// TrimLineEdge: fast engine against the reference, with the clean-up's strings or strings
+// drawn from the input, in both modes (and now and then another mode).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "FuzzCompare.h"
+#include "Global.h"
+#include "Reference.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  if (Size > karvolin::fuzzing::kMaxInput) return 0;
+  FuzzedDataProvider In(Data, Size);
+  static const char* const kEdges[] = {
+      " ",
+      "\xA1\xA1",
+      "|",
+      ">>",
+      "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
+      "\xD7\xAA\xD7\xD4",          // 转自
+  };
+  const std::string Str =
+      In.ConsumeBool()
+          ? std::string(kEdges[In.ConsumeIntegralInRange<std::size_t>(0, std::size(kEdges) - 1)])
+          : In.ConsumeRandomLengthString(6);
+  const int Mode = In.ConsumeIntegralInRange<int>(-1, 2);
+  const std::string Text = In.ConsumeRemainingBytesAsString();
+  karvolin::fuzzing::CheckSame("TrimLineEdge", karvolin::TrimLineEdge(Str, Text, Mode),
+                               karvolin::reference::TrimLineEdge(Str, Text, Mode));
+  return 0;
+}
