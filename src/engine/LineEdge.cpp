@@ -38,8 +38,8 @@ bool TrimStartsInto(std::string_view s, std::string_view str, std::string& out) 
   return true;
 }
 
-// Line ends: each removal restarts the search Length(str) bytes before the removed copy,
-// taking that byte as a character start. The text before the restart point is settled, so
+// Line ends: each removal restarts the search Length(str) bytes before the removed copy, so a
+// copy repeated at the line end goes too. The text before the restart point is settled, so
 // `out` holds it and the restart walks back into its tail only.
 bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
   std::string pattern(str);
@@ -79,7 +79,14 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
     const std::size_t total = held + (s.size() - i);
 
     // Walk from the restart point through the held tail, then hand over to the scanner.
+    // The restart goes back Length(str) bytes, to the start of the character found there:
+    // taken as a character start, a second byte could go too (億 is 83 7C, and "|" follows).
     std::size_t v = b >= str.size() ? b - str.size() : 0;
+    if (v > 0) {
+      const auto* held0 = reinterpret_cast<const unsigned char*>(out.data() + base);
+      const std::size_t low = LastLowByte(held0, 0, v);
+      if (((v - (low == npos ? 0 : low + 1)) & 1) != 0) --v;
+    }
     std::size_t next = npos;
     while (v < held) {
       if (v + m <= total && matchesAt(v)) {

@@ -62,8 +62,9 @@ const CleanCase kCleanCases[] = {
     // 億 is 83 7C and holds a "|".
     {"bar inside 億 stays", "a\x83\x7C\r\nb", "", "a\x83\x7C\r\nb"},
     {"bar after 啊 goes", "a\xB0\xA1|\r\nb", "", "a\xB0\xA1\r\nb"},
-    // The line-end restart lands on 億's second byte, a bar, which goes too.
-    {"bar after 億 takes 億's second byte", "a\x83\x7C|\r\nb", "", "a\x83\r\nb"},
+    // Regression: the line-end restart fell on 億's second byte, a "|", and deleted it,
+    // leaving a lone lead byte that then swallowed the line break.
+    {"bar after 億 leaves 億 whole", "a\x83\x7C|\r\nb", "", "a\x83\x7C\r\nb"},
     {"first line keeps its ideographic indentation", ISP ISP "a\r\n\r\n" ISP ISP "b", "[DelLnSP]",
      ISP ISP "a\r\nb"},
     {"break swallowed by a lead byte is never collapsed", "\xD6\r\n\r\nx", "", "\xD6\r\n\r\nx"},

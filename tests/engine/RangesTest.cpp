@@ -93,17 +93,18 @@ const EdgeCase kEdgeCases[] = {
     // 億 is 83 7C and holds a "|".
     {"bar inside 億 stays", "|", "\x83\x7C\r\nb", 1, "\x83\x7C\r\nb"},
     {"bar after 億 goes", "|", "a\xB0\xA1|\r\nb", 1, "a\xB0\xA1\r\nb"},
-    // The restart b - 1 lands on 億's second byte and is taken as a character start, so the
-    // bar inside 億 goes as well and a lone lead byte is left.
-    {"restart after a bar reads 億's second byte", "|", "a\x83\x7C|\r\nb", 1, "a\x83\r\nb"},
+    // The restart b - 1 falls on 億's second byte; it goes back to 億's start, so 億 stays whole.
+    {"restart after a bar keeps 億 whole", "|", "a\x83\x7C|\r\nb", 1, "a\x83\x7C\r\nb"},
+    {"repeated bars after 億 all go", "|", "a\x83\x7C||\r\nb", 1, "a\x83\x7C\r\nb"},
     {"repeated bars at a line end", "|", "a|||\r\nb", 1, "a\r\nb"},
     {"odd run of a two-byte Str", ">>", "a>>>\r\nb", 1, "a>\r\nb"},
     {"repeated ideographic spaces at a line end", "\xA1\xA1", "x\xA1\xA1\xA1\xA1\r\ny", 1,
      "x\r\ny"},
     {"ideographic indentation at line starts", "\xA1\xA1", "\xA1\xA1x\r\n\xA1\xA1\xA1\xA1y", 0,
      "\xA1\xA1x\r\ny"},
-    // The restart b - Length(Str) is taken as a character start, even inside 啊 (B0 A1).
-    {"restart inside a two-byte character", "\xA1", "\xB0\xA1\xA1\r\n", 1, "\xB0\r\n"},
+    // The restart never splits 啊 (B0 A1): a lone lead byte as Str goes once, 啊 stays.
+    {"restart never inside a two-byte character", "\xA1", "\xB0\xA1\xA1\r\n", 1,
+     "\xB0\xA1\r\n"},
     {"break run then spaces at a line start", " ", "a\r\n\r\n\r\n\r\n b", 0, "a\r\n\r\nb"},
     {"space as a trail byte stays", " ", "a\xD6 \r\nb", 1, "a\xD6 \r\nb"},
     {"line start after a swallowed CR", " ", "\xD6\r\n x", 0, "\xD6\r\n x"},

@@ -46,7 +46,13 @@ std::string TrimLineEdge(std::string_view Str, std::string_view Text, int Mode) 
     BytePos b = FindNoCaseFrom(S, Pattern, 1);
     while (b != 0) {
       Delete(S, b, Length(Str));
-      const BytePos Restart = b - Length(Str) < 1 ? 1 : b - Length(Str);
+      const BytePos Back = b - Length(Str) < 1 ? 1 : b - Length(Str);
+      // Restart at the start of the character that holds Back, found by walking from the
+      // first byte: a restart on a second byte could delete half of a character (億 + "|").
+      BytePos Restart = 1;
+      while (Restart + (ByteAt(S, Restart) >= 0x80 ? 2 : 1) <= Back) {
+        Restart += ByteAt(S, Restart) >= 0x80 ? 2 : 1;
+      }
       b = FindNoCaseFrom(S, Pattern, Restart);
     }
   }
