@@ -96,8 +96,7 @@ std::string TextOfSize(std::size_t size) {
   for (const auto& name : {"Liangwe-word-frequency-count__sanguoyanyi.txt",
                            "Liangwe-word-frequency-count__hongloumeng.txt",
                            "alanshi-charset_mnbvc__tests_fixtures_10.txt"}) {
-    const std::string bytes =
-        ReadFile(fs::path(KARVOLIN_SHARED_DIR) / "corpus" / "text" / name);
+    const std::string bytes = ReadFile(fs::path(KARVOLIN_SHARED_DIR) / "corpus" / "text" / name);
     if (bytes.empty()) continue;
     LineList lines;
     lines.SetText(bytes);  // as the run loads a file: every break becomes CR LF
@@ -113,19 +112,6 @@ std::string CleanupInputOfSize(std::size_t size) {
   lines.SetText(converted);
   std::vector<std::string> parts{lines.Text(), TextOfSize(size / 2)};
   return Repeat(parts, size);
-}
-
-const std::vector<std::string>& WideMarks() {
-  static const std::vector<std::string> marks{
-      "\xA1\xA3", "\xA3\xA1", "\xA3\xBF", "\xA1\xAD", "\xA1\xB1", "\xA3\xBA", "\xA3\xA9",
-      "\xA1\xB9", "\xA1\xBB", "\xA1\xBF", "\xA1\xAA", "\xA1\xF9", "\xA3\xAA"};
-  return marks;
-}
-
-const std::vector<std::string>& NarrowMarks() {
-  static const std::vector<std::string> marks{".", ")", "]", "?", "}", ";", "-",
-                                              "+", "=", "*", "!", "#", ">"};
-  return marks;
 }
 
 }  // namespace karvolin::bench

@@ -17,7 +17,4 @@ std::string TextOfSize(std::size_t size);
 // What the processing run hands to the clean-up: converted pages and prose.
 std::string CleanupInputOfSize(std::size_t size);
 
-const std::vector<std::string>& WideMarks();
-const std::vector<std::string>& NarrowMarks();
-
 }  // namespace karvolin::bench

@@ -8,6 +8,7 @@
 
 #include "Allocator.h"
 #include "BenchInputs.h"
+#include "ProcessingOptions.h"
 
 #ifdef KARVOLIN_BENCH_REFERENCE
 #include "Reference.h"
@@ -33,7 +34,9 @@ const std::string& Input(char kind, std::size_t size) {
   static std::map<std::pair<char, std::size_t>, std::string> cache;
   auto& slot = cache[{kind, size}];
   if (slot.empty()) {
-    slot = kind == 'p' ? PageOfSize(size) : kind == 't' ? TextOfSize(size) : CleanupInputOfSize(size);
+    slot = kind == 'p'   ? PageOfSize(size)
+           : kind == 't' ? TextOfSize(size)
+                         : CleanupInputOfSize(size);
   }
   return slot;
 }
@@ -65,16 +68,21 @@ void BM_DeleteUselessInfo_DelAllSP(benchmark::State& state) {
   Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelAllSP]"); });
 }
 void BM_DeleteUselessInfo_Both(benchmark::State& state) {
-  Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelLnSP][DelAllSP]"); });
+  Run(state, 'c',
+      [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelLnSP][DelAllSP]"); });
 }
 void BM_SmartParagraphs(benchmark::State& state) {
-  Run(state, 't', [](const std::string& s) { return impl::SmartParagraphs(s, WideMarks(), NarrowMarks(), 40); });
+  Run(state, 't', [](const std::string& s) {
+    return impl::SmartParagraphs(s, DefaultWideMarks(), DefaultNarrowMarks(),
+                                 MinParagraphBytesDefault);
+  });
 }
 void BM_ReplaceAll_Tag(benchmark::State& state) {
   Run(state, 'p', [](const std::string& s) { return impl::ReplaceAll("<br>", "\r\n", s, false); });
 }
 void BM_ReplaceAll_Collapse(benchmark::State& state) {
-  Run(state, 't', [](const std::string& s) { return impl::ReplaceAll("\r\n\r\n", "\r\n", s, false); });
+  Run(state, 't',
+      [](const std::string& s) { return impl::ReplaceAll("\r\n\r\n", "\r\n", s, false); });
 }
 
 BENCHMARK(BM_HtmlToText) KARVOLIN_SIZES;

@@ -94,31 +94,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
   bool Edit = false;
   bool OptionsEnded = false;
 
-  for (std::size_t I = 0; I < Args.size(); ++I) {
-    const std::string& Arg = Args[I];
-    if (OptionsEnded || Arg == "-" || !StartsWith(Arg, "-")) {
-      Options.Files.push_back(Arg);
-      continue;
-    }
-    if (Arg == "--") {
-      OptionsEnded = true;
-      continue;
-    }
-    if (Arg == "--help" || Arg == "-h") {
-      Options.Help = true;
-      continue;
-    }
-    if (Arg == "--version") {
-      Options.Version = true;
-      continue;
-    }
+  // --help and --version win over everything else on the line, errors included.
+  for (const std::string& Arg : Args) {
+    if (Arg == "--") break;
+    if (Arg == "--help" || Arg == "-h") Options.Help = true;
+    if (Arg == "--version") Options.Version = true;
   }
-  if (Options.Help || Options.Version) {
-    Options.Files.clear();
-    return {Options, {}};
-  }
-  Options.Files.clear();
-  OptionsEnded = false;
+  if (Options.Help || Options.Version) return {Options, {}};
 
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const std::string& Arg = Args[I];

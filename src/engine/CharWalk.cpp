@@ -130,8 +130,8 @@ std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_
 
 }  // namespace
 
-std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
-                    std::size_t from, std::size_t limit) {
+std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle, std::size_t from,
+                    std::size_t limit) {
   (void)n;
   if (from >= limit) return npos;
   if (needle.size() == 1 && needle.filter().mask0 == 0xFF) {

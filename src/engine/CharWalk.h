@@ -22,7 +22,9 @@ namespace karvolin::walk {
 inline constexpr std::size_t npos = std::string_view::npos;
 
 // Width of the character that starts with byte b. Every walk steps with this.
-inline constexpr std::size_t CharWidth(unsigned char b) { return b >= 0x80 ? 2 : 1; }
+inline constexpr std::size_t CharWidth(unsigned char b) {
+  return b >= 0x80 ? 2 : 1;
+}
 
 // The letter fold: a..z to A..Z, every other byte value unchanged.
 inline constexpr unsigned char Fold(unsigned char b) {

@@ -6,11 +6,11 @@
 namespace karvolin {
 
 namespace {
-constexpr std::string_view kBig5Space = "\xA1\x40";           // Big5's ideographic space
-constexpr std::string_view kRepost = "\xD7\xAA\xD7\xD4";       // 转自
+constexpr std::string_view kBig5Space = "\xA1\x40";               // Big5's ideographic space
+constexpr std::string_view kRepost = "\xD7\xAA\xD7\xD4";          // 转自
 constexpr std::string_view kAuthor = "\xD7\xF7\xD5\xDF\xA3\xBA";  // 作者：
-constexpr std::string_view kIdeographicSpace = "\xA1\xA1";     // 　
-constexpr std::string_view kMiddleDot = "\xA1\xA4";            // ·
+constexpr std::string_view kIdeographicSpace = "\xA1\xA1";        // 　
+constexpr std::string_view kMiddleDot = "\xA1\xA4";               // ·
 }  // namespace
 
 std::string DeleteUselessInfo(std::string_view Text, std::string_view OptionTokens) {

@@ -6,7 +6,8 @@ std::string ExtractDirPart(std::string_view Path) {
   if (Path.empty()) return {};
   // Bytewise on purpose: GB18030 trail bytes are never 0x2F, so no character hides a '/'.
   const auto slash = Path.rfind('/');
-  return std::string(slash == std::string_view::npos ? Path.substr(0, 1) : Path.substr(0, slash + 1));
+  return std::string(slash == std::string_view::npos ? Path.substr(0, 1)
+                                                     : Path.substr(0, slash + 1));
 }
 
 }  // namespace karvolin

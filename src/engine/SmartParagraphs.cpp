@@ -6,7 +6,8 @@ namespace karvolin {
 std::string SmartParagraphs(std::string_view Text, const std::vector<std::string>& WideMarks,
                             const std::vector<std::string>& NarrowMarks, int MinParagraphBytes) {
   std::string collapsed;
-  const std::string_view s = walk::CollapseInto(Text, collapsed) ? std::string_view(collapsed) : Text;
+  const std::string_view s =
+      walk::CollapseInto(Text, collapsed) ? std::string_view(collapsed) : Text;
   const walk::Needle lineBreak("\r\n", true);
 
   // The working text is out followed by s[i..]; a joined break is simply not copied, so the
@@ -14,9 +15,12 @@ std::string SmartParagraphs(std::string_view Text, const std::vector<std::string
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
-  auto at = [&](std::size_t v) -> char { return v < out.size() ? out[v] : s[i + (v - out.size())]; };
+  auto at = [&](std::size_t v) -> char {
+    return v < out.size() ? out[v] : s[i + (v - out.size())];
+  };
 
-  for (std::size_t c = walk::Find(s, lineBreak, i); c != walk::npos; c = walk::Find(s, lineBreak, i)) {
+  for (std::size_t c = walk::Find(s, lineBreak, i); c != walk::npos;
+       c = walk::Find(s, lineBreak, i)) {
     const std::size_t lineLength = c - i;
     out.append(s.substr(i, lineLength));
     i = c;

@@ -3,8 +3,12 @@
 namespace karvolin {
 
 namespace {
-BytePos Len(std::string_view s) { return static_cast<BytePos>(s.size()); }
-std::size_t Idx(BytePos p) { return static_cast<std::size_t>(p); }
+BytePos Len(std::string_view s) {
+  return static_cast<BytePos>(s.size());
+}
+std::size_t Idx(BytePos p) {
+  return static_cast<std::size_t>(p);
+}
 }  // namespace
 
 std::string Copy(std::string_view S, BytePos Index, BytePos Count) {
