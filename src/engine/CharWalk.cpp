@@ -70,7 +70,7 @@ std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::siz
   return npos;
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
 // Loads stay inside the text: a candidate c < limit has c + probe < n.
 __attribute__((target("avx2"))) std::size_t NextRawAvx2(const unsigned char* t,
                                                         const Needle& needle, std::size_t i,
@@ -138,7 +138,7 @@ std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
     const void* hit = std::memchr(t + from, needle.filter().value0, limit - from);
     return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
   }
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
   if (kHaveAvx2) return NextRawAvx2(t, needle, from, limit);
 #endif
 #if defined(__SSE2__)
