@@ -38,6 +38,31 @@ bool TrimStartsInto(std::string_view s, std::string_view str, std::string& out) 
   return true;
 }
 
+// Where the run of bytes of 0x80 or above that ends before a position begins: a position is
+// a character start when an even number of them precede it. Restarts at one line end step back
+// through the same run again and again, so the last answer is kept; the held text never changes
+// below the last position asked for.
+class RunStarts {
+ public:
+  std::size_t Before(const char* held, std::size_t v) {
+    const auto* t = reinterpret_cast<const unsigned char*>(held);
+    if (v <= knownUpTo_ && v > runStart_) return runStart_;
+    const std::size_t lo = v > knownUpTo_ ? knownUpTo_ : 0;
+    const std::size_t low = LastLowByte(t, lo, v);
+    if (low != npos) {
+      runStart_ = low + 1;
+    } else if (lo == 0) {
+      runStart_ = 0;
+    }  // else: all of [knownUpTo_, v) is high, so the run still starts at runStart_
+    knownUpTo_ = v;
+    return runStart_;
+  }
+
+ private:
+  std::size_t runStart_ = 0;   // the run holding the bytes just below knownUpTo_ starts here
+  std::size_t knownUpTo_ = 0;  // bytes in [runStart_, knownUpTo_) are all 0x80 or above
+};
+
 // Line ends: each removal restarts the search Length(str) bytes before the removed copy, so a
 // copy repeated at the line end goes too. The text before the restart point is settled, so
 // `out` holds it and the restart walks back into its tail only.
@@ -65,6 +90,7 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
     return true;
   };
 
+  RunStarts runStart;
   std::size_t b = first;  // match position in the working text
   while (true) {
     // Make the working text up to the end of the copy of str physical in out, then drop it.
@@ -82,11 +108,7 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
     // The restart goes back Length(str) bytes, to the start of the character found there:
     // taken as a character start, a second byte could go too (億 is 83 7C, and "|" follows).
     std::size_t v = b >= str.size() ? b - str.size() : 0;
-    if (v > 0) {
-      const auto* held0 = reinterpret_cast<const unsigned char*>(out.data() + base);
-      const std::size_t low = LastLowByte(held0, 0, v);
-      if (((v - (low == npos ? 0 : low + 1)) & 1) != 0) --v;
-    }
+    if (v > 0 && ((v - runStart.Before(out.data() + base, v)) & 1) != 0) --v;
     std::size_t next = npos;
     while (v < held) {
       if (v + m <= total && matchesAt(v)) {
