@@ -19,6 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every input repeats one unit of this size, so a larger input is the same content again and
+// the time per byte shows whether an operation stays linear.
+constexpr std::size_t kUnit = 1 << 20;
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -88,7 +92,8 @@ std::string PageOfSize(std::size_t size) {
   }
   const std::string head = "<html><head><title>bench</title></head><body>\r\n";
   const std::string tail = "</body></html>\r\n";
-  return head + Repeat(bodies, size - head.size() - tail.size()) + tail;
+  const std::string unit = Repeat(bodies, kUnit);
+  return head + Repeat({unit}, size - head.size() - tail.size()) + tail;
 }
 
 std::string TextOfSize(std::size_t size) {
@@ -102,16 +107,14 @@ std::string TextOfSize(std::size_t size) {
     lines.SetText(bytes);  // as the run loads a file: every break becomes CR LF
     texts.push_back(lines.Text());
   }
-  if (texts.empty()) texts.push_back(GeneratedProse(1 << 20, 11));
-  return Repeat(texts, size);
+  if (texts.empty()) texts.push_back(GeneratedProse(kUnit, 11));
+  return Repeat({Repeat(texts, kUnit)}, size);
 }
 
 std::string CleanupInputOfSize(std::size_t size) {
-  std::string converted = HtmlToText(PageOfSize(size / 2), "[DelLnSP][Link]");
   LineList lines;
-  lines.SetText(converted);
-  std::vector<std::string> parts{lines.Text(), TextOfSize(size / 2)};
-  return Repeat(parts, size);
+  lines.SetText(HtmlToText(PageOfSize(kUnit), "[DelLnSP][Link]"));
+  return Repeat({Repeat({lines.Text(), TextOfSize(kUnit)}, kUnit)}, size);
 }
 
 }  // namespace karvolin::bench

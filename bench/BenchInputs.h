@@ -8,7 +8,7 @@
 
 namespace karvolin::bench {
 
-// One big saved page: a head, the bodies of many pages, a tail; size bytes long or a little more.
+// One big saved page of exactly size bytes: a head, the bodies of many pages, a tail.
 std::string PageOfSize(std::size_t size);
 
 // Prose with CR LF line breaks (hard-wrapped novels, paragraph-per-line texts).

@@ -5,7 +5,8 @@
 set -euo pipefail
 build="${1:-build-bench}"
 cd "$(dirname "$0")/.."
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVOLIN_BUILD_GUI=OFF > /dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVOLIN_BUILD_GUI=OFF \
+  -DKARVOLIN_BUILD_TESTS=ON -DKARVOLIN_BUILD_BENCH=ON > /dev/null
 cmake --build "$build" --target engine_bench reference_bench > /dev/null
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
