@@ -34,6 +34,13 @@ const CleanCase kCleanCases[] = {
     {"repost label at a line end stays", "a" REPOST "\r\nb", "", "a" REPOST "\r\nb"},
     {"author label alone on a line goes with the line", "a\r\n" AUTHOR "\r\nb", "", "a\r\nb"},
     {"author label before a name stays", AUTHOR "\xD5\xC5\r\nb", "", AUTHOR "\xD5\xC5\r\nb"},
+    // The steps run in their order: each row would come out otherwise in another order.
+    {"A1 40 goes before the repost label is looked for", "a\r\n\xA1\x40" REPOST "b", "", "a\r\nb"},
+    {"author label goes before the bar", "a|" AUTHOR "\r\nb", "", "a\r\nb"},
+    {"arrows before a trailing space stay", "a>> \r\nb", "", "a>>\r\nb"},
+    {"[DelLnSP]: tabs go before leading spaces are removed", "a\r\n\t b", "[DelLnSP]", "a\r\nb"},
+    {"[DelLnSP]: tabs go after the line-end spaces", "a \t\r\nb", "[DelLnSP]", "a \r\nb"},
+    {"the last collapse comes after the dot goes", DOT "\r\n \r\nx", "[DelAllSP]", "\r\nx"},
     {"arrows then bar: both go", "a>>|\r\nb", "", "a\r\nb"},
     {"bar then arrows: the bar stays", "a|>>\r\nb", "", "a|\r\nb"},
     {"several bars go", "a|||\r\nb", "", "a\r\nb"},
@@ -58,6 +65,7 @@ const CleanCase kCleanCases[] = {
     {"A1 40 goes where A1 starts a character", "x\xA1\x40y", "", "xy"},
     {"A1 40 across two characters stays", "\xB0\xA1\x40", "", "\xB0\xA1\x40"},
     {"lone lead byte at the end", "a\xD6", "[DelLnSP]", "a\xD6"},
+    {"a space that is a second byte stays under [DelAllSP]", "\xB0 x", "[DelAllSP]", "\xB0 x"},
     {"bar and space before a lone lead byte", "a |\r\n\xD6", "", "a\r\n\xD6"},
     // 億 is 83 7C and holds a "|".
     {"bar inside 億 stays", "a\x83\x7C\r\nb", "", "a\x83\x7C\r\nb"},

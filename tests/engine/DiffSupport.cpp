@@ -182,6 +182,8 @@ std::string Markup(Rng& R) {
       "<!-- time zone and post buttons -->",
       "<b>\xBF\xEC\xCB\xD9\xBB\xD8\xB8\xB4\xD6\xF7\xCC\xE2",  // <b>快速回复主题
       "\xCA\xBC\xB7\xA2\xD5\xBE\xA3\xBA<a",                   // 始发站：<a
+      // 始发站、版本出处：<a
+      "\xCA\xBC\xB7\xA2\xD5\xBE\xA1\xA2\xB0\xE6\xB1\xBE\xB3\xF6\xB4\xA6\xA3\xBA<a",
       "src=http://" + std::string(AdServerHost) + "/cgi-bin/ads/flashads></script>",
       "<img alt=" + std::string(SearchBannerAlt) + " border=0 src=\"http://" +
           std::string(SearchBannerHost) + "/images/un1.gif\"></a></div></td>",

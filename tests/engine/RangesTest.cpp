@@ -13,6 +13,15 @@ std::string Repeat(char c, int n) {
   return std::string(static_cast<std::size_t>(n), c);
 }
 
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+#define ISP "\xA1\xA1"  // 　 ideographic space
+#define AH "\xB0\xA1"   // 啊
+
 struct BetweenCase {
   const char* Why;
   std::string StartMark;
@@ -36,6 +45,11 @@ const BetweenCase kBetweenCases[] = {
      "x<" + Repeat('a', 298) + ">y"},
     {"short link inside a long one goes alone", "<a", "</a>",
      "<a href=x>" + Repeat('b', 200) + "<a>c</a>d", 200, "<a href=x>" + Repeat('b', 200) + "d"},
+    // The outer stretch runs from "<a href=x>" through the only "</a>": 200 bytes stay.
+    {"link of exactly 200 bytes stays, the short link inside it goes", "<a", "</a>",
+     "<a href=x>" + Repeat('b', 182) + "<a>c</a>d", 200, "<a href=x>" + Repeat('b', 182) + "d"},
+    {"link of 199 bytes goes whole with the link inside it", "<a", "</a>",
+     "<a href=x>" + Repeat('b', 181) + "<a>c</a>d", 200, "d"},
     {"onClick value goes whole", "onClick=\"", "\"", "a onclick=\"f()\" b", 0, "a  b"},
     {"quoted javascript goes whole", "\"javascript:", "\"", "<a href=\"javascript:void(0)\">", 0,
      "<a href=>"},
@@ -55,6 +69,10 @@ const BetweenCase kBetweenCases[] = {
     {"CR LF runs inside a stretch", "<", ">", "<\r\n\r\n>x\r\n", 0, "x\r\n"},
     {"ideographic spaces around a tag", "<", ">", "\xA1\xA1<b>\xA1\xA1", 0, "\xA1\xA1\xA1\xA1"},
     {"start marker hidden in a trail byte", "<", ">", "\xB0<a>", 0, "\xB0<a>"},
+    // A kept stretch restarts the search at s + 1, taken as a character start even when it is
+    // the second byte of A1 A1.
+    {"restart after a kept stretch reads a second byte as a start", "\xA1", "|", "\xA1\xA1|xx|", 3,
+     "\xA1xx|"},
     {"largest limit acts as no limit", "<", ">", "<a>b", std::numeric_limits<BytePos>::max(), "b"},
     {"smallest limit removes nothing", "<", ">", "<a>b", std::numeric_limits<BytePos>::min(),
      "<a>b"},
@@ -79,6 +97,8 @@ const EdgeCase kEdgeCases[] = {
     {"spaces at a line end", " ", "ab   \r\ncd", 1, "ab\r\ncd"},
     {"last line without a break keeps its space", " ", "ab\r\ncd ", 1, "ab\r\ncd "},
     {"Str at the very start before a break", " ", " \r\nx", 1, "\r\nx"},
+    {"restart below 1 searches from 1 again", " ", "  \r\nx", 1, "\r\nx"},
+    {"two-byte Str repeated from the very start", ">>", ">>>>\r\nx", 1, "\r\nx"},
     {"first line keeps its leading space", " ", " a\r\n  b", 0, " a\r\nb"},
     {"three breaks become two without Str, mode 0", "x", "a\r\n\r\n\r\nb", 0, "a\r\n\r\nb"},
     {"three breaks become two without Str, mode 1", "x", "a\r\n\r\n\r\nb", 1, "a\r\n\r\nb"},
@@ -103,8 +123,15 @@ const EdgeCase kEdgeCases[] = {
     {"ideographic indentation at line starts", "\xA1\xA1", "\xA1\xA1x\r\n\xA1\xA1\xA1\xA1y", 0,
      "\xA1\xA1x\r\ny"},
     // The restart never splits 啊 (B0 A1): a lone lead byte as Str goes once, 啊 stays.
-    {"restart never inside a two-byte character", "\xA1", "\xB0\xA1\xA1\r\n", 1,
-     "\xB0\xA1\r\n"},
+    {"restart never inside a two-byte character", "\xA1", "\xB0\xA1\xA1\r\n", 1, "\xB0\xA1\r\n"},
+    // A long run of 啊 (B0 A1): each restart goes back to 啊's first byte, never to its A1.
+    {"restart in a long run of 啊 keeps them whole", "\xA1", Times(AH, 20) + "\xA1\r\n", 1,
+     Times(AH, 20) + "\r\n"},
+    {"ideographic spaces after 啊 go through a long run", ISP, "x" AH + Times(ISP, 20) + "\r\ny", 1,
+     "x" AH "\r\ny"},
+    // B0 then 40 bytes A1: the walk pairs the last A1 with the CR, so there is no line end.
+    {"odd run of high bytes swallows the line break", ISP, "x\xB0" + Times(ISP, 20) + "\r\ny", 1,
+     "x\xB0" + Times(ISP, 20) + "\r\ny"},
     {"break run then spaces at a line start", " ", "a\r\n\r\n\r\n\r\n b", 0, "a\r\n\r\nb"},
     {"space as a trail byte stays", " ", "a\xD6 \r\nb", 1, "a\xD6 \r\nb"},
     {"line start after a swallowed CR", " ", "\xD6\r\n x", 0, "\xD6\r\n x"},

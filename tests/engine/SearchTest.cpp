@@ -13,6 +13,15 @@ BytePos Len(const std::string& s) {
   return static_cast<BytePos>(s.size());
 }
 
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// 億 is 83 7C: its second byte looks like "|".
+const std::string kYi = "\x83\x7C";
+
 struct FindCase {
   const char* Why;
   std::string Text;
@@ -37,6 +46,10 @@ const FindCase kFindCases[] = {
     {"misaligned start steps over 文", "\xD6\xD0\xCE\xC4", "\xCE\xC4", 2, 0, 0},
     {"aligned start finds 文", "\xD6\xD0\xCE\xC4", "\xCE\xC4", 1, 3, 3},
     {"one-byte character after 中", "\xD6\xD0x", "x", 1, 3, 3},
+    {"a after 中 (D6 D0 61) is found at 3",
+     "\xD6\xD0"
+     "a",
+     "a", 1, 3, 3},
     {"failed candidate steps by its own width", "aa\xD6\xD0", "a\xD6\xD0", 1, 2, 2},
     {"two-byte candidate steps by 2", "\xD6\xD0\xD6\xD1", "\xD6\xD1", 1, 3, 3},
     {"<br> in upper case", "x<BR>", "<br>", 1, 0, 2},
@@ -69,6 +82,14 @@ const FindCase kFindCases[] = {
     {"ideographic space after 啊", "\xB0\xA1\xA1\xA1", "\xA1\xA1", 1, 3, 3},
     {"pattern equal to text", "\xA1\xA1", "\xA1\xA1", 1, 1, 1},
     {"last byte differs", "abcabd", "abd", 1, 4, 4},
+    // Runs longer than the scanner's blocks: the walk's alignment decides across all of them.
+    {"bar after twenty 億", Times(kYi, 20) + "|", "|", 1, 41, 41},
+    {"a lead byte before twenty 億 lands the walk on a bar", "\xA1" + Times(kYi, 20) + "|", "|", 1,
+     3, 3},
+    {"odd run of 33 bytes A1 swallows the bar", "x" + Times("\xA1", 33) + "|", "|", 1, 0, 0},
+    {"even run of 32 bytes A1 leaves the bar", "x" + Times("\xA1", 32) + "|", "|", 1, 34, 34},
+    {"long run walked from an even start", "x" + Times("\xA1", 32) + "|", "\xA1|", 2, 0, 0},
+    {"long run walked from an odd start", "x" + Times("\xA1", 32) + "|", "\xA1|", 3, 33, 33},
     {"largest start", "abc", "a", std::numeric_limits<BytePos>::max(), 0, 0},
     {"smallest start counts as 1", "abc", "a", std::numeric_limits<BytePos>::min(), 1, 1},
 };
@@ -129,6 +150,11 @@ const ReplaceCase kReplaceCases[] = {
     {"folded deletion is exact", "\x81\x61", "", "\x81\x41", false, "\x81\x41"},
     {"CR swallowed by a lead byte", "\r\n", "|", "a\xD6\r\nb\r\n", false, "a\xD6\r\nb|"},
     {"replacement holding the find string", "ab", "abab", "abab", false, "abababab"},
+    {"bars after a long run of 億 go, 億 stays whole", "|", "", Times(kYi + "|", 20), false,
+     Times(kYi, 20)},
+    // 33 bytes A1 after x: sixteen ideographic spaces, then A1 y is one character.
+    {"odd run of A1 keeps its last byte", "\xA1\xA1", "", "x" + Times("\xA1", 33) + "y", true,
+     "x\xA1y"},
 };
 
 TEST_P(SearchTest, ReplaceAllIsOnePass) {

@@ -25,6 +25,7 @@ const CopyCase kCopyCases[] = {
     {"count 0", "abc", 2, 0, ""},
     {"negative count", "abc", 2, -1, ""},
     {"count past the end stops there", "abc", 2, 10, "bc"},
+    {"index below 1 with a count past the end", "abc", -1, 10, "abc"},
     {"bytes, not characters", "\xD6\xD0\xCE\xC4", 2, 2, "\xD0\xCE"},  // 中文
     {"CR LF", "a\r\nb", 2, 2, "\r\n"},
 };
@@ -96,6 +97,7 @@ const PosCase kPosCases[] = {
     {"empty Sub", "", "abc", 0},
     {"empty S", "a", "", 0},
     {"not found", "d", "abc", 0},
+    {"Sub longer than S", "abcd", "abc", 0},
     {"case-sensitive", "[link]", "[Link]", 0},
     {"option token", "[Link]", "[DelLnSP][Link]", 10},
     {"blind to two-byte characters: 億 holds a bar", "|", "\x83\x7C", 2},
