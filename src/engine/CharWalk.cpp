@@ -1,5 +1,6 @@
 #include "CharWalk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -103,6 +104,44 @@ const bool kHaveAvx2 = [] {
 }();
 #endif
 
+// Bit j of the result is set when position i + j passes the filter of any of the first `count`
+// needles. REQUIRES: i + 32 <= Last(k) for each of them, so every load stays in the text.
+std::uint32_t CombinedMaskScalar(const unsigned char* t, std::size_t i, const Needle* needles,
+                                 std::size_t count) {
+  std::uint32_t bits = 0;
+  for (std::size_t j = 0; j < 32; ++j) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const Needle::Filter& f = needles[k].filter();
+      if ((t[i + j] & f.mask0) == f.value0 && (t[i + j + f.probe] & f.maskP) == f.valueP) {
+        bits |= std::uint32_t{1} << j;
+        break;
+      }
+    }
+  }
+  return bits;
+}
+
+#if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
+__attribute__((target("avx2"))) std::uint32_t CombinedMaskAvx2(const unsigned char* t,
+                                                               std::size_t i, const Needle* needles,
+                                                               std::size_t count) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+  __m256i hit = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < count; ++k) {
+    const Needle::Filter& f = needles[k].filter();
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + f.probe));
+    const __m256i first =
+        _mm256_cmpeq_epi8(_mm256_and_si256(a, _mm256_set1_epi8(static_cast<char>(f.mask0))),
+                          _mm256_set1_epi8(static_cast<char>(f.value0)));
+    const __m256i probe =
+        _mm256_cmpeq_epi8(_mm256_and_si256(b, _mm256_set1_epi8(static_cast<char>(f.maskP))),
+                          _mm256_set1_epi8(static_cast<char>(f.valueP)));
+    hit = _mm256_or_si256(hit, _mm256_and_si256(first, probe));
+  }
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+}
+#endif
+
 #if defined(__SSE2__)
 std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_t i,
                         std::size_t limit) {
@@ -203,6 +242,60 @@ std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
     landed = c + 1;  // c is a second byte: the walk steps from c - 1 over it
   }
   return npos;
+}
+
+std::size_t FirstOfList(std::string_view text, const Needle* needles, std::size_t count,
+                        std::size_t& which) {
+  const std::size_t n = text.size();
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  auto last = [&](std::size_t k) { return needles[k].size() > n ? 0 : n - needles[k].size() + 1; };
+  std::size_t found = npos;
+  which = npos;
+  std::size_t active = count;  // needles [0, active) may still win
+  std::size_t landed = 0;
+  std::size_t i = 0;
+  while (active > 0) {
+    std::size_t blockLimit = npos;
+    std::size_t scanLimit = 0;
+    for (std::size_t k = 0; k < active; ++k) {
+      blockLimit = std::min(blockLimit, last(k));
+      scanLimit = std::max(scanLimit, last(k));
+    }
+    std::uint32_t bits = 0;
+    std::size_t step = 32;
+    if (i + 32 <= blockLimit) {
+#if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
+      bits = kHaveAvx2 ? CombinedMaskAvx2(t, i, needles, active)
+                       : CombinedMaskScalar(t, i, needles, active);
+#else
+      bits = CombinedMaskScalar(t, i, needles, active);
+#endif
+    } else if (i < scanLimit) {
+      bits = 1;  // near the end every position is looked at on its own
+      step = 1;
+    } else {
+      break;
+    }
+    for (; bits != 0 && active > 0; bits &= bits - 1) {
+      const std::size_t c = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      for (std::size_t k = 0; k < active; ++k) {
+        if (c >= last(k) || !needles[k].MatchesAt(t + c)) continue;
+        // The highest-priority needle standing at c; the walk decides whether any may.
+        const std::size_t low = LastLowByte(t, landed, c);
+        if (((c - (low == npos ? landed : low + 1)) & 1) != 0) {
+          landed = c + 1;
+        } else {
+          landed = c;
+          found = c;
+          which = k;
+          active = k;  // only needles listed before it can still win
+        }
+        break;
+      }
+    }
+    i += step;
+  }
+  return found;
 }
 
 bool ReplaceInto(std::string_view source, std::string_view find, std::string_view with,

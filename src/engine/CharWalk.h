@@ -70,6 +70,12 @@ class Needle {
 [[nodiscard]] std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
                                std::size_t limit = npos);
 
+// Of several patterns searched each from the start, the first listed that occurs at all, in one
+// scan instead of one per pattern. Returns its first position (npos when none occurs) and sets
+// `which` to its index.
+[[nodiscard]] std::size_t FirstOfList(std::string_view text, const Needle* needles,
+                                      std::size_t count, std::size_t& which);
+
 // ReplaceAll's pass. Appends the result to `out` and returns true, or returns false without
 // touching `out` when nothing matched (the caller keeps its text and skips a copy).
 bool ReplaceInto(std::string_view source, std::string_view find, std::string_view with,

@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <vector>
 
 #include "CharWalk.h"
 #include "Global.h"
@@ -27,16 +28,16 @@ std::string SearchBannerLink() {
 }
 
 // The first marker of the list that occurs at all decides, whatever its place in the page.
-std::size_t FirstListed(std::string_view text, const std::string* markers, std::size_t count,
+template <std::size_t N>
+std::size_t FirstListed(std::string_view text, const std::array<std::string, N>& markers,
                         std::size_t& length) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = walk::Find(text, walk::Needle(markers[i], true), 0);
-    if (at != walk::npos) {
-      length = markers[i].size();
-      return at;
-    }
-  }
-  return walk::npos;
+  std::vector<walk::Needle> needles;
+  needles.reserve(N);
+  for (const auto& marker : markers) needles.emplace_back(marker, true);
+  std::size_t which = 0;
+  const std::size_t at = walk::FirstOfList(text, needles.data(), needles.size(), which);
+  if (at != walk::npos) length = markers[which].size();
+  return at;
 }
 
 struct Row {
@@ -76,13 +77,13 @@ constexpr std::array<Row, 21> kRows{{
 }  // namespace
 
 std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
-  static const std::string kHeads[] = {AdScriptEnd(),
-                                       "<!--begin title-->",
-                                       "<!-- viewthread -->",
-                                       "<!-- /Thread nav and post images -->",
-                                       "<!-- content table -->",
-                                       "</head>"};
-  static const std::string kTails[] = {
+  static const std::array<std::string, 6> kHeads = {AdScriptEnd(),
+                                                    "<!--begin title-->",
+                                                    "<!-- viewthread -->",
+                                                    "<!-- /Thread nav and post images -->",
+                                                    "<!-- content table -->",
+                                                    "</head>"};
+  static const std::array<std::string, 9> kTails = {
       SearchBannerLink(),
       // 始发站、版本出处：<a
       "\xCA\xBC\xB7\xA2\xD5\xBE\xA1\xA2\xB0\xE6\xB1\xBE\xB3\xF6\xB4\xA6\xA3\xBA<a",
@@ -94,12 +95,10 @@ std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
 
   std::string_view view = Text;
   std::size_t length = 0;
-  if (const std::size_t at = FirstListed(view, kHeads, std::size(kHeads), length);
-      at != walk::npos) {
+  if (const std::size_t at = FirstListed(view, kHeads, length); at != walk::npos) {
     view.remove_prefix(at + length);
   }
-  if (const std::size_t at = FirstListed(view, kTails, std::size(kTails), length);
-      at != walk::npos) {
+  if (const std::size_t at = FirstListed(view, kTails, length); at != walk::npos) {
     view = view.substr(0, at);
   }
 
