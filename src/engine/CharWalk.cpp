@@ -104,41 +104,64 @@ const bool kHaveAvx2 = [] {
 }();
 #endif
 
-// Bit j of the result is set when position i + j passes the filter of any of the first `count`
-// needles. REQUIRES: i + 32 <= Last(k) for each of them, so every load stays in the text.
-std::uint32_t CombinedMaskScalar(const unsigned char* t, std::size_t i, const Needle* needles,
-                                 std::size_t count) {
-  std::uint32_t bits = 0;
-  for (std::size_t j = 0; j < 32; ++j) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const Needle::Filter& f = needles[k].filter();
-      if ((t[i + j] & f.mask0) == f.value0 && (t[i + j + f.probe] & f.maskP) == f.valueP) {
-        bits |= std::uint32_t{1} << j;
-        break;
+bool PassesFilter(const unsigned char* t, std::size_t c, const Needle& needle) {
+  const Needle::Filter& f = needle.filter();
+  return (t[c] & f.mask0) == f.value0 && (t[c + f.probe] & f.maskP) == f.valueP;
+}
+
+// From block i on (blocks of 32 positions, advancing i), the first block in which some
+// position passes the filter of one of the first `count` needles, as a bit mask of those
+// positions; 0 with i at the first block past blockLimit when none does.
+// REQUIRES: blockLimit <= Last(k) for each needle, so every load stays in the text.
+std::uint32_t NextCombinedScalar(const unsigned char* t, std::size_t& i, std::size_t blockLimit,
+                                 const Needle* needles, std::size_t count) {
+  for (; i + 32 <= blockLimit; i += 32) {
+    std::uint32_t bits = 0;
+    for (std::size_t j = 0; j < 32; ++j) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (PassesFilter(t, i + j, needles[k])) {
+          bits |= std::uint32_t{1} << j;
+          break;
+        }
       }
     }
+    if (bits != 0) return bits;
   }
-  return bits;
+  return 0;
 }
 
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
-__attribute__((target("avx2"))) std::uint32_t CombinedMaskAvx2(const unsigned char* t,
-                                                               std::size_t i, const Needle* needles,
+constexpr std::size_t kMaxCombined = 16;
+
+__attribute__((target("avx2"))) std::uint32_t NextCombinedAvx2(const unsigned char* t,
+                                                               std::size_t& i,
+                                                               std::size_t blockLimit,
+                                                               const Needle* needles,
                                                                std::size_t count) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
-  __m256i hit = _mm256_setzero_si256();
+  if (count > kMaxCombined) return NextCombinedScalar(t, i, blockLimit, needles, count);
+  __m256i m0[kMaxCombined], v0[kMaxCombined], mp[kMaxCombined], vp[kMaxCombined];
+  std::size_t probe[kMaxCombined];
   for (std::size_t k = 0; k < count; ++k) {
     const Needle::Filter& f = needles[k].filter();
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + f.probe));
-    const __m256i first =
-        _mm256_cmpeq_epi8(_mm256_and_si256(a, _mm256_set1_epi8(static_cast<char>(f.mask0))),
-                          _mm256_set1_epi8(static_cast<char>(f.value0)));
-    const __m256i probe =
-        _mm256_cmpeq_epi8(_mm256_and_si256(b, _mm256_set1_epi8(static_cast<char>(f.maskP))),
-                          _mm256_set1_epi8(static_cast<char>(f.valueP)));
-    hit = _mm256_or_si256(hit, _mm256_and_si256(first, probe));
+    m0[k] = _mm256_set1_epi8(static_cast<char>(f.mask0));
+    v0[k] = _mm256_set1_epi8(static_cast<char>(f.value0));
+    mp[k] = _mm256_set1_epi8(static_cast<char>(f.maskP));
+    vp[k] = _mm256_set1_epi8(static_cast<char>(f.valueP));
+    probe[k] = f.probe;
   }
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+  for (; i + 32 <= blockLimit; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+    __m256i hit = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < count; ++k) {
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + probe[k]));
+      hit = _mm256_or_si256(hit,
+                            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a, m0[k]), v0[k]),
+                                             _mm256_cmpeq_epi8(_mm256_and_si256(b, mp[k]), vp[k])));
+    }
+    const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+    if (bits != 0) return bits;
+  }
+  return 0;
 }
 #endif
 
@@ -265,11 +288,12 @@ std::size_t FirstOfList(std::string_view text, const Needle* needles, std::size_
     std::size_t step = 32;
     if (i + 32 <= blockLimit) {
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
-      bits = kHaveAvx2 ? CombinedMaskAvx2(t, i, needles, active)
-                       : CombinedMaskScalar(t, i, needles, active);
+      bits = kHaveAvx2 ? NextCombinedAvx2(t, i, blockLimit, needles, active)
+                       : NextCombinedScalar(t, i, blockLimit, needles, active);
 #else
-      bits = CombinedMaskScalar(t, i, needles, active);
+      bits = NextCombinedScalar(t, i, blockLimit, needles, active);
 #endif
+      if (bits == 0) continue;  // i now stands past the last whole block
     } else if (i < scanLimit) {
       bits = 1;  // near the end every position is looked at on its own
       step = 1;
@@ -279,7 +303,9 @@ std::size_t FirstOfList(std::string_view text, const Needle* needles, std::size_
     for (; bits != 0 && active > 0; bits &= bits - 1) {
       const std::size_t c = i + static_cast<std::size_t>(__builtin_ctz(bits));
       for (std::size_t k = 0; k < active; ++k) {
-        if (c >= last(k) || !needles[k].MatchesAt(t + c)) continue;
+        if (c >= last(k) || !PassesFilter(t, c, needles[k]) || !needles[k].MatchesAt(t + c)) {
+          continue;
+        }
         // The highest-priority needle standing at c; the walk decides whether any may.
         const std::size_t low = LastLowByte(t, landed, c);
         if (((c - (low == npos ? landed : low + 1)) & 1) != 0) {
