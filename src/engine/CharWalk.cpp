@@ -192,9 +192,8 @@ std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_
 
 }  // namespace
 
-std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle, std::size_t from,
+std::size_t NextRaw(const unsigned char* t, const Needle& needle, std::size_t from,
                     std::size_t limit) {
-  (void)n;
   if (from >= limit) return npos;
   if (needle.size() == 1 && needle.filter().mask0 == 0xFF) {
     const void* hit = std::memchr(t + from, needle.filter().value0, limit - from);
@@ -257,7 +256,7 @@ std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t landed = start;  // a position the walk is known to land on
   while (landed < last) {
-    const std::size_t c = NextRaw(t, n, needle, landed, last);
+    const std::size_t c = NextRaw(t, needle, landed, last);
     if (c == npos) return npos;
     const std::size_t low = LastLowByte(t, landed, c);
     const std::size_t base = low == npos ? landed : low + 1;

@@ -55,9 +55,9 @@ class Needle {
 };
 
 // First position c with from <= c < limit at which the pattern's bytes stand, ignoring the
-// walk; npos when none. REQUIRES: limit <= n - size() + 1, size() >= 1.
-[[nodiscard]] std::size_t NextRaw(const unsigned char* t, std::size_t n, const Needle& needle,
-                                  std::size_t from, std::size_t limit);
+// walk; npos when none. REQUIRES: limit <= (length of t) - size() + 1, size() >= 1.
+[[nodiscard]] std::size_t NextRaw(const unsigned char* t, const Needle& needle, std::size_t from,
+                                  std::size_t limit);
 
 // Index of the last byte below 0x80 in [lo, hi), or npos.
 [[nodiscard]] std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi);
