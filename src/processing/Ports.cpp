@@ -174,6 +174,9 @@ void PosixFileSystem::SaveFile(std::string_view Path, std::string_view Bytes) {
       Exists && S_ISREG(Info.st_mode) ? static_cast<mode_t>(Info.st_mode & 07777) : NewFileMode();
   if (::fchmod(Fd.Get(), Mode) != 0) Fail(errno);
   if (!WriteAll(Fd.Get(), Bytes)) Fail(errno);
+  // The data reaches the disk before the name does, so a crash or power cut after the rename
+  // cannot leave an empty or partial file under the final name.
+  if (::fdatasync(Fd.Get()) != 0) Fail(errno);
   if (Fd.Close() != 0) Fail(errno);
   if (::rename(Temp.c_str(), Sys.c_str()) != 0) Fail(errno);
 }
