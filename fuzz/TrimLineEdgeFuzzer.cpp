@@ -8,22 +8,16 @@
 
 #include "FuzzCompare.h"
 #include "Global.h"
+#include "ProgramMarks.h"
 #include "Reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size > karvolin::fuzzing::kMaxInput) return 0;
   FuzzedDataProvider In(Data, Size);
-  static const char* const kEdges[] = {
-      " ",
-      "\xA1\xA1",
-      "|",
-      ">>",
-      "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
-      "\xD7\xAA\xD7\xD4",          // 转自
-  };
+  const std::vector<std::string>& Edges = karvolin::reference::ProgramLineEdgeStrings();
   const std::string Str =
       In.ConsumeBool()
-          ? std::string(kEdges[In.ConsumeIntegralInRange<std::size_t>(0, std::size(kEdges) - 1)])
+          ? Edges[In.ConsumeIntegralInRange<std::size_t>(0, Edges.size() - 1)]
           : In.ConsumeRandomLengthString(6);
   const int Mode = In.ConsumeIntegralInRange<int>(-1, 2);
   const std::string Text = In.ConsumeRemainingBytesAsString();

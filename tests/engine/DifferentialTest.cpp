@@ -13,6 +13,7 @@
 #include "DiffSupport.h"
 #include "EngineImpls.h"
 #include "Global.h"
+#include "ProgramMarks.h"
 #include "Reference.h"
 
 namespace karvolin::testing {
@@ -164,14 +165,7 @@ TEST(DifferentialTest, DeleteBetween) {
 }
 
 TEST(DifferentialTest, TrimLineEdge) {
-  const std::vector<std::string> Edges{
-      " ",
-      "\xA1\xA1",
-      "|",
-      ">>",
-      "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
-      "\xD7\xAA\xD7\xD4",          // 转自
-  };
+  const std::vector<std::string>& Edges = ref::ProgramLineEdgeStrings();
   MismatchBudget Budget;
   for (int i = 0; i < Cases(15000) && !Budget.Exhausted(); ++i) {
     const std::uint64_t Seed = CaseSeed(4, i);

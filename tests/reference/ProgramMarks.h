@@ -34,4 +34,17 @@ inline const std::vector<std::string>& ProgramNarrowMarks() {
 
 inline constexpr int kProgramMinParagraphBytes = 40;
 
+// The strings the clean-up removes at line edges, for the line-edge tests and fuzzer.
+inline const std::vector<std::string>& ProgramLineEdgeStrings() {
+  static const std::vector<std::string> Strings{
+      " ",
+      "\xA1\xA1",                  // 　
+      "|",
+      ">>",
+      "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
+      "\xD7\xAA\xD7\xD4",          // 转自
+  };
+  return Strings;
+}
+
 }  // namespace karvolin::reference
