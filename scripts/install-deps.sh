@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev            # fuzzers and sanitizers
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libuchardet-dev                     # detecting the charset of a file
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it
 )
 

@@ -1,0 +1,117 @@
+// Character sets of the files the program reads and writes.
+//
+// Inside the program every text is GB18030 bytes. A file is read by choosing its charset
+// (the user's choice, or detection) and converting it to GB18030; GBK and GB18030 files pass
+// through byte for byte, invalid bytes included. Results are written as GB18030 or UTF-8,
+// with CR LF or LF line ends.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace karvolin {
+
+// How a file's charset was found.
+enum class CharsetSource {
+  Bom,         // a byte-order mark
+  Meta,        // <meta charset> or <meta http-equiv="Content-Type" content="...; charset=...">
+  Content,     // the bytes are valid UTF-8 and cannot be GBK
+  Uchardet,    // the statistical detector
+  UserChoice,  // the user named the charset
+  Default,     // nothing else answered: GBK
+};
+
+struct Charset {
+  // The iconv name: "GBK", "GB18030", "UTF-8", "UTF-16LE", "UTF-16BE", "BIG5", or what the
+  // user named (upper case).
+  std::string name = "GBK";
+  CharsetSource source = CharsetSource::Default;
+  // Bytes of a byte-order mark in front of the text; they are not part of the text.
+  std::size_t bomLength = 0;
+
+  // GBK and GB18030 are the program's own bytes: nothing is converted.
+  [[nodiscard]] bool PassesThrough() const;
+  // For the log and the status bar, UTF-8: "UTF-8（meta）", "Big5（uchardet）".
+  [[nodiscard]] std::string Describe() const;
+
+  friend bool operator==(const Charset&, const Charset&) = default;
+};
+
+// The user's choice for reading files: detection, or one charset for every file.
+struct InputCharsetChoice {
+  // Upper-case iconv name; empty means detect.
+  std::string name;
+  [[nodiscard]] bool Detects() const { return name.empty(); }
+};
+
+// auto, gbk, gb18030, utf-8, utf-16, big5 or any other name iconv can convert from (any
+// letter case). Nothing for a name iconv does not know, so a front end can refuse it before
+// reading any file.
+[[nodiscard]] std::optional<InputCharsetChoice> ParseInputCharset(std::string_view name);
+
+// Detects the charset of a file's bytes; webPage says whether the run treats the file as a
+// web page (only then are <meta> declarations read). In this order: a BOM; the <meta>
+// declaration in the first 1024 bytes, unless the bytes contradict it; valid UTF-8 that cannot
+// be GBK; uchardet, when it answers GBK, GB18030, Big5 or UTF-16; otherwise GBK.
+[[nodiscard]] Charset DetectCharset(std::string_view bytes, bool webPage);
+
+// The charset named by the <meta> declaration in the first 1024 bytes of a page, found the way
+// browsers prescan a page, as an iconv name; empty when there is none or the label is not one
+// of the Chinese or Unicode ones the program reads.
+[[nodiscard]] std::string DeclaredCharset(std::string_view bytes);
+
+// A file's bytes as the program's text.
+struct DecodedText {
+  std::string text;  // GB18030
+  Charset charset;
+  // Invalid or incomplete sequences that became U+FFFD; always 0 when passed through.
+  std::size_t replaced = 0;
+};
+
+// Chooses the charset (the user's, or detected) and converts bytes to GB18030. GBK and
+// GB18030 bytes are moved through untouched.
+[[nodiscard]] DecodedText DecodeText(std::string bytes, bool webPage,
+                                     const InputCharsetChoice& choice);
+
+// Converts bytes in the charset named (an iconv name) to GB18030; every invalid or incomplete
+// sequence becomes U+FFFD and is counted. The charset's bomLength bytes are skipped.
+// REQUIRES: !charset.PassesThrough(), and iconv knows charset.name.
+[[nodiscard]] DecodedText ConvertToGb18030(std::string_view bytes, const Charset& charset);
+
+// The run's log line for a converted file, GBK bytes, e.g. "编码：UTF-8（meta）→ GB18030";
+// with replacements, their count follows. Empty when the file passed through.
+[[nodiscard]] std::string CharsetLogLine(const DecodedText& decoded);
+
+enum class OutputCharset { Gb18030, Utf8 };
+enum class LineEnds { CrLf, Lf };
+
+struct OutputFormat {
+  OutputCharset charset = OutputCharset::Gb18030;
+  LineEnds lineEnds = LineEnds::CrLf;
+};
+
+// gb18030 | utf-8 (any letter case; utf8 too); nothing for anything else.
+[[nodiscard]] std::optional<OutputCharset> ParseOutputCharset(std::string_view name);
+// crlf | lf (any letter case); nothing for anything else.
+[[nodiscard]] std::optional<LineEnds> ParseLineEnds(std::string_view name);
+
+struct EncodedText {
+  std::string bytes;
+  // Bytes of the text that form no GB18030 character and became U+FFFD in UTF-8 output.
+  std::size_t replaced = 0;
+};
+
+// A result as written to a file: the default format moves text through untouched; UTF-8 is
+// strict (an invalid byte becomes U+FFFD, counted); LF turns every CR LF into LF.
+[[nodiscard]] EncodedText EncodeOutput(std::string text, const OutputFormat& format);
+
+// Validity of UTF-8, strict (no overlong forms, surrogates or code points above U+10FFFF).
+struct Utf8Check {
+  bool valid = true;
+  std::size_t multiByteSequences = 0;  // counted up to the first invalid byte
+};
+[[nodiscard]] Utf8Check CheckUtf8(std::string_view bytes);
+
+}  // namespace karvolin

@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "Charset.h"
+#include "Encoding.h"
+
+namespace karvolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Chinese text in each charset.
+const std::string GbkChinese = "\xD6\xD0\xCE\xC4";           // 中文
+const std::string Utf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87";  // 中文
+const std::string Big5Chinese = "\xA4\xA4\xA4\xE5";          // 中文
+const std::string Utf16LeChinese = "\x2D\x4E\x87\x65";       // 中文
+const std::string Utf16BeChinese = "\x4E\x2D\x65\x87";       // 中文
+const std::string ReplacementGb = "\x84\x31\xA4\x37";        // U+FFFD
+
+std::string ReadCorpus(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> CorpusFiles(const char* folder) {
+  std::vector<fs::path> files;
+  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / folder;
+  if (!fs::is_directory(dir)) return files;
+  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The run's test whether a file is a web page.
+bool IsWebPage(const fs::path& path, std::string_view bytes) {
+  return path.filename().string().find("htm") != std::string::npos ||
+         bytes.find("html") != std::string_view::npos;
+}
+
+struct DetectCase {
+  const char* name;
+  std::string bytes;
+  bool webPage;
+  const char* charset;
+  CharsetSource source;
+};
+
+TEST(DetectCharset, Table) {
+  const std::string padding(1100, ' ');
+  const DetectCase cases[] = {
+      {"UTF-8 BOM",
+       "\xEF\xBB\xBF"
+       "abc",
+       false, "UTF-8", CharsetSource::Bom},
+      {"UTF-8 BOM beats a GBK meta", "\xEF\xBB\xBF<meta charset=gbk>" + Utf8Chinese, true, "UTF-8",
+       CharsetSource::Bom},
+      {"UTF-16LE BOM", "\xFF\xFE" + Utf16LeChinese, false, "UTF-16LE", CharsetSource::Bom},
+      {"UTF-16BE BOM", "\xFE\xFF" + Utf16BeChinese, false, "UTF-16BE", CharsetSource::Bom},
+      {"empty", "", true, "GBK", CharsetSource::Default},
+      {"pure ASCII", "<html><body>Hello</body></html>", true, "GBK", CharsetSource::Default},
+      {"meta read only in a web page", "<meta charset=big5>" + Big5Chinese, false, "GBK",
+       CharsetSource::Default},
+      {"meta after 1024 bytes is ignored", padding + "<meta charset=utf-8>\xC2\xAC", true, "GBK",
+       CharsetSource::Default},  // 卢 in GBK, ¬ in UTF-8
+      // D6 D0 CE C4 is Big5 as well as GBK: a Big5 declaration that counted would win.
+      {"meta in a comment is ignored", "<!-- <meta charset=big5> -->" + GbkChinese, true, "GBK",
+       CharsetSource::Default},
+      {"content without http-equiv is ignored",
+       "<meta content=\"text/html; charset=big5\">" + GbkChinese, true, "GBK",
+       CharsetSource::Default},
+      {"declared UTF-8, bytes GBK", "<meta charset=\"utf-8\">" + GbkChinese, true, "GBK",
+       CharsetSource::Default},
+      {"declared GB2312, bytes UTF-8", "<meta charset=gb2312>" + Utf8Chinese + Utf8Chinese, true,
+       "UTF-8", CharsetSource::Content},
+      {"declared Big5, bytes not Big5", "<meta charset=big5>\xD6\x80", true, "GBK",
+       CharsetSource::Default},  // 謤: a GBK trail byte Big5 lacks
+      {"UTF-8 without markup", Utf8Chinese + Utf8Chinese, false, "UTF-8", CharsetSource::Content},
+      {"one UTF-8 character that is not GBK", "a\xE4\xB8\xAD", false, "UTF-8",
+       CharsetSource::Content},  // 中: E4 B8 pairs in GBK, AD is left alone
+      {"GBK 1 character, valid UTF-8", "\xC2\xAC", false, "GBK", CharsetSource::Default},  // 卢
+      {"GBK 2 characters, valid UTF-8", "\xC2\xAC\xC2\xB3", false, "GBK",
+       CharsetSource::Default},  // 卢鲁
+      {"GBK 3 characters, valid UTF-8", "\xC2\xAC\xC2\xB3\xC2\xAF", false, "GBK",
+       CharsetSource::Default},  // 卢鲁炉
+      {"GBK 1 character uchardet calls Western", "\xB5\xC4", false, "GBK",
+       CharsetSource::Default},  // 的
+      {"GBK 2 characters uchardet calls KOI8-R", GbkChinese, false, "GBK", CharsetSource::Default},
+      {"GBK 5 characters uchardet calls Greek", "\xC4\xE3\xBA\xC3\xC2\xF0\xC5\xF3\xD3\xD1", false,
+       "GBK", CharsetSource::Default},  // 你好吗朋友
+      {"lone lead byte", "abc\xB0", false, "GBK", CharsetSource::Default},
+  };
+  for (const DetectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Charset found = DetectCharset(c.bytes, c.webPage);
+    EXPECT_EQ(found.name, c.charset);
+    EXPECT_EQ(found.source, c.source);
+  }
+}
+
+struct LabelCase {
+  const char* label;
+  const char* charset;
+};
+
+// Every label of the Chinese and Unicode encodings, in any letter case, quoted or not, in
+// either form of declaration.
+TEST(DetectCharset, EveryLabelInEveryForm) {
+  const LabelCase labels[] = {
+      {"gb2312", "GBK"},
+      {"gbk", "GBK"},
+      {"x-gbk", "GBK"},
+      {"chinese", "GBK"},
+      {"csgb2312", "GBK"},
+      {"iso-ir-58", "GBK"},
+      {"gb_2312-80", "GBK"},
+      {"gb18030", "GB18030"},
+      {"utf-8", "UTF-8"},
+      {"utf8", "UTF-8"},
+      {"unicode-1-1-utf-8", "UTF-8"},
+      {"big5", "BIG5"},
+      {"big5-hkscs", "BIG5"},
+      {"cn-big5", "BIG5"},
+      {"csbig5", "BIG5"},
+      {"x-x-big5", "BIG5"},
+      // The prescan reads the declaration as single bytes, so the page is not UTF-16: browsers
+      // read it as UTF-8.
+      {"utf-16", "UTF-8"},
+      {"utf-16le", "UTF-8"},
+      {"utf-16be", "UTF-8"},
+  };
+  const auto spellings = [](std::string label) {
+    std::string upper = label;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string mixed = label;
+    mixed[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[0])));
+    return std::vector<std::string>{label, upper, mixed};
+  };
+  for (const LabelCase& entry : labels) {
+    const std::string charset = entry.charset;
+    const std::string body = charset == "UTF-8"  ? Utf8Chinese
+                             : charset == "BIG5" ? Big5Chinese
+                                                 : GbkChinese;
+    for (const std::string& label : spellings(entry.label)) {
+      const std::string declarations[] = {
+          "<meta charset=" + label + ">",
+          "<META CHARSET=\"" + label + "\"/>",
+          "<meta charset='" + label + "'>",
+          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + label + "\">",
+          "<meta content='text/html;charset=\"" + label + "\"' http-equiv=content-type>",
+      };
+      for (const std::string& declaration : declarations) {
+        const std::string page =
+            "<html><head><title>t</title>" + declaration + "</head><body>" + body + "</body>";
+        SCOPED_TRACE(page);
+        const Charset found = DetectCharset(page, true);
+        EXPECT_EQ(found.name, charset);
+        EXPECT_EQ(found.source, CharsetSource::Meta);
+        EXPECT_EQ(DeclaredCharset(page), charset);
+      }
+    }
+  }
+}
+
+TEST(DetectCharset, UnknownLabelsAndBrokenTagsDeclareNothing) {
+  const char* pages[] = {
+      "<meta charset=iso-8859-1>",
+      "<meta charset=>",
+      "<meta http-equiv=refresh content=\"text/html; charset=gbk\">",
+      "<meta content=\"text/html; charset=\"gbk>",  // unclosed quote in the content
+      "<metacharset=gbk>",
+      "<meta charset=\"gbk",  // the page ends inside the tag
+      "<!-- <meta charset=gbk>",
+      "<p title=\"<meta charset=gbk>\">",
+  };
+  for (const char* page : pages) EXPECT_EQ(DeclaredCharset(page), "") << page;
+  EXPECT_EQ(DeclaredCharset("<!--> <meta charset=gbk>"), "GBK");  // "<!-->" is a whole comment
+  EXPECT_EQ(DeclaredCharset("<meta charset=gbk><meta charset=utf-8>"), "GBK");  // the first wins
+  // Only the first 1024 bytes count: a declaration across the limit is not read.
+  EXPECT_EQ(DeclaredCharset(std::string(1006, ' ') + "<meta charset=gbk>"), "GBK");
+  EXPECT_EQ(DeclaredCharset(std::string(1007, ' ') + "<meta charset=gbk>"), "");
+}
+
+TEST(DetectCharset, CorpusFiles) {
+  struct Folder {
+    const char* name;
+    std::vector<std::string> charsets;  // accepted answers
+  };
+  const Folder folders[] = {
+      {"utf8-html", {"UTF-8"}},
+      {"gbk-html", {"GBK", "GB18030"}},
+      {"big5", {"BIG5"}},
+  };
+  std::size_t checked = 0;
+  for (const Folder& folder : folders) {
+    for (const fs::path& path : CorpusFiles(folder.name)) {
+      SCOPED_TRACE(path.filename().string());
+      const std::string bytes = ReadCorpus(path);
+      const Charset found = DetectCharset(bytes, IsWebPage(path, bytes));
+      EXPECT_NE(std::find(folder.charsets.begin(), folder.charsets.end(), found.name),
+                folder.charsets.end())
+          << found.name;
+      ++checked;
+    }
+  }
+  for (const fs::path& path : CorpusFiles("text")) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string bytes = ReadCorpus(path);
+    // Two of the novels are UTF-8; the others are GBK, one with codes strict GBK rejects.
+    const bool utf8 = Utf8ToGb18030(bytes).has_value();
+    const Charset found = DetectCharset(bytes, false);
+    EXPECT_EQ(found.name, utf8 ? "UTF-8" : "GBK");
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no corpus";
+  EXPECT_EQ(checked, 43u);
+}
+
+TEST(DetectCharset, MislabelledCorpusPagesFollowTheirBytes) {
+  const struct {
+    const char* file;
+    const char* charset;
+  } cases[] = {
+      {"gbk-html/amumu-dev-cx-extractor__demo_Perl_html__alipay-blog-ceo.html", "GBK"},
+      {"utf8-html/GeneralNewsExtractor__tests_people_1.html", "UTF-8"},
+      {"utf8-html/GeneralNewsExtractor__tests_qq_2.html", "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / c.file;
+    if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
+    const std::string bytes = ReadCorpus(path);
+    EXPECT_NE(DeclaredCharset(bytes), c.charset) << c.file;  // the label is wrong
+    EXPECT_EQ(DetectCharset(bytes, true).name, c.charset) << c.file;
+  }
+}
+
+TEST(ParseInputCharset, Names) {
+  const struct {
+    const char* given;
+    std::optional<std::string> name;  // "" for detection; nothing when refused
+  } cases[] = {
+      {"auto", ""},
+      {"AUTO", ""},
+      {"gbk", "GBK"},
+      {"GB18030", "GB18030"},
+      {"utf-8", "UTF-8"},
+      {"utf8", "UTF-8"},
+      {"utf-16", "UTF-16"},
+      {"Big5", "BIG5"},
+      {"iso-8859-1", "ISO-8859-1"},
+      {"no-such-charset", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<InputCharsetChoice> parsed = ParseInputCharset(c.given);
+    ASSERT_EQ(parsed.has_value(), c.name.has_value()) << c.given;
+    if (parsed) {
+      EXPECT_EQ(parsed->name, *c.name) << c.given;
+    }
+  }
+}
+
+struct ConvertCase {
+  const char* name;
+  const char* charset;
+  std::size_t bomLength;
+  std::string bytes;
+  std::string gb18030;
+  std::size_t replaced;
+};
+
+TEST(ConvertToGb18030, Table) {
+  const ConvertCase cases[] = {
+      {"UTF-8", "UTF-8", 0, "a" + Utf8Chinese + "\r\n", "a" + GbkChinese + "\r\n", 0},
+      {"UTF-8 BOM skipped", "UTF-8", 3, "\xEF\xBB\xBF" + Utf8Chinese, GbkChinese, 0},
+      {"UTF-8 beyond GBK", "UTF-8", 0, "\xF0\x9F\x98\x82", "\x94\x39\xFC\x38", 0},  // 😂
+      {"UTF-8 invalid byte", "UTF-8", 0,
+       "a\xFF"
+       "b",
+       "a" + ReplacementGb + "b", 1},
+      {"UTF-8 cut sequence inside", "UTF-8", 0,
+       "\xE4\xB8"
+       "a",
+       ReplacementGb + "a", 1},
+      {"UTF-8 cut sequence at the end", "UTF-8", 0, "a\xE4\xB8", "a" + ReplacementGb, 1},
+      {"UTF-8 surrogate", "UTF-8", 0, "\xED\xA0\x80", ReplacementGb + ReplacementGb + ReplacementGb,
+       3},
+      {"UTF-8 overlong slash", "UTF-8", 0, "\xC0\xAF", ReplacementGb + ReplacementGb, 2},
+      {"UTF-16LE", "UTF-16LE", 2, "\xFF\xFE" + Utf16LeChinese + std::string("\r\0\n\0", 4),
+       GbkChinese + "\r\n", 0},
+      {"UTF-16BE", "UTF-16BE", 2, "\xFE\xFF" + Utf16BeChinese, GbkChinese, 0},
+      {"UTF-16LE truncated", "UTF-16LE", 2, "\xFF\xFE" + Utf16LeChinese + "\x41",
+       GbkChinese + ReplacementGb, 1},
+      {"UTF-16LE lone surrogate", "UTF-16LE", 0,
+       std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       ReplacementGb + "a", 1},
+      {"Big5", "BIG5", 0, "\xC1\x63\xC5\xE9" + Big5Chinese, "\xB7\xB1\xF3\x77" + GbkChinese,
+       0},  // 繁體中文
+      {"Big5 invalid trail", "BIG5", 0,
+       "\xA4\x30"
+       "a",
+       ReplacementGb + "0a", 1},
+      {"empty", "UTF-8", 0, "", "", 0},
+  };
+  for (const ConvertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedText decoded =
+        ConvertToGb18030(c.bytes, Charset{c.charset, CharsetSource::UserChoice, c.bomLength});
+    EXPECT_EQ(decoded.text, c.gb18030);
+    EXPECT_EQ(decoded.replaced, c.replaced);
+  }
+}
+
+TEST(DecodeText, GbkPassesThroughByteForByte) {
+  const std::string inputs[] = {
+      GbkChinese,
+      "\x80\xFF\xB0",      // no character at all
+      "\xAA\xA1\xF8\xB8",  // user-defined codes strict GBK rejects
+      "<meta charset=gb18030>\x81\x30\x81\x30",
+      std::string("a\0b", 3),
+  };
+  for (const std::string& input : inputs) {
+    for (const char* choice : {"auto", "gbk", "gb18030"}) {
+      const DecodedText decoded = DecodeText(input, true, *ParseInputCharset(choice));
+      EXPECT_EQ(decoded.text, input) << choice;
+      EXPECT_TRUE(decoded.charset.PassesThrough());
+      EXPECT_EQ(CharsetLogLine(decoded), "");
+    }
+  }
+}
+
+TEST(DecodeText, UserChoiceWinsAndDropsItsOwnBom) {
+  const struct {
+    const char* choice;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"utf-8", "\xEF\xBB\xBF" + Utf8Chinese, GbkChinese},
+      {"utf-8", "\xC2\xAC", "\x81\x30\x85\x31"},  // ¬, though GBK would read 卢
+      {"big5", Big5Chinese, GbkChinese},
+      {"utf-16", "\xFF\xFE" + Utf16LeChinese, GbkChinese},  // iconv reads the BOM
+      {"utf-16le", "\xFF\xFE" + Utf16LeChinese, GbkChinese},
+      {"utf-16be", "\xFE\xFF" + Utf16BeChinese, GbkChinese},
+  };
+  for (const auto& c : cases) {
+    const DecodedText decoded = DecodeText(c.bytes, false, *ParseInputCharset(c.choice));
+    EXPECT_EQ(decoded.text, c.text) << c.choice;
+    EXPECT_EQ(decoded.charset.source, CharsetSource::UserChoice);
+  }
+}
+
+TEST(DecodeText, BadInputLosesNothingAndIsReported) {
+  // Half UTF-8, half GBK: no one charset reads it all, so it passes through as GBK and every
+  // byte is kept.
+  const std::string mixed = Utf8Chinese + Utf8Chinese + "\r\n" + GbkChinese + GbkChinese;
+  const DecodedText decodedMixed = DecodeText(mixed, false, InputCharsetChoice{});
+  EXPECT_EQ(decodedMixed.text, mixed);
+
+  // A UTF-16 file cut in the middle of a character: the rest is kept, the cut is counted.
+  const DecodedText truncated =
+      DecodeText("\xFF\xFE" + Utf16LeChinese + "\x41", false, InputCharsetChoice{});
+  EXPECT_EQ(truncated.text, GbkChinese + ReplacementGb);
+  EXPECT_EQ(truncated.replaced, 1u);
+  EXPECT_EQ(CharsetLogLine(truncated),
+            GbkText("编码：UTF-16LE（BOM）→ GB18030，1 个无效序列已替换为 U+FFFD"));
+
+  EXPECT_FALSE(ParseInputCharset("utf-9"));
+}
+
+TEST(CharsetLogLine, NamesTheCharsetAndHowItWasFound) {
+  const struct {
+    Charset charset;
+    const char* line;
+  } cases[] = {
+      {{"UTF-8", CharsetSource::Meta, 0}, "编码：UTF-8（meta）→ GB18030"},
+      {{"UTF-8", CharsetSource::Content, 0}, "编码：UTF-8（内容）→ GB18030"},
+      {{"UTF-16BE", CharsetSource::Bom, 2}, "编码：UTF-16BE（BOM）→ GB18030"},
+      {{"BIG5", CharsetSource::Uchardet, 0}, "编码：Big5（uchardet）→ GB18030"},
+      {{"ISO-8859-1", CharsetSource::UserChoice, 0}, "编码：ISO-8859-1（指定）→ GB18030"},
+  };
+  for (const auto& c : cases) {
+    DecodedText decoded;
+    decoded.charset = c.charset;
+    EXPECT_EQ(CharsetLogLine(decoded), GbkText(c.line));
+  }
+}
+
+struct EncodeCase {
+  const char* name;
+  std::string text;
+  OutputFormat format;
+  std::string bytes;
+  std::size_t replaced;
+};
+
+TEST(EncodeOutput, Table) {
+  const OutputFormat gbCrLf{};
+  const OutputFormat gbLf{OutputCharset::Gb18030, LineEnds::Lf};
+  const OutputFormat utf8CrLf{OutputCharset::Utf8, LineEnds::CrLf};
+  const OutputFormat utf8Lf{OutputCharset::Utf8, LineEnds::Lf};
+  const EncodeCase cases[] = {
+      {"default untouched", "\xB0\r\n\x80\r", gbCrLf, "\xB0\r\n\x80\r", 0},
+      {"LF", GbkChinese + "\r\n\r\na\r\n", gbLf, GbkChinese + "\n\na\n", 0},
+      {"LF keeps lone CR and LF", "a\rb\nc\r", gbLf, "a\rb\nc\r", 0},
+      {"LF with a CR LF trail-looking pair", "\x83\x7C\r\n", gbLf, "\x83\x7C\n", 0},  // 億
+      {"UTF-8", GbkChinese + "\r\n", utf8CrLf, Utf8Chinese + "\r\n", 0},
+      {"UTF-8 four-byte", "\x94\x39\xFC\x38", utf8CrLf, "\xF0\x9F\x98\x82", 0},
+      {"UTF-8 and LF", "a\r\n" + GbkChinese + "\r\n", utf8Lf, "a\n" + Utf8Chinese + "\n", 0},
+      {"UTF-8 lone lead byte at the end", "a\xB0", utf8CrLf, "a\xEF\xBF\xBD", 1},
+      {"UTF-8 lone lead byte before a space", "\xB0 ", utf8CrLf, "\xEF\xBF\xBD ", 1},
+      {"UTF-8 lead byte before a letter",
+       "\xB0"
+       "a",
+       utf8CrLf, "\xE7\x99\xAE", 0},  // 癮
+      {"UTF-8 bytes no character starts with", "\x80\xFF", utf8CrLf, "\xEF\xBF\xBD\xEF\xBF\xBD", 2},
+      {"UTF-8 user-defined code", "\xAA\xA1", utf8CrLf, "\xEE\x80\x80", 0},  // U+E000
+      {"empty", "", utf8Lf, "", 0},
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EncodedText encoded = EncodeOutput(c.text, c.format);
+    EXPECT_EQ(encoded.bytes, c.bytes);
+    EXPECT_EQ(encoded.replaced, c.replaced);
+  }
+  EXPECT_EQ(ParseOutputCharset("UTF-8"), OutputCharset::Utf8);
+  EXPECT_EQ(ParseOutputCharset("gb18030"), OutputCharset::Gb18030);
+  EXPECT_FALSE(ParseOutputCharset("gbk"));
+  EXPECT_EQ(ParseLineEnds("LF"), LineEnds::Lf);
+  EXPECT_EQ(ParseLineEnds("crlf"), LineEnds::CrLf);
+  EXPECT_FALSE(ParseLineEnds("cr"));
+}
+
+// Every UTF-8 page and novel of the corpus: read, written back as UTF-8, gives its own bytes;
+// the UTF-8 is strict and converts back to the same GB18030 text.
+TEST(EncodeOutput, Utf8CorpusRoundTrips) {
+  std::vector<fs::path> files = CorpusFiles("utf8-html");
+  for (const fs::path& path : CorpusFiles("text")) files.push_back(path);
+  std::size_t checked = 0;
+  for (const fs::path& path : files) {
+    const std::string bytes = ReadCorpus(path);
+    const DecodedText decoded = DecodeText(bytes, IsWebPage(path, bytes), InputCharsetChoice{});
+    if (decoded.charset.name != "UTF-8") continue;
+    SCOPED_TRACE(path.filename().string());
+    EXPECT_EQ(decoded.replaced, 0u);
+    const EncodedText encoded = EncodeOutput(decoded.text, OutputFormat{OutputCharset::Utf8});
+    EXPECT_TRUE(CheckUtf8(encoded.bytes).valid);
+    EXPECT_EQ(encoded.bytes, bytes);
+    EXPECT_EQ(Utf8ToGb18030(encoded.bytes), decoded.text);
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no corpus";
+  EXPECT_EQ(checked, 13u);
+}
+
+TEST(CheckUtf8, StrictnessAndCount) {
+  const struct {
+    std::string bytes;
+    bool valid;
+    std::size_t sequences;
+  } cases[] = {
+      {"", true, 0},
+      {"plain ascii text, longer than a word", true, 0},
+      {Utf8Chinese, true, 2},
+      {"\xC2\x80\xDF\xBF", true, 2},
+      {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true, 2},
+      {"0123456789\xF0\x9F\x98\x82", true, 1},
+      {"\xC1\xBF", false, 0},          // overlong
+      {"\xE0\x9F\xBF", false, 0},      // overlong
+      {"\xED\xA0\x80", false, 0},      // surrogate
+      {"\xF4\x90\x80\x80", false, 0},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", false, 0},
+      {"abcdefgh\xE4\xB8", false, 0},    // cut at the end, after a word of ASCII
+      {Utf8Chinese + "\x80", false, 2},  // a lone continuation byte
+  };
+  for (const auto& c : cases) {
+    const Utf8Check check = CheckUtf8(c.bytes);
+    EXPECT_EQ(check.valid, c.valid) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(check.multiByteSequences, c.sequences) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace karvolin
