@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "Charset.h"
@@ -457,6 +458,47 @@ TEST(EncodeOutput, Utf8CorpusRoundTrips) {
   }
   if (checked == 0) GTEST_SKIP() << "no corpus";
   EXPECT_EQ(checked, 13u);
+}
+
+// Random files made of the pieces that steer detection. Without a BOM, detection never picks
+// a charset that replaces a byte: what it converts, it converts whole, and converting UTF-8
+// back gives the file's own bytes. GBK passes through.
+TEST(DecodeText, RandomFilesLoseNothingWithoutABom) {
+  const std::string pieces[] = {
+      "\xEF\xBB\xBF",
+      "\xFF\xFE",
+      "<meta charset=utf-8>",
+      "<meta charset=gbk>",
+      "<meta charset=big5>",
+      "<html>",
+      "a",
+      "\r\n",
+      Utf8Chinese,
+      GbkChinese,
+      Big5Chinese,
+      "\xC2\xAC",
+      "\xB0",
+      "\x80",
+      "\xE4\xB8",
+      "\xF0\x9F\x98\x82",
+      std::string(1, '\0'),
+  };
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (auto n = random() % 12; n > 0; --n) bytes += pieces[random() % std::size(pieces)];
+    const DecodedText decoded = DecodeText(bytes, random() % 2 == 0, InputCharsetChoice{});
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    if (decoded.charset.PassesThrough()) {
+      ASSERT_EQ(decoded.text, bytes);
+      continue;
+    }
+    if (decoded.charset.source == CharsetSource::Bom) continue;
+    ASSERT_EQ(decoded.replaced, 0u) << decoded.charset.name;
+    if (decoded.charset.name == "UTF-8") {
+      ASSERT_EQ(EncodeOutput(decoded.text, OutputFormat{OutputCharset::Utf8}).bytes, bytes);
+    }
+  }
 }
 
 TEST(CheckUtf8, StrictnessAndCount) {
