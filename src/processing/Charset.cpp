@@ -456,6 +456,8 @@ IconvResult ConvertWithReplacement(std::string_view in, const char* from, const 
       grow(64);
       continue;
     }
+    // A stateless converter cannot fail to flush; nothing is left to replace if it does.
+    if (flushing || inLeft == 0) break;
     // EILSEQ, or EINVAL for an incomplete sequence at the end.
     if (out.size() - done < replacement.size()) grow(replacement.size());
     std::memcpy(out.data() + done, replacement.data(), replacement.size());
@@ -540,7 +542,8 @@ Utf8Check CheckUtf8(std::string_view bytes) {
 
 std::optional<InputCharsetChoice> ParseInputCharset(std::string_view name) {
   if (EqualsNoCase(name, "auto")) return InputCharsetChoice{};
-  if (name.empty()) return std::nullopt;
+  // iconv's "//TRANSLIT" and "//IGNORE" suffixes are no charsets.
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   std::string upper = AsciiUpper(name);
   if (upper == "UTF8") upper = "UTF-8";
   const Iconv probe("GB18030", upper.c_str());

@@ -255,6 +255,7 @@ TEST(ParseInputCharset, Names) {
       {"Big5", "BIG5"},
       {"iso-8859-1", "ISO-8859-1"},
       {"no-such-charset", std::nullopt},
+      {"utf-8//ignore", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
