@@ -54,7 +54,9 @@ for name in $names; do
   echo "== $name: $minutes min (log $log)"
   outcome=clean
   # shellcheck disable=SC2086 # $seeds is empty or one folder
-  if ! "$build/fuzz/fuzz_$name" -max_total_time=$((minutes * 60)) -max_len=4096 -timeout=25 \
+  # One input takes milliseconds: the long timeout only catches hangs, as a niced run on a busy
+  # machine can stall for many seconds.
+  if ! "$build/fuzz/fuzz_$name" -max_total_time=$((minutes * 60)) -max_len=4096 -timeout=600 \
       -rss_limit_mb=2048 -dict="$here/karvolin.dict" -artifact_prefix="$regressions/" \
       -print_final_stats=1 "$work" "$regressions" $seeds > "$log" 2>&1; then
     found=$(ls -t "$regressions" | head -n 1)

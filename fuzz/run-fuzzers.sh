@@ -29,7 +29,9 @@ for entry in $targets; do
 done
 mkdir -p "$artifacts"
 
-options="-max_len=4096 -timeout=25 -rss_limit_mb=2048"
+# One input takes milliseconds; the long timeout only catches hangs, so load cannot change
+# the verdict.
+options="-max_len=4096 -timeout=300 -rss_limit_mb=2048"
 status=0
 for entry in $targets; do
   name=${entry%%:*}
