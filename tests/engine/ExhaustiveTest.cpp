@@ -4,8 +4,8 @@
 //
 // Each alphabet holds the tokens that matter to the function under test: its own strings and
 // markers, a Chinese character, a one-byte character, lone lead bytes, and the three kinds of
-// line break. The bounds below keep the whole file at about 15 s per engine build in Release;
-// with KARVOLIN_DIFF_SCALE below 1 (the sanitizer build) every bound is one token shorter.
+// line break. The bounds below keep the whole file at about 20 s per engine build in Release;
+// with KARVOLIN_DIFF_SCALE below 1 (the sanitizer build) shorter bounds keep it near 10 s.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,9 +50,10 @@ const std::vector<std::string>& CleanUpTokens() {
   return Tokens;
 }
 
-// One token less when the differential runs are scaled down (the sanitizer build).
-int Bound(int Full) {
-  return DiffScale() < 1.0 ? Full - 1 : Full;
+// The bound of a test: Full, or the shorter Scaled when the differential runs are scaled down
+// (the sanitizer build, where the Release build has already tried every text up to Full).
+int Bound(int Full, int Scaled) {
+  return DiffScale() < 1.0 ? Scaled : Full;
 }
 
 // Calls Visit on every concatenation of 0 to MaxTokens tokens; returns how many there were.
@@ -108,7 +109,7 @@ void Record(std::uint64_t Texts, std::uint64_t Calls) {
 TEST(ExhaustiveTest, TrimLineEdgeOverTheCleanUpAlphabet) {
   const std::vector<std::string>& Edges = ref::ProgramLineEdgeStrings();
   Mismatches M;
-  const auto Texts = ForEachSequence(CleanUpTokens(), Bound(5), [&](const std::string& Text) {
+  const auto Texts = ForEachSequence(CleanUpTokens(), Bound(5, 3), [&](const std::string& Text) {
     for (const std::string& Str : Edges) {
       for (int Mode : {0, 1}) {
         M.Check("TrimLineEdge str " + Hex(Str) + " mode " + std::to_string(Mode), Text,
@@ -127,7 +128,7 @@ TEST(ExhaustiveTest, TrimLineEdgeOnRepeatedCopies) {
   std::uint64_t Texts = 0;
   for (const std::string& Str : ref::ProgramLineEdgeStrings()) {
     const std::vector<std::string> Tokens{Str, Str + Str, kChinese, "$", "\r\n", "\xFF"};
-    Texts += ForEachSequence(Tokens, Bound(7), [&](const std::string& Text) {
+    Texts += ForEachSequence(Tokens, Bound(7, 5), [&](const std::string& Text) {
       for (int Mode : {0, 1}) {
         M.Check("TrimLineEdge str " + Hex(Str) + " mode " + std::to_string(Mode), Text,
                 TrimLineEdge(Str, Text, Mode), ref::TrimLineEdge(Str, Text, Mode));
@@ -142,7 +143,7 @@ TEST(ExhaustiveTest, TrimLineEdgeOnRepeatedCopies) {
 TEST(ExhaustiveTest, DeleteUselessInfoOverTheCleanUpAlphabet) {
   const std::vector<std::string> Options{"", "[DelLnSP]", "[DelAllSP]", "[DelLnSP][DelAllSP]"};
   Mismatches M;
-  const auto Texts = ForEachSequence(CleanUpTokens(), Bound(5), [&](const std::string& Text) {
+  const auto Texts = ForEachSequence(CleanUpTokens(), Bound(5, 3), [&](const std::string& Text) {
     for (const std::string& Tokens : Options) {
       M.Check("DeleteUselessInfo options " + Tokens, Text, DeleteUselessInfo(Text, Tokens),
               ref::DeleteUselessInfo(Text, Tokens));
@@ -156,7 +157,7 @@ TEST(ExhaustiveTest, DeleteUselessInfoOverTheCleanUpAlphabet) {
 TEST(ExhaustiveTest, ReplaceAllDeletingOverTheCleanUpAlphabet) {
   const std::vector<std::string> Finds{kIdeographicSpace, " ", "\t", kBig5Space, "|", ">>", "\r\n"};
   Mismatches M;
-  const auto Texts = ForEachSequence(CleanUpTokens(), Bound(4), [&](const std::string& Text) {
+  const auto Texts = ForEachSequence(CleanUpTokens(), Bound(4, 3), [&](const std::string& Text) {
     for (const std::string& Find : Finds) {
       for (bool CaseSensitive : {false, true}) {
         M.Check("ReplaceAll deleting " + Hex(Find), Text, ReplaceAll(Find, "", Text, CaseSensitive),
@@ -184,7 +185,7 @@ TEST(ExhaustiveTest, DeleteBetweenWithItsMarkers) {
   Mismatches M;
   std::uint64_t Texts = 0;
   for (const Markers& P : Pairs) {
-    Texts += ForEachSequence(P.Tokens, Bound(5), [&](const std::string& Text) {
+    Texts += ForEachSequence(P.Tokens, Bound(5, 4), [&](const std::string& Text) {
       for (BytePos Limit : Limits) {
         M.Check("DeleteBetween " + Hex(P.Start) + " .. " + Hex(P.End) + " limit " +
                     std::to_string(Limit),
@@ -213,7 +214,7 @@ TEST(ExhaustiveTest, SmartParagraphsWithMarksAndBreaks) {
       {&NoMarks, &ProgramNarrowMarks(), 3},
   };
   Mismatches M;
-  const auto Texts = ForEachSequence(Tokens, Bound(6), [&](const std::string& Text) {
+  const auto Texts = ForEachSequence(Tokens, Bound(6, 4), [&](const std::string& Text) {
     for (const Setting& S : Settings) {
       M.Check("SmartParagraphs minimum " + std::to_string(S.Min) +
                   (S.Wide->empty() ? " without wide marks" : ""),
