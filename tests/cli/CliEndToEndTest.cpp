@@ -145,6 +145,20 @@ TEST(CliEndToEnd, BatchSavesBesideTheInputsAndKeepsEarlierResults) {
   }
 }
 
+// Regression: the line-end trim kept a stale run of high bytes across its removals, so the
+// second line of this text kept one of its two trailing ideographic spaces.
+TEST(CliEndToEnd, IdeographicSpacesAtLineEndsGoAfterALineOfThem) {
+  TempFolder Temp;
+  const std::string Input = Temp.Path() + "/t.txt";
+  std::ofstream(Input, std::ios::binary)
+      << "\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\r\n$\xD6\xD0\xA1\xA1\xA1\xA1\r\n";
+  const Result Run = RunProgram(Temp, {"--no-smart-paragraphs", "--no-indent", Input});
+  ASSERT_EQ(Run.Status, 0) << Run.Err;
+  const std::string End = "$\xD6\xD0\r\n\r\n\r\n";
+  ASSERT_GE(Run.Out.size(), End.size());
+  EXPECT_EQ(Run.Out.substr(Run.Out.size() - End.size()), End);
+}
+
 TEST(CliEndToEnd, ExitStatuses) {
   TempFolder Temp;
   const Result Bad = RunProgram(Temp, {"--min-length=41", "-o", Temp.Path() + "/x.txt", "a.htm"});
