@@ -32,6 +32,17 @@ mkdir -p "$artifacts"
 # One input takes milliseconds; the long timeout only catches hangs, so load cannot change
 # the verdict.
 options="-max_len=4096 -timeout=300 -rss_limit_mb=2048"
+# The same inputs on every run: no corpus reload (it is timed), and no address-space
+# randomisation, whose addresses reach the mutations through the traced comparisons. Where
+# setarch cannot turn it off, comparisons are not traced.
+arch=$(uname -m)
+fixed=
+if setarch "$arch" -R true 2> /dev/null; then
+  fixed="setarch $arch -R"
+  fuzz_options="-reload=0"
+else
+  fuzz_options="-reload=0 -use_cmp=0"
+fi
 status=0
 for entry in $targets; do
   name=${entry%%:*}
@@ -57,15 +68,15 @@ for entry in $targets; do
     [ -d "$corpus/text" ] && seeds="$corpus/text"
   fi
   echo "== $name: $runs runs from seed $seed"
-  # shellcheck disable=SC2086 # $options holds several words; $seeds is empty or one folder
-  if ! "$target" $options -seed="$seed" -runs="$runs" -dict="$here/karvolin.dict" \
+  # shellcheck disable=SC2086 # $fixed and the options hold several words; $seeds is empty or one folder
+  if ! $fixed "$target" $options $fuzz_options -seed="$seed" -runs="$runs" -dict="$here/karvolin.dict" \
       -artifact_prefix="$artifacts/$name-" -print_final_stats=1 \
       "$work" "$regressions" $seeds > "$artifacts/$name-fuzz.log" 2>&1; then
     tail -n 40 "$artifacts/$name-fuzz.log" >&2
     echo "FAILED: $name (inputs kept in $artifacts)" >&2
     status=1
   else
-    grep -E '^(Done|stat::number_of_executed_units)' "$artifacts/$name-fuzz.log" | sed 's/^/   /'
+    grep -E 'DONE|^stat::number_of_executed_units' "$artifacts/$name-fuzz.log" | sed 's/^/   /'
   fi
   rm -rf "$work"
 done
