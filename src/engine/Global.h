@@ -20,28 +20,28 @@ inline constexpr std::string_view SearchBannerAlt = "\xCB\xD1\xCB\xF7";  // æœç
 // Removes every stretch from StartMark through the first EndMark after the whole StartMark.
 // MaxLen 0 removes all stretches; MaxLen > 0 only those shorter than MaxLen bytes (both markers
 // counted); a negative MaxLen removes nothing. An empty marker leaves Text unchanged.
-[[nodiscard]] std::string DeleteBetween(std::string_view StartMark, std::string_view EndMark,
-                                        std::string_view Text, BytePos MaxLen);
+[[nodiscard]] std::string DeleteBetween(std::string_view startMark, std::string_view endMark,
+                                        std::string_view text, BytePos maxLen);
 
 // Collapses CR LF CR LF to CR LF once, then removes Str, with all its repetitions, at every
 // line start (Mode 0) or line end (Mode 1). An empty Str or another Mode only collapses.
-[[nodiscard]] std::string TrimLineEdge(std::string_view Str, std::string_view Text, int Mode);
+[[nodiscard]] std::string TrimLineEdge(std::string_view str, std::string_view text, int mode);
 
 // The folder part of Path through its last '/', its first byte alone when it has none.
-[[nodiscard]] std::string ExtractDirPart(std::string_view Path);
+[[nodiscard]] std::string ExtractDirPart(std::string_view path);
 
 // Converts the bytes of a saved web page to plain text. Reads only "[Link]" of OptionTokens.
-[[nodiscard]] std::string HtmlToText(std::string_view Text, std::string_view OptionTokens);
+[[nodiscard]] std::string HtmlToText(std::string_view text, std::string_view optionTokens);
 
 // The clean-up stage: labels, bars, arrows, surplus spaces, leading breaks and dot.
 // Reads "[DelAllSP]" and "[DelLnSP]" of OptionTokens.
-[[nodiscard]] std::string DeleteUselessInfo(std::string_view Text, std::string_view OptionTokens);
+[[nodiscard]] std::string DeleteUselessInfo(std::string_view text, std::string_view optionTokens);
 
 // Joins hard-wrapped lines into paragraphs: a break stays after a line that ends in a mark
 // or is shorter than MinParagraphBytes (the length rule applies only with WideMarks).
-[[nodiscard]] std::string SmartParagraphs(std::string_view Text,
-                                          const std::vector<std::string>& WideMarks,
-                                          const std::vector<std::string>& NarrowMarks,
-                                          int MinParagraphBytes);
+[[nodiscard]] std::string SmartParagraphs(std::string_view text,
+                                          const std::vector<std::string>& wideMarks,
+                                          const std::vector<std::string>& narrowMarks,
+                                          int minParagraphBytes);
 
 }  // namespace karvolin

@@ -2,12 +2,12 @@
 
 namespace karvolin {
 
-std::string ExtractDirPart(std::string_view Path) {
-  if (Path.empty()) return {};
+std::string ExtractDirPart(std::string_view path) {
+  if (path.empty()) return {};
   // Bytewise on purpose: GB18030 trail bytes are never 0x2F, so no character hides a '/'.
-  const auto slash = Path.rfind('/');
-  return std::string(slash == std::string_view::npos ? Path.substr(0, 1)
-                                                     : Path.substr(0, slash + 1));
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path.substr(0, 1)
+                                                     : path.substr(0, slash + 1));
 }
 
 }  // namespace karvolin

@@ -51,13 +51,13 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   setWindowIcon(AppIcon());
   setFont(SongFont(14));
   resize(520, 480);
-  Browser = new QTextBrowser(this);
-  Browser->setObjectName("HelpBrowser");
+  browser = new QTextBrowser(this);
+  browser->setObjectName("HelpBrowser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
-  Browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
+  browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Browser);
+  layout->addWidget(browser);
 }
 
 }  // namespace karvolin

@@ -4,9 +4,9 @@
 
 #include "Allocator.h"
 #include "Dialogs.h"
+#include "DropWindow.h"
 #include "Ports.h"
 #include "Shell.h"
-#include "TMainForm.h"
 
 int main(int argc, char* argv[]) {
   karvolin::TuneAllocatorForLargeTexts();
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   karvolin::platform::QtDialogs dialogs;
   karvolin::PosixFileSystem files;
   karvolin::Shell shell(dialogs, files);
-  shell.CreateForms();
-  shell.MainForm->show();
+  shell.CreateWindows();
+  shell.dropWindow->show();
   return QApplication::exec();
 }

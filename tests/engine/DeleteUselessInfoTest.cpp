@@ -20,10 +20,10 @@ std::string Breaks(int n) {
 }
 
 struct CleanCase {
-  const char* Why;
-  std::string Text;
-  std::string Options;
-  std::string Expected;
+  const char* why;
+  std::string text;
+  std::string options;
+  std::string expected;
 };
 
 const CleanCase kCleanCases[] = {
@@ -91,8 +91,8 @@ const CleanCase kCleanCases[] = {
 
 TEST_P(DeleteUselessInfoTest, CleansInTenSteps) {
   for (const CleanCase& c : kCleanCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().DeleteUselessInfo(c.Text, c.Options), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().DeleteUselessInfo(c.text, c.options), c.expected);
   }
 }
 

@@ -12,54 +12,54 @@ namespace karvolin::testing {
 // Keeps every log line and the progress bar as the details window would show it.
 class RecordingLog : public LogSink {
  public:
-  std::vector<std::string> Lines;
-  std::vector<std::string> Events;  // "show", "max N", "pos N", "step", "line"
-  std::int32_t Max = 0;
-  std::int32_t Position = 0;
-  int Steps = 0;
+  std::vector<std::string> lines;
+  std::vector<std::string> events;  // "show", "max N", "pos N", "step", "line"
+  std::int32_t max = 0;
+  std::int32_t position = 0;
+  int steps = 0;
 
-  void Show() override { Events.push_back("show"); }
-  void AddLine(std::string_view Line) override {
-    Lines.emplace_back(Line);
-    Events.push_back("line");
+  void Show() override { events.push_back("show"); }
+  void AddLine(std::string_view line) override {
+    lines.emplace_back(line);
+    events.push_back("line");
   }
-  void ReplaceText(std::string_view Text) override { Lines = {std::string(Text)}; }
-  void Clear() override { Lines.clear(); }
-  void SetProgressMax(std::int32_t Value) override {
-    Max = Value;
-    Events.push_back("max " + std::to_string(Value));
+  void ReplaceText(std::string_view text) override { lines = {std::string(text)}; }
+  void Clear() override { lines.clear(); }
+  void SetProgressMax(std::int32_t value) override {
+    max = value;
+    events.push_back("max " + std::to_string(value));
   }
-  void SetProgressPosition(std::int32_t Value) override {
-    Position = Value;
-    Events.push_back("pos " + std::to_string(Value));
+  void SetProgressPosition(std::int32_t value) override {
+    position = value;
+    events.push_back("pos " + std::to_string(value));
   }
   void StepProgress() override {
-    Position = std::min(Position, Max) + 1;
-    ++Steps;
-    Events.push_back("step");
+    position = std::min(position, max) + 1;
+    ++steps;
+    events.push_back("step");
   }
-  [[nodiscard]] std::int32_t Shown() const { return std::min(Position, Max); }
+  [[nodiscard]] std::int32_t Shown() const { return std::min(position, max); }
 };
 
 class RecordingEditor : public EditorPort {
  public:
-  std::string Content;
-  std::string Status;
-  int Fixes = 0;
-  std::vector<std::string> Events;  // "fix", "set", "status"
+  std::string content;
+  std::string status;
+  int fixes = 0;
+  std::vector<std::string> events;  // "fix", "set", "status"
 
-  [[nodiscard]] std::string Text() const override { return Content; }
-  void SetText(std::string NewText) override {
-    Content = std::move(NewText);
-    Events.push_back("set");
+  [[nodiscard]] std::string Text() const override { return content; }
+  void SetText(std::string newText) override {
+    content = std::move(newText);
+    events.push_back("set");
   }
-  void RichEdit_FIX() override {
-    ++Fixes;
-    Events.push_back("fix");
+  void ResetEditorFont() override {
+    ++fixes;
+    events.push_back("fix");
   }
-  void SetStatusPanel1(std::string_view Text) override {
-    Status = Text;
-    Events.push_back("status");
+  void SetStatusText(std::string_view text) override {
+    status = text;
+    events.push_back("status");
   }
 };
 

@@ -16,44 +16,44 @@
 class FakeDialogs final : public karvolin::platform::Dialogs {
  public:
   struct Asked {
-    QWidget* Parent;
-    QMessageBox::Icon Icon;
-    QString Caption;
-    QString Text;
-    QMessageBox::StandardButtons Buttons;
+    QWidget* parent;
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
   };
 
   // Answers, taken from the front; none left means the user cancels.
-  QStringList OpenAnswers;
-  QStringList SaveAnswers;
-  std::optional<QFont> FontAnswer;
-  QList<QMessageBox::StandardButton> MessageAnswers;
+  QStringList openAnswers;
+  QStringList saveAnswers;
+  std::optional<QFont> fontAnswer;
+  QList<QMessageBox::StandardButton> messageAnswers;
 
   // What was asked.
-  QList<QStringList> OpenFilters;
-  QStringList SaveProposals;
-  QList<QFont> FontInitials;
-  std::vector<Asked> Messages;
+  QList<QStringList> openFilters;
+  QStringList saveProposals;
+  QList<QFont> fontInitials;
+  std::vector<Asked> messages;
 
-  QString OpenFile(QWidget*, const QStringList& Filters) override {
-    OpenFilters << Filters;
-    return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
+  QString OpenFile(QWidget*, const QStringList& filters) override {
+    openFilters << filters;
+    return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
   }
-  QString SaveFile(QWidget*, const QString& Proposed, const QStringList&, const QString&) override {
-    SaveProposals << Proposed;
-    return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
+  QString SaveFile(QWidget*, const QString& proposed, const QStringList&, const QString&) override {
+    saveProposals << proposed;
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
   }
-  std::optional<QFont> ChooseFont(QWidget*, const QFont& Initial) override {
-    FontInitials << Initial;
-    std::optional<QFont> answer = FontAnswer;
-    FontAnswer.reset();
+  std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
+    fontInitials << initial;
+    std::optional<QFont> answer = fontAnswer;
+    fontAnswer.reset();
     return answer;
   }
-  QMessageBox::StandardButton Message(QWidget* Parent, QMessageBox::Icon Icon,
-                                      const QString& Caption, const QString& Text,
-                                      QMessageBox::StandardButtons Buttons) override {
-    Messages.push_back({Parent, Icon, Caption, Text, Buttons});
-    if (!MessageAnswers.isEmpty()) return MessageAnswers.takeFirst();
-    return (Buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
+  QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
+                                      const QString& caption, const QString& text,
+                                      QMessageBox::StandardButtons buttons) override {
+    messages.push_back({parent, icon, caption, text, buttons});
+    if (!messageAnswers.isEmpty()) return messageAnswers.takeFirst();
+    return (buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
   }
 };
