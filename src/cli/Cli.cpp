@@ -1,10 +1,10 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "Encoding.h"
-#include "Numbers.h"
-#include "Run.h"
-#include "SharedState.h"
-#include "TerminalLog.h"
+#include "cli/TerminalLog.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "processing/Run.h"
+#include "processing/SharedState.h"
 
 namespace karvolin::cli {
 namespace {

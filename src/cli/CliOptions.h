@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin::cli {
 

@@ -1,11 +1,11 @@
-#include "AboutDialog.h"
+#include "shell/AboutDialog.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "Shell.h"
+#include "shell/Shell.h"
 
 namespace karvolin {
 namespace {

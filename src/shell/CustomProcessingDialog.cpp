@@ -1,4 +1,4 @@
-#include "CustomProcessingDialog.h"
+#include "shell/CustomProcessingDialog.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "EditorWindow.h"
-#include "Shell.h"
+#include "shell/EditorWindow.h"
+#include "shell/Shell.h"
 
 namespace karvolin {
 namespace {

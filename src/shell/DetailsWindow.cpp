@@ -1,4 +1,4 @@
-#include "DetailsWindow.h"
+#include "shell/DetailsWindow.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "GbkCodec.h"
-#include "GbkEdit.h"
-#include "Shell.h"
+#include "shell/Shell.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 

@@ -1,4 +1,4 @@
-#include "DropWindow.h"
+#include "shell/DropWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,15 +18,15 @@
 
 #include <optional>
 
-#include "AboutDialog.h"
-#include "DetailsWindow.h"
-#include "EditorWindow.h"
-#include "Encoding.h"
-#include "GbkCodec.h"
-#include "GbkEdit.h"
-#include "Numbers.h"
-#include "SettingsDialog.h"
-#include "Shell.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "shell/AboutDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/Shell.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "EditorWindow.h"
+#include "shell/EditorWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,21 +17,21 @@
 
 #include <optional>
 
-#include "AboutDialog.h"
-#include "CustomProcessingDialog.h"
-#include "DetailsWindow.h"
-#include "DropWindow.h"
-#include "Encoding.h"
-#include "FindReplaceDialogs.h"
-#include "GbkCodec.h"
-#include "GbkEdit.h"
-#include "HelpWindow.h"
-#include "LineList.h"
-#include "Naming.h"
-#include "Numbers.h"
-#include "Run.h"
-#include "SettingsDialog.h"
-#include "Shell.h"
+#include "engine/LineList.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "processing/Naming.h"
+#include "processing/Run.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/FindReplaceDialogs.h"
+#include "shell/HelpWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/Shell.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 namespace {

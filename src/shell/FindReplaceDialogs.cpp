@@ -1,4 +1,4 @@
-#include "FindReplaceDialogs.h"
+#include "shell/FindReplaceDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

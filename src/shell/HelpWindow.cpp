@@ -1,9 +1,9 @@
-#include "HelpWindow.h"
+#include "shell/HelpWindow.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "Shell.h"
+#include "shell/Shell.h"
 
 namespace karvolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "SettingsDialog.h"
+#include "shell/SettingsDialog.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "GbkCodec.h"
-#include "ProcessingOptions.h"
-#include "Shell.h"
+#include "processing/ProcessingOptions.h"
+#include "shell/Shell.h"
+#include "shell/platform/GbkCodec.h"
 
 namespace karvolin {
 

@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -9,12 +9,12 @@
 
 #include <exception>
 
-#include "AboutDialog.h"
-#include "CustomProcessingDialog.h"
-#include "DetailsWindow.h"
-#include "DropWindow.h"
-#include "EditorWindow.h"
-#include "SettingsDialog.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/SettingsDialog.h"
 
 namespace karvolin {
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string_view>
 
-#include "Dialogs.h"
-#include "Ports.h"
-#include "ProcessingOptions.h"
-#include "SharedState.h"
+#include "processing/Ports.h"
+#include "processing/ProcessingOptions.h"
+#include "processing/SharedState.h"
+#include "shell/platform/Dialogs.h"
 
 class QWidget;
 

@@ -2,11 +2,12 @@
 // windows in order and runs the event loop until the drop window closes.
 #include <QApplication>
 
-#include "Allocator.h"
-#include "Dialogs.h"
-#include "DropWindow.h"
-#include "Ports.h"
-#include "Shell.h"
+#include "app/Allocator.h"
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "shell/DropWindow.h"
+#include "shell/Shell.h"
+#include "shell/platform/Dialogs.h"
 
 int main(int argc, char* argv[]) {
   karvolin::TuneAllocatorForLargeTexts();

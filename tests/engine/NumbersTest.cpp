@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 namespace karvolin {
 namespace {
