@@ -1,7 +1,7 @@
 #include "engine/internal/LineEdge.h"
 
-#include "engine/internal/CharWalk.h"
 #include "engine/LineEdge.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 namespace walk {

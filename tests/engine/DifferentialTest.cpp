@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DeleteUselessInfo.h"
 #include "engine/DiffSupport.h"
 #include "engine/EngineImpls.h"
-#include "engine/MarkedRanges.h"
-#include "engine/LineEdge.h"
-#include "engine/Paths.h"
 #include "engine/HtmlToText.h"
-#include "engine/DeleteUselessInfo.h"
+#include "engine/LineEdge.h"
+#include "engine/MarkedRanges.h"
+#include "engine/Paths.h"
 #include "engine/SmartParagraphs.h"
 #include "reference/ProgramMarks.h"
 #include "reference/Reference.h"
