@@ -100,7 +100,7 @@ void DropWindow::Initialize() {
   // window's own menu offers the same commands.
   if (app_.trayAvailable && app_.trayAvailable()) {
     tray_ = new QSystemTrayIcon(AppIcon(), this);
-    tray_->setObjectName("TrayIcon");
+    tray_->setObjectName("trayIcon");
     tray_->setToolTip(QStringLiteral("显示/隐藏 Karvolin 拖放窗口"));
     tray_->setContextMenu(trayMenu);
     connect(tray_, &QSystemTrayIcon::activated, this,

@@ -46,13 +46,13 @@ const char kGuide[] = R"(
 }  // namespace
 
 HelpWindow::HelpWindow() : QWidget(nullptr) {
-  setObjectName("HelpWindow");
+  setObjectName("helpWindow");
   setWindowTitle(QStringLiteral("Karvolin 使用帮助"));
   setWindowIcon(AppIcon());
   setFont(SongFont(14));
   resize(520, 480);
   browser = new QTextBrowser(this);
-  browser->setObjectName("HelpBrowser");
+  browser->setObjectName("browser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
   browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
   auto* layout = new QVBoxLayout(this);
