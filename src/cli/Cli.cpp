@@ -86,7 +86,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   if (options.processing.mode == OutputMode::Edit) {
     editor.content = ReadAll(in);
     state.totalKb = static_cast<std::int32_t>(
-        RoundHalfEven(static_cast<double>(editor.content.size()) / 1024.0));
+        KilobytesRounded(static_cast<std::int64_t>(editor.content.size())));
   }
 
   TerminalLog log(err, options.log, term.errIsTerminal, term.progressDelay);

@@ -20,6 +20,10 @@ std::int64_t RoundHalfEven(double value) {
   return static_cast<std::int64_t>(result);
 }
 
+std::int64_t KilobytesRounded(std::int64_t bytes) {
+  return RoundHalfEven(static_cast<double>(bytes) / 1024.0);
+}
+
 double KilobytesOneDecimal(std::int64_t bytes) {
   return static_cast<double>(RoundHalfEven(static_cast<double>(bytes) * 10.0 / 1024.0)) / 10.0;
 }

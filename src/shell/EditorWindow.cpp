@@ -467,8 +467,7 @@ void EditorWindow::OpenFile() {
     loaded = true;
   });
   if (!loaded) return;
-  app_.state.totalKb =
-      static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(editor->TextLength()) / 1024.0));
+  app_.state.totalKb = static_cast<std::int32_t>(KilobytesRounded(editor->TextLength()));
   ShowFileList();
 }
 

@@ -64,6 +64,25 @@ TEST(NumbersTest, KilobytesOneDecimal) {
   }
 }
 
+struct WholeKilobyteCase {
+  std::int64_t bytes;
+  std::int64_t expected;
+};
+const WholeKilobyteCase kWholeKilobyteCases[] = {
+    {0, 0},          {511, 0},  // just under half a kilobyte
+    {512, 0},                   // half: the tie goes to the even 0
+    {1536, 2},                  // one and a half: the tie goes to the even 2
+    {2560, 2},                  // two and a half: the tie goes to the even 2
+    {1048576, 1024},
+};
+
+TEST(NumbersTest, KilobytesRounded) {
+  for (const WholeKilobyteCase& c : kWholeKilobyteCases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(KilobytesRounded(c.bytes), c.expected);
+  }
+}
+
 TEST(NumbersTest, FormatDirectives) {
   EXPECT_EQ(Format("%d", {std::int64_t{42}}), "42");
   EXPECT_EQ(Format("%d", {std::int64_t{-7}}), "-7");
