@@ -1,11 +1,11 @@
-#include "DiffSupport.h"
+#include "engine/DiffSupport.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Global.h"
-#include "ProgramMarks.h"
+#include "engine/HtmlToText.h"
+#include "reference/ProgramMarks.h"
 
 namespace karvolin::testing {
 

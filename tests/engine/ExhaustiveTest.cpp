@@ -14,23 +14,23 @@
 #include <utility>
 #include <vector>
 
-#include "DiffSupport.h"
-#include "EngineImpls.h"
-#include "Global.h"
-#include "ProgramMarks.h"
-#include "Reference.h"
+#include "engine/DiffSupport.h"
+#include "engine/EngineImpls.h"
+#include "engine/LineEdge.h"
+#include "reference/ProgramMarks.h"
+#include "reference/Reference.h"
 
 namespace karvolin::testing {
 namespace {
 
 namespace ref = karvolin::reference;
 
-const std::string kIdeographicSpace = "\xA1\xA1";          // 　
-const std::string kAuthor = "\xD7\xF7\xD5\xDF\xA3\xBA";    // 作者：
-const std::string kRepost = "\xD7\xAA\xD7\xD4";            // 转自
-const std::string kBig5Space = "\xA1\x40";                 // Big5's ideographic space
-const std::string kChinese = "\xD6\xD0";                   // 中
-const std::string kFullStop = "\xA1\xA3";                  // 。
+const std::string kIdeographicSpace = "\xA1\xA1";        // 　
+const std::string kAuthor = "\xD7\xF7\xD5\xDF\xA3\xBA";  // 作者：
+const std::string kRepost = "\xD7\xAA\xD7\xD4";          // 转自
+const std::string kBig5Space = "\xA1\x40";               // Big5's ideographic space
+const std::string kChinese = "\xD6\xD0";                 // 中
+const std::string kFullStop = "\xA1\xA3";                // 。
 
 // The break tokens and lone lead bytes every alphabet shares.
 std::vector<std::string> With(std::vector<std::string> Tokens, bool AllLeads = true) {
@@ -45,8 +45,8 @@ std::vector<std::string> With(std::vector<std::string> Tokens, bool AllLeads = t
 // The line-edge and clean-up alphabet: the edge strings themselves, 中, a one-byte character,
 // lone lead bytes and the three kinds of break (17 tokens).
 const std::vector<std::string>& CleanUpTokens() {
-  static const std::vector<std::string> Tokens = With(
-      {kIdeographicSpace, " ", "|", ">>", kAuthor, kRepost, kBig5Space, "\t", kChinese, "$"});
+  static const std::vector<std::string> Tokens =
+      With({kIdeographicSpace, " ", "|", ">>", kAuthor, kRepost, kBig5Space, "\t", kChinese, "$"});
   return Tokens;
 }
 

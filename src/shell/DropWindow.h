@@ -19,60 +19,60 @@ namespace karvolin {
 
 class Shell;
 
-class TMainForm : public QWidget {
+class DropWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TMainForm(Shell& App);
+  explicit DropWindow(Shell& app);
 
   // "本次处理文件共有：%d 个，共计 %d KB", CR LF, then every listed path with CR LF (GBK).
   [[nodiscard]] std::string ListSummary() const;
   // Adds every dropped local file that can be read to the list; names the others in one
   // message box with the reason.
-  void DropFiles(const QList<QUrl>& Urls);
+  void DropFiles(const QList<QUrl>& urls);
   // The tray icon, or none where the desktop has no notification area.
   [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return tray_; }
   // Whether the window may hide itself (show/hide command, minimizing): only where the tray
   // icon or the editor window can bring it back.
   [[nodiscard]] bool CanHide() const;
 
-  QGroupBox* GroupBox1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QMenu* PopupMenu1;
-  QAction* NRMShow;
-  QAction* NRMRun;
-  QAction* NRMList;
-  QAction* NRMClear;
-  QAction* NRMSet;
-  QAction* NRMAbout;
-  QAction* NRMExit;
+  QGroupBox* dropArea;
+  QLabel* fileCountLabel;
+  QLabel* sizeLabel;
+  QMenu* trayMenu;
+  QAction* showHideAction;
+  QAction* openEditorAction;
+  QAction* showListAction;
+  QAction* clearListAction;
+  QAction* settingsAction;
+  QAction* aboutAction;
+  QAction* exitAction;
 
  public slots:
-  void FormCreate();
-  void NRMShowClick();
-  void NRMRunClick();
-  void NRMListClick();
-  void NRMClearClick();
-  void NRMSetClick();
-  void NRMAboutClick();
-  void NRMExitClick();
+  void Initialize();
+  void ToggleShown();
+  void OpenEditor();
+  void ShowFileList();
+  void ClearFileList();
+  void ShowSettings();
+  void ShowAbout();
+  void ExitProgram();
 
  protected:
-  void closeEvent(QCloseEvent* Event) override;
-  void changeEvent(QEvent* Event) override;
-  void dragEnterEvent(QDragEnterEvent* Event) override;
-  void dropEvent(QDropEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseMoveEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
-  void mouseDoubleClickEvent(QMouseEvent* Event) override;
-  void contextMenuEvent(QContextMenuEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormMouseDown(QMouseEvent* Event);
-  void FormMouseMove(QMouseEvent* Event);
+  void StartMove(QMouseEvent* event);
+  void ContinueMove(QMouseEvent* event);
   void UpdateLabels();
 
   Shell& app_;

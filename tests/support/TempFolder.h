@@ -12,17 +12,17 @@ namespace karvolin::testing {
 class TempFolder {
  public:
   TempFolder() {
-    const char* Base = std::getenv("TMPDIR");
-    std::string Pattern =
-        std::string(Base != nullptr && *Base != '\0' ? Base : "/tmp") + "/karvolin-test-XXXXXX";
-    path_ = ::mkdtemp(Pattern.data()) != nullptr ? Pattern : std::string();
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/karvolin-test-XXXXXX";
+    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
   }
   ~TempFolder() {
     if (!path_.empty()) {
-      std::error_code Ignored;
+      std::error_code ignored;
       std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, Ignored);
-      std::filesystem::remove_all(path_, Ignored);
+                                   std::filesystem::perm_options::add, ignored);
+      std::filesystem::remove_all(path_, ignored);
     }
   }
   TempFolder(const TempFolder&) = delete;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Ports.h"
+#include "processing/Ports.h"
 
 class QProgressBar;
 class QPushButton;
@@ -20,32 +20,32 @@ class GbkEdit;
 }
 class Shell;
 
-class TFormProX : public QWidget, public LogSink {
+class DetailsWindow : public QWidget, public LogSink {
   Q_OBJECT
 
  public:
-  explicit TFormProX(Shell& App);
+  explicit DetailsWindow(Shell& app);
 
   // LogSink
   void Show() override;
-  void AddLine(std::string_view Line) override;
-  void ReplaceText(std::string_view Text) override;
+  void AddLine(std::string_view line) override;
+  void ReplaceText(std::string_view text) override;
   void Clear() override;
-  void SetProgressMax(std::int32_t Max) override;
-  void SetProgressPosition(std::int32_t Position) override;
+  void SetProgressMax(std::int32_t max) override;
+  void SetProgressPosition(std::int32_t position) override;
   void StepProgress() override;
 
   // The log as GBK bytes, each line ended by CR LF.
   [[nodiscard]] std::string LogText() const;
 
-  platform::GbkEdit* Memo1;
-  QProgressBar* ProgressBar1;
-  QPushButton* Button1;
-  QPushButton* Button2;
+  platform::GbkEdit* logView;
+  QProgressBar* progressBar;
+  QPushButton* clearButton;
+  QPushButton* closeButton;
 
  public slots:
-  void Button1Click();
-  void Button2Click();
+  void ClearLog();
+  void CloseWindow();
 
  private:
   void RepaintProgress();
