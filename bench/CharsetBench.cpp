@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "Charset.h"
-#include "Encoding.h"
+#include "processing/Charset.h"
+#include "processing/Encoding.h"
 
 namespace karvolin::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "Charset.h"
+#include "processing/Charset.h"
 
 #include <iconv.h>
 #include <uchardet.h>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "Encoding.h"
-#include "Numbers.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {
@@ -611,14 +611,25 @@ DecodedText DecodeText(std::string bytes, bool webPage, const InputCharsetChoice
   return ConvertToGb18030(bytes, charset);
 }
 
-std::string CharsetLogLine(const DecodedText& decoded) {
-  if (decoded.charset.PassesThrough()) return {};
-  std::string line = GbkText("编码：" + decoded.charset.Describe() + "→ GB18030");
-  if (decoded.replaced > 0) {
-    line += Format(GbkText("，%d 个无效序列已替换为 U+FFFD"),
-                   {static_cast<std::int64_t>(decoded.replaced)});
+std::string CharsetLogLine(const Charset& charset, std::size_t replaced) {
+  if (charset.PassesThrough()) return {};
+  std::string line = GbkText("编码：" + charset.Describe() + "→ GB18030");
+  if (replaced > 0) {
+    line +=
+        Format(GbkText("，%d 个无效序列已替换为 U+FFFD"), {static_cast<std::int64_t>(replaced)});
   }
   return line;
+}
+
+std::string OutputReplacedLogLine(std::size_t replaced) {
+  if (replaced == 0) return {};
+  return Format(GbkText("输出为 UTF-8：%d 个无效字节已替换为 U+FFFD"),
+                {static_cast<std::int64_t>(replaced)});
+}
+
+bool IsWebPage(std::string_view fileName, std::string_view bytes) {
+  return fileName.find("htm") != std::string_view::npos ||
+         bytes.find("html") != std::string_view::npos;
 }
 
 std::optional<OutputCharset> ParseOutputCharset(std::string_view name) {

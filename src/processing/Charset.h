@@ -82,7 +82,18 @@ struct DecodedText {
 
 // The run's log line for a converted file, GBK bytes, e.g. "编码：UTF-8（meta）→ GB18030";
 // with replacements, their count follows. Empty when the file passed through.
-[[nodiscard]] std::string CharsetLogLine(const DecodedText& decoded);
+[[nodiscard]] std::string CharsetLogLine(const Charset& charset, std::size_t replaced);
+[[nodiscard]] inline std::string CharsetLogLine(const DecodedText& decoded) {
+  return CharsetLogLine(decoded.charset, decoded.replaced);
+}
+
+// The log line after a result written as UTF-8 in which bytes that form no character became
+// U+FFFD, GBK bytes; empty when there were none.
+[[nodiscard]] std::string OutputReplacedLogLine(std::size_t replaced);
+
+// The run's test whether a file is a web page, on its name and bytes: "htm" in the name or
+// "html" in the bytes.
+[[nodiscard]] bool IsWebPage(std::string_view fileName, std::string_view bytes);
 
 enum class OutputCharset { Gb18030, Utf8 };
 enum class LineEnds { CrLf, Lf };

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "Charset.h"
-#include "Encoding.h"
+#include "processing/Charset.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {
