@@ -2,6 +2,7 @@
 
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
+#include "processing/Charset.h"
 #include "processing/Encoding.h"
 #include "processing/Run.h"
 #include "processing/SharedState.h"
@@ -84,7 +85,13 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
 
   TextEditor editor;
   if (options.processing.mode == OutputMode::Edit) {
-    editor.content = ReadAll(in);
+    // Standard input is read as a file is: in its own charset, to GB18030.
+    std::string bytes = ReadAll(in);
+    const bool webPage = IsWebPage("", bytes);
+    DecodedText decoded = DecodeText(std::move(bytes), webPage, options.processing.inputCharset);
+    editor.content = std::move(decoded.text);
+    state.editTextCharset = decoded.charset;
+    state.editTextReplaced = decoded.replaced;
     state.totalKb = static_cast<std::int32_t>(
         KilobytesRounded(static_cast<std::int64_t>(editor.content.size())));
   }
@@ -103,15 +110,20 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   }
   if (options.processing.mode == OutputMode::Batch) return ExitStatus::Success;
 
+  const EncodedText result = EncodeOutput(std::move(editor.content), options.processing.output);
+  if (result.replaced > 0) {
+    err << ProgramName << ": U+FFFD written for " << result.replaced
+        << " byte(s) that form no character\n";
+  }
   if (outputPath) {
     try {
-      files.SaveFile(*outputPath, editor.content);
+      files.SaveFile(*outputPath, result.bytes);
     } catch (const FileError& error) {
       err << ProgramName << ": " << error.Message() << '\n';
       return ExitStatus::RunFailed;
     }
   } else {
-    out.write(editor.content.data(), static_cast<std::streamsize>(editor.content.size()));
+    out.write(result.bytes.data(), static_cast<std::streamsize>(result.bytes.size()));
     out.flush();
     if (!out) {
       err << ProgramName << ": cannot write to standard output\n";

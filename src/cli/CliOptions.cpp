@@ -49,12 +49,12 @@ std::string UsageText() {
   std::string text =
       "Usage: karvolin-cli [options] FILE...\n"
       "       karvolin-cli --edit [options] < TEXT\n"
-      "Turns saved Simplified-Chinese web pages and text files (GBK) into typeset\n"
-      "plain text.\n"
+      "Turns saved Simplified-Chinese web pages and text files (GBK, GB18030, UTF-8,\n"
+      "UTF-16, Big5) into typeset plain text.\n"
       "\n"
       "Output:\n"
       "  (default)             merge: every result, followed by two line breaks, goes\n"
-      "                        to standard output (GBK bytes)\n"
+      "                        to standard output\n"
       "  -o, --output=FILE     write the merged (or edited) result to FILE instead\n"
       "  --batch               save each result as a file of its own beside its input\n"
       "                        and print its name; a file it would replace is kept\n"
@@ -77,6 +77,15 @@ std::string UsageText() {
       "                        a multiple of 5 from 20 to 100 [" +
       std::to_string(defaults.minParagraphBytes) +
       "]\n"
+      "\n"
+      "Character sets:\n"
+      "  --input-encoding=NAME how files (and --edit's standard input) are read: auto,\n"
+      "                        gbk, gb18030, utf-8, utf-16, big5 or any iconv name;\n"
+      "                        auto detects each file (BOM, <meta> of a web page,\n"
+      "                        UTF-8, uchardet, else GBK) [auto]\n"
+      "  --output-encoding=CHARSET\n"
+      "                        gb18030 or utf-8, for every result written [gb18030]\n"
+      "  --line-ends=ENDS      crlf or lf, for every result written [crlf]\n"
       "\n"
       "Other:\n"
       "  --log                 write the run's log to standard error (UTF-8)\n"
@@ -162,6 +171,37 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
         return {std::nullopt,
                 "--name-from takes file, title or line, not '" + rule.value_or("") + "'"};
       }
+      continue;
+    }
+    if (name == "--input-encoding") {
+      const std::optional<std::string> charset = takeValue(name);
+      std::optional<InputCharsetChoice> choice;
+      if (charset) choice = ParseInputCharset(*charset);
+      if (!choice) {
+        return {std::nullopt,
+                "--input-encoding: iconv knows no charset '" + charset.value_or("") + "'"};
+      }
+      options.processing.inputCharset = std::move(*choice);
+      continue;
+    }
+    if (name == "--output-encoding") {
+      const std::optional<std::string> charset = takeValue(name);
+      const std::optional<OutputCharset> parsed =
+          charset ? ParseOutputCharset(*charset) : std::nullopt;
+      if (!parsed) {
+        return {std::nullopt,
+                "--output-encoding takes gb18030 or utf-8, not '" + charset.value_or("") + "'"};
+      }
+      options.processing.output.charset = *parsed;
+      continue;
+    }
+    if (name == "--line-ends") {
+      const std::optional<std::string> ends = takeValue(name);
+      const std::optional<LineEnds> parsed = ends ? ParseLineEnds(*ends) : std::nullopt;
+      if (!parsed) {
+        return {std::nullopt, "--line-ends takes crlf or lf, not '" + ends.value_or("") + "'"};
+      }
+      options.processing.output.lineEnds = *parsed;
       continue;
     }
     if (name == "--min-length") {

@@ -195,7 +195,9 @@ SavedResult BatchSave::Save(std::string_view result, SharedState& state,
     }
     saved.backup = backup;
   }
-  files_.SaveFile(name, state.workList.Text());
+  EncodedText encoded = EncodeOutput(state.workList.Text(), options.output);
+  files_.SaveFile(name, encoded.bytes);
+  saved.replaced = encoded.replaced;
   taken_.insert(name);
   return saved;
 }

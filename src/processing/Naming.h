@@ -47,6 +47,8 @@ void AssignOutputName(SharedState& state, const ProcessingOptions& options,
 struct SavedResult {
   std::string name;
   std::string backup;
+  // Bytes that form no character and became U+FFFD in UTF-8 output.
+  std::size_t replaced = 0;
 };
 
 // The batch save of one run. Nothing is lost: a file of the output name is renamed to

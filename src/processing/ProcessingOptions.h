@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "processing/Charset.h"
+
 namespace karvolin {
 
 // How the results of a run are kept (group "保存文件方式").
@@ -85,6 +87,9 @@ struct ProcessingOptions {
   int minParagraphBytes = MinParagraphBytesDefault;
   std::vector<std::string> wideMarks = DefaultWideMarks();
   std::vector<std::string> narrowMarks = DefaultNarrowMarks();
+  // How files are read ("输入编码") and results written ("输出编码", "换行符").
+  InputCharsetChoice inputCharset;
+  OutputFormat output;
 };
 
 }  // namespace karvolin

@@ -11,6 +11,7 @@
 #include "engine/HtmlToText.h"
 #include "engine/Numbers.h"
 #include "engine/Strings.h"
+#include "processing/Charset.h"
 #include "processing/Encoding.h"
 #include "processing/FormatText.h"
 #include "processing/TextLoad.h"
@@ -114,9 +115,21 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
 
       // The item's text is the text of WorkList loaded with the file. Nothing reads those
       // lines before the batch save refills WorkList, so the text is built without them: as
-      // lines, a large file would be held about three times over.
-      std::string text =
-          LineListText(editMode ? editor.Text() : files.ReadFile(state.currentFileName));
+      // lines, a large file would be held about three times over. A file is read in its own
+      // charset and becomes GB18030 first; GBK and GB18030 pass through untouched.
+      std::string charsetLine;
+      std::string text;
+      if (editMode) {
+        text = LineListText(editor.Text());
+        charsetLine = CharsetLogLine(state.editTextCharset, state.editTextReplaced);
+      } else {
+        std::string bytes = files.ReadFile(state.currentFileName);
+        const bool webPage = IsWebPage(state.currentFileName, bytes);
+        DecodedText decoded = DecodeText(std::move(bytes), webPage, options.inputCharset);
+        charsetLine = CharsetLogLine(decoded);
+        text = LineListText(decoded.text);
+      }
+      if (!charsetLine.empty()) log.AddLine(charsetLine);
       state.workList.Clear();
       const auto lenBefore = static_cast<std::int64_t>(text.size());
       state.pageTitle.clear();
@@ -139,6 +152,8 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
 
       if (batchMode) {
         outcome.saved.push_back(saver.Save(text, state, options, i));
+        const std::string replaced = OutputReplacedLogLine(outcome.saved.back().replaced);
+        if (!replaced.empty()) log.AddLine(replaced);
       } else if (mergedText.empty()) {
         // Taking over the first result spares a copy of it (for a single large file, the
         // copy would double the run's peak memory).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/LineList.h"
+#include "processing/Charset.h"
 
 namespace karvolin {
 
@@ -30,6 +31,10 @@ struct SharedState {
   LineList workList;
   // The entry whose folder the Save command's name uses; no operation changes it.
   std::int32_t currentFileIndex = 0;
+  // The charset the editor's text was read in, when a front end read it from outside
+  // (karvolin-cli --edit), and the sequences replaced then; an edit-mode run logs them.
+  Charset editTextCharset;
+  std::size_t editTextReplaced = 0;
 
   // A dropped file: appends Path, counts it and adds its whole 128-byte records.
   void AddFile(std::string path, std::int64_t sizeBytes);

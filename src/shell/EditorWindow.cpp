@@ -19,6 +19,7 @@
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
+#include "processing/Charset.h"
 #include "processing/Encoding.h"
 #include "processing/Naming.h"
 #include "processing/Run.h"
@@ -119,6 +120,9 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
   statusBar()->setSizeGripEnabled(true);
   statusBar()->addWidget(helpHintLabel);
   statusBar()->addWidget(statusLabel, 1);
+  charsetLabel = new QLabel(this);
+  charsetLabel->setObjectName("charsetLabel");
+  statusBar()->addPermanentWidget(charsetLabel);
 
   findDialog = new FindDialog(this);
   replaceDialog = new ReplaceDialog(this);
@@ -345,6 +349,8 @@ std::string EditorWindow::Text() const {
 
 void EditorWindow::SetText(std::string text) {
   editor->SetText(text);
+  // A run's result is the program's own text, no longer the file that was opened.
+  charsetLabel->clear();
 }
 
 void EditorWindow::ResetEditorFont() {
@@ -419,9 +425,15 @@ void EditorWindow::ReadFileList() {
     LineList temporary;
     ResetEditorFont();
     std::string accumulator;
+    const InputCharsetChoice choice = app_.Options().inputCharset;
     for (const std::string& entry : files.Lines()) {
       if (entry.empty()) continue;
-      temporary.SetText(app_.files.ReadFile(entry));
+      std::string bytes = app_.files.ReadFile(entry);
+      const bool webPage = IsWebPage(entry, bytes);
+      const DecodedText decoded = DecodeText(std::move(bytes), webPage, choice);
+      const std::string charsetLine = CharsetLogLine(decoded);
+      if (!charsetLine.empty()) log.AddLine(entry + ": " + charsetLine);
+      temporary.SetText(decoded.text);
       accumulator += temporary.Text();
       accumulator += "\r\n";
       log.StepProgress();
@@ -463,7 +475,13 @@ void EditorWindow::OpenFile() {
   ResetEditorFont();
   bool loaded = false;
   app_.Guarded(this, [&] {
-    editor->SetText(app_.files.ReadFile(*path));
+    std::string bytes = app_.files.ReadFile(*path);
+    const bool webPage = IsWebPage(*path, bytes);
+    DecodedText decoded = DecodeText(std::move(bytes), webPage, app_.Options().inputCharset);
+    editor->SetText(decoded.text);
+    std::string shown = "编码：" + decoded.charset.Describe();
+    if (decoded.replaced > 0) shown += "，" + std::to_string(decoded.replaced) + " 处 U+FFFD";
+    charsetLabel->setText(QString::fromStdString(shown));
     loaded = true;
   });
   if (!loaded) return;
@@ -489,7 +507,7 @@ void EditorWindow::SaveFile() {
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       if (answer != QMessageBox::Yes) return;
     }
-    app_.files.SaveFile(*path, editor->Text());
+    app_.files.SaveFile(*path, EncodeOutput(editor->Text(), app_.Options().output).bytes);
   });
 }
 

@@ -51,6 +51,8 @@ class EditorWindow : public QMainWindow, public EditorPort {
   QToolBar* toolBar;
   QLabel* helpHintLabel;
   QLabel* statusLabel;
+  // The charset the open file was read in.
+  QLabel* charsetLabel;
   QMenu* contextMenu;
   FindDialog* findDialog;
   ReplaceDialog* replaceDialog;

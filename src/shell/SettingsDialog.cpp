@@ -1,7 +1,9 @@
 #include "shell/SettingsDialog.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -89,7 +91,7 @@ QListWidget* MarkList(const char* name, int left, const std::vector<std::string>
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(Shell& /*App*/) : QWidget(nullptr) {
+SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   setObjectName("settingsDialog");
   setWindowTitle(QStringLiteral("处理设置"));
   setWindowIcon(AppIcon());
@@ -98,7 +100,7 @@ SettingsDialog::SettingsDialog(Shell& /*App*/) : QWidget(nullptr) {
                  Qt::WindowCloseButtonHint);
   setFont(SongFont(12));
   move(498, 128);
-  resize(201, 202);  // outer 209 x 229 less a frame
+  resize(201, 307);
 
   marksGroup = new QGroupBox(QStringLiteral("智能分段设置"), this);
   marksGroup->setObjectName("marksGroup");
@@ -137,6 +139,50 @@ SettingsDialog::SettingsDialog(Shell& /*App*/) : QWidget(nullptr) {
   closeButton->setObjectName("closeButton");
   closeButton->setGeometry(144, 168, 49, 25);
   connect(closeButton, &QPushButton::clicked, this, &SettingsDialog::CloseWindow);
+
+  charsetGroup = new QGroupBox(QStringLiteral("字符编码"), this);
+  charsetGroup->setObjectName("charsetGroup");
+  charsetGroup->setGeometry(8, 200, 185, 99);
+  auto* form = new QFormLayout(charsetGroup);
+  inputCharsetBox = new QComboBox(charsetGroup);
+  inputCharsetBox->setObjectName("inputCharsetBox");
+  // The first entry detects; any other name iconv knows may be typed.
+  inputCharsetBox->addItems(
+      {QStringLiteral("自动检测"), "GBK", "GB18030", "UTF-8", "UTF-16", "Big5"});
+  inputCharsetBox->setEditable(true);
+  inputCharsetBox->setInsertPolicy(QComboBox::NoInsert);
+  connect(inputCharsetBox->lineEdit(), &QLineEdit::editingFinished, this,
+          &SettingsDialog::CheckInputCharset);
+  outputCharsetBox = new QComboBox(charsetGroup);
+  outputCharsetBox->setObjectName("outputCharsetBox");
+  outputCharsetBox->addItems({"GB18030", "UTF-8"});
+  lineEndsBox = new QComboBox(charsetGroup);
+  lineEndsBox->setObjectName("lineEndsBox");
+  lineEndsBox->addItems({"CR LF", "LF"});
+  form->addRow(QStringLiteral("输入编码"), inputCharsetBox);
+  form->addRow(QStringLiteral("输出编码"), outputCharsetBox);
+  form->addRow(QStringLiteral("换行符"), lineEndsBox);
+}
+
+InputCharsetChoice SettingsDialog::InputCharset() const {
+  const QString shown = inputCharsetBox->currentText().trimmed();
+  if (shown == inputCharsetBox->itemText(0)) return {};
+  return ParseInputCharset(shown.toStdString()).value_or(InputCharsetChoice{});
+}
+
+OutputFormat SettingsDialog::Output() const {
+  OutputFormat format;
+  if (outputCharsetBox->currentIndex() == 1) format.charset = OutputCharset::Utf8;
+  if (lineEndsBox->currentIndex() == 1) format.lineEnds = LineEnds::Lf;
+  return format;
+}
+
+void SettingsDialog::CheckInputCharset() {
+  const QString typed = inputCharsetBox->currentText().trimmed();
+  if (typed == inputCharsetBox->itemText(0) || ParseInputCharset(typed.toStdString())) return;
+  app_.ShowError(this, QStringLiteral("不支持的编码：") + typed);
+  inputCharsetBox->setCurrentIndex(0);
+  inputCharsetBox->setEditText(inputCharsetBox->itemText(0));
 }
 
 int SettingsDialog::MinParagraphBytes() const {

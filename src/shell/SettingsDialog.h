@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include "processing/Charset.h"
+
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +66,9 @@ class SettingsDialog : public QWidget {
 
   // The field's text read as a decimal integer: always a multiple of 5 from 20 to 100.
   [[nodiscard]] int MinParagraphBytes() const;
+  // "输入编码", "输出编码" and "换行符": how files are read and results written.
+  [[nodiscard]] InputCharsetChoice InputCharset() const;
+  [[nodiscard]] OutputFormat Output() const;
 
   QGroupBox* marksGroup;
   QLabel* marksLabel;
@@ -72,9 +78,18 @@ class SettingsDialog : public QWidget {
   QLabel* minLengthLabel;
   SpinArrows* minLengthArrows;
   QPushButton* closeButton;
+  QGroupBox* charsetGroup;
+  QComboBox* inputCharsetBox;
+  QComboBox* outputCharsetBox;
+  QComboBox* lineEndsBox;
 
  public slots:
   void CloseWindow();
+  // A typed charset name that iconv does not know is refused, and detection chosen again.
+  void CheckInputCharset();
+
+ private:
+  Shell& app_;
 };
 
 }  // namespace karvolin

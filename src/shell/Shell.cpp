@@ -52,6 +52,8 @@ ProcessingOptions Shell::Options() const {
   options.naming = customProcessingDialog->Naming();
   options.flags = customProcessingDialog->Flags();
   options.minParagraphBytes = settingsDialog->MinParagraphBytes();
+  options.inputCharset = settingsDialog->InputCharset();
+  options.output = settingsDialog->Output();
   return options;
 }
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -163,6 +164,7 @@ class WindowsTest : public QObject {
 
   void readListedFiles();
   void openAndSave();
+  void charsets();
   void fontDialogAndChineseFont();
   void editCommandsAndShortcuts();
   void everyCommandWhereverOffered_data();
@@ -952,6 +954,47 @@ void WindowsTest::readListedFiles() {
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Critical);
   QVERIFY(dialogs_->messages[0].text.contains(TempPath("b.txt")));
   QCOMPARE(Hex(editor->Text()), Hex("a\r\n\r\nb\r\n\r\n"));
+}
+
+// Open reads a file in its charset and names it in the status bar; the settings window's three
+// choices steer reading and saving.
+void WindowsTest::charsets() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  karvolin::SettingsDialog* settings = shell_->settingsDialog;
+  QCOMPARE(settings->inputCharsetBox->currentText(), U(u"自动检测"));
+  QVERIFY(shell_->Options().inputCharset.Detects());
+  QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
+  QVERIFY(shell_->Options().output.lineEnds == karvolin::LineEnds::CrLf);
+
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6\n";  // 中文字符
+  dialogs_->openAnswers << MakeFile("utf8.txt", utf8);
+  editor->openAction->trigger();
+  QCOMPARE(Hex(editor->Text()), Hex("\xD6\xD0\xCE\xC4\xD7\xD6\xB7\xFB\r\n"));
+  QCOMPARE(editor->charsetLabel->text(), U(u"编码：UTF-8（内容）"));
+
+  // GBK bytes that are valid UTF-8 by chance, read as what the user names.
+  settings->inputCharsetBox->setEditText("utf-8");
+  QCOMPARE(shell_->Options().inputCharset.name, std::string("UTF-8"));
+  dialogs_->openAnswers << MakeFile("short.txt", "\xC2\xAC");  // 卢 in GBK, ¬ in UTF-8
+  editor->openAction->trigger();
+  QCOMPARE(Hex(editor->Text()), Hex("\x81\x30\x85\x31"));
+  QCOMPARE(editor->charsetLabel->text(), U(u"编码：UTF-8（指定）"));
+
+  // A name iconv does not know is refused, and detection is chosen again.
+  settings->inputCharsetBox->setEditText("no-such-charset");
+  settings->CheckInputCharset();
+  QCOMPARE(dialogs_->messages.back().text, U(u"不支持的编码：no-such-charset"));
+  QVERIFY(shell_->Options().inputCharset.Detects());
+
+  // Save writes UTF-8 with LF when the settings say so.
+  settings->outputCharsetBox->setCurrentIndex(1);
+  settings->lineEndsBox->setCurrentIndex(1);
+  editor->SetText("\x81\x30\x85\x31\r\n");
+  QCOMPARE(editor->charsetLabel->text(), QString());
+  const QString saved = TempPath("saved.txt");
+  dialogs_->saveAnswers << saved;
+  editor->saveAction->trigger();
+  QCOMPARE(Hex(ReadBytes(saved)), Hex("\xC2\xAC\n"));
 }
 
 void WindowsTest::openAndSave() {
