@@ -1,10 +1,10 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "Encoding.h"
-#include "Numbers.h"
-#include "Run.h"
-#include "SharedState.h"
-#include "TerminalLog.h"
+#include "cli/TerminalLog.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "processing/Run.h"
+#include "processing/SharedState.h"
 
 namespace karvolin::cli {
 namespace {
@@ -12,109 +12,109 @@ namespace {
 // The editor of a run without windows: it holds the text and nothing else.
 class TextEditor final : public EditorPort {
  public:
-  std::string Content;
-  [[nodiscard]] std::string Text() const override { return Content; }
-  void SetText(std::string NewText) override { Content = std::move(NewText); }
-  void RichEdit_FIX() override {}
-  void SetStatusPanel1(std::string_view) override {}
+  std::string content;
+  [[nodiscard]] std::string Text() const override { return content; }
+  void SetText(std::string newText) override { content = std::move(newText); }
+  void ResetEditorFont() override {}
+  void SetStatusText(std::string_view) override {}
 };
 
-std::string ReadAll(std::istream& In) {
-  std::string Bytes;
-  char Buffer[65536];
-  while (In.read(Buffer, sizeof Buffer) || In.gcount() > 0) {
-    Bytes.append(Buffer, static_cast<std::size_t>(In.gcount()));
+std::string ReadAll(std::istream& in) {
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
-  return Bytes;
+  return bytes;
 }
 
-ExitStatus UsageError(std::ostream& Err, const std::string& Message) {
-  Err << ProgramName << ": " << Message << "\nTry '" << ProgramName
+ExitStatus UsageError(std::ostream& err, const std::string& message) {
+  err << ProgramName << ": " << message << "\nTry '" << ProgramName
       << " --help' for more information.\n";
   return ExitStatus::Usage;
 }
 
 // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions here.
-std::string NotUtf8(std::string_view Name) {
-  std::string Message = "'";
-  Message.append(Name);
-  Message.append("' is not a UTF-8 name");
-  return Message;
+std::string NotUtf8(std::string_view name) {
+  std::string message = "'";
+  message.append(name);
+  message.append("' is not a UTF-8 name");
+  return message;
 }
 
 }  // namespace
 
-ExitStatus RunCli(const std::vector<std::string>& Args, std::istream& In, std::ostream& Out,
-                  std::ostream& Err, FileSystemPort& Files, const Terminal& Term) {
-  const ParseResult Parsed = ParseCommandLine(Args);
-  if (!Parsed.Options) return UsageError(Err, Parsed.Error);
-  const CliOptions& Options = *Parsed.Options;
-  if (Options.Help) {
-    Out << UsageText();
+ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err, FileSystemPort& files, const Terminal& term) {
+  const ParseResult parsed = ParseCommandLine(args);
+  if (!parsed.options) return UsageError(err, parsed.error);
+  const CliOptions& options = *parsed.options;
+  if (options.help) {
+    out << UsageText();
     return ExitStatus::Success;
   }
-  if (Options.Version) {
-    Out << ProgramName << ' ' << ProgramVersion << '\n';
+  if (options.version) {
+    out << ProgramName << ' ' << ProgramVersion << '\n';
     return ExitStatus::Success;
   }
 
   // Inside, paths are GB18030 bytes; a name that is no UTF-8 text cannot be carried. Every
   // name is checked before the first file is touched.
-  std::vector<std::string> Paths;
-  for (const std::string& File : Options.Files) {
-    std::optional<std::string> Path = Utf8ToGb18030(File);
-    if (!Path) return UsageError(Err, NotUtf8(File));
-    Paths.push_back(std::move(*Path));
+  std::vector<std::string> paths;
+  for (const std::string& file : options.files) {
+    std::optional<std::string> path = Utf8ToGb18030(file);
+    if (!path) return UsageError(err, NotUtf8(file));
+    paths.push_back(std::move(*path));
   }
-  std::optional<std::string> OutputPath;
-  if (Options.Output) {
-    OutputPath = Utf8ToGb18030(*Options.Output);
-    if (!OutputPath) return UsageError(Err, NotUtf8(*Options.Output));
+  std::optional<std::string> outputPath;
+  if (options.output) {
+    outputPath = Utf8ToGb18030(*options.output);
+    if (!outputPath) return UsageError(err, NotUtf8(*options.output));
   }
-  SharedState State;
-  for (std::string& Path : Paths) {
+  SharedState state;
+  for (std::string& path : paths) {
     // As a drop counts a file; one that cannot be measured fails when the run reads it.
-    std::int64_t Size = 0;
+    std::int64_t size = 0;
     try {
-      Size = Files.FileSize(Path);
+      size = files.FileSize(path);
     } catch (const FileError&) {
     }
-    State.AddFile(std::move(Path), Size);
+    state.AddFile(std::move(path), size);
   }
 
-  TextEditor Editor;
-  if (Options.Processing.Mode == OutputMode::Edit) {
-    Editor.Content = ReadAll(In);
-    State.TotalKB = static_cast<std::int32_t>(
-        RoundHalfEven(static_cast<double>(Editor.Content.size()) / 1024.0));
+  TextEditor editor;
+  if (options.processing.mode == OutputMode::Edit) {
+    editor.content = ReadAll(in);
+    state.totalKb = static_cast<std::int32_t>(
+        KilobytesRounded(static_cast<std::int64_t>(editor.content.size())));
   }
 
-  TerminalLog Log(Err, Options.Log, Term.ErrIsTerminal, Term.ProgressDelay);
-  const RunOutcome Outcome = NStartRunClick(State, Options.Processing, Log, Editor, Files);
-  Log.Finish();
+  TerminalLog log(err, options.log, term.errIsTerminal, term.progressDelay);
+  const RunOutcome outcome = RunConversion(state, options.processing, log, editor, files);
+  log.Finish();
 
-  for (const SavedResult& Saved : Outcome.Saved) {
-    Out << Gb18030ToUtf8Lossy(Saved.Name) << '\n';
+  for (const SavedResult& saved : outcome.saved) {
+    out << Gb18030ToUtf8Lossy(saved.name) << '\n';
   }
-  Out.flush();
-  if (!Outcome.Completed) {
-    Err << ProgramName << ": " << Outcome.ErrorMessage << '\n';
+  out.flush();
+  if (!outcome.completed) {
+    err << ProgramName << ": " << outcome.errorMessage << '\n';
     return ExitStatus::RunFailed;
   }
-  if (Options.Processing.Mode == OutputMode::Batch) return ExitStatus::Success;
+  if (options.processing.mode == OutputMode::Batch) return ExitStatus::Success;
 
-  if (OutputPath) {
+  if (outputPath) {
     try {
-      Files.SaveFile(*OutputPath, Editor.Content);
-    } catch (const FileError& Error) {
-      Err << ProgramName << ": " << Error.Message() << '\n';
+      files.SaveFile(*outputPath, editor.content);
+    } catch (const FileError& error) {
+      err << ProgramName << ": " << error.Message() << '\n';
       return ExitStatus::RunFailed;
     }
   } else {
-    Out.write(Editor.Content.data(), static_cast<std::streamsize>(Editor.Content.size()));
-    Out.flush();
-    if (!Out) {
-      Err << ProgramName << ": cannot write to standard output\n";
+    out.write(editor.content.data(), static_cast<std::streamsize>(editor.content.size()));
+    out.flush();
+    if (!out) {
+      err << ProgramName << ": cannot write to standard output\n";
       return ExitStatus::RunFailed;
     }
   }

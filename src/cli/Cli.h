@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "Ports.h"
+#include "cli/CliOptions.h"
+#include "processing/Ports.h"
 
 namespace karvolin::cli {
 
 struct Terminal {
   // Standard error is a terminal that can overprint a progress line.
-  bool ErrIsTerminal = false;
+  bool errIsTerminal = false;
   // How long a run lasts before the progress line appears.
-  std::chrono::milliseconds ProgressDelay{500};
+  std::chrono::milliseconds progressDelay{500};
 };
 
 // Runs the command line Args (without the program name); returns the exit status.
-[[nodiscard]] ExitStatus RunCli(const std::vector<std::string>& Args, std::istream& In,
-                                std::ostream& Out, std::ostream& Err, FileSystemPort& Files,
-                                const Terminal& Term = {});
+[[nodiscard]] ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in,
+                                std::ostream& out, std::ostream& err, FileSystemPort& files,
+                                const Terminal& term = {});
 
 }  // namespace karvolin::cli

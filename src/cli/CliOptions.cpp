@@ -1,4 +1,4 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <charconv>
 #include <string_view>
@@ -8,45 +8,45 @@ namespace {
 
 // A flag of the custom-processing window and its long option.
 struct FlagOption {
-  std::string_view Name;
-  bool ProcessingFlags::*Flag;
-  std::string_view Help;
+  std::string_view name;
+  bool ProcessingFlags::*flag;
+  std::string_view help;
 };
 
 // Help texts wrap at column 79; a continuation line starts under the text.
 constexpr FlagOption FlagOptions[] = {
-    {"delete-line-spaces", &ProcessingFlags::CheckBoxDelLnSP,
+    {"delete-line-spaces", &ProcessingFlags::deleteLineSpaces,
      "delete tabs and spaces at line starts (clean-up)"},
-    {"blank-line", &ProcessingFlags::CheckBoxSegment,
-     "a blank line between paragraphs (needs --indent)"},
-    {"indent", &ProcessingFlags::CheckBoxAddLnSP,
+    {"blank-line", &ProcessingFlags::blankLine, "a blank line between paragraphs (needs --indent)"},
+    {"indent", &ProcessingFlags::indent,
      "indent paragraphs by two ideographic spaces\n"
      "                        (needs --delete-line-spaces)"},
-    {"keep-title", &ProcessingFlags::CheckBoxTitle, "put a web page's title on the first line"},
-    {"delete-links", &ProcessingFlags::CheckBoxLink, "delete links with their text"},
-    {"smart-paragraphs", &ProcessingFlags::CheckBoxChap, "join hard-wrapped lines into paragraphs"},
-    {"delete-useless", &ProcessingFlags::CheckBoxDelX, "remove useless information"},
-    {"delete-all-spaces", &ProcessingFlags::CheckBoxDelAllSP,
+    {"keep-title", &ProcessingFlags::keepTitle, "put a web page's title on the first line"},
+    {"delete-links", &ProcessingFlags::deleteLinks, "delete links with their text"},
+    {"smart-paragraphs", &ProcessingFlags::smartParagraphs,
+     "join hard-wrapped lines into paragraphs"},
+    {"delete-useless", &ProcessingFlags::deleteUseless, "remove useless information"},
+    {"delete-all-spaces", &ProcessingFlags::deleteAllSpaces,
      "delete every space, tab and ideographic space\n"
      "                        (clean-up)"},
 };
 
-bool StartsWith(std::string_view Text, std::string_view Prefix) {
-  return Text.substr(0, Prefix.size()) == Prefix;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
-std::optional<int> ParseInt(std::string_view Text) {
-  int Value = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Text.empty()) return std::nullopt;
-  return Value;
+std::optional<int> ParseInt(std::string_view text) {
+  int value = 0;
+  const auto [End, Error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (Error != std::errc() || End != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 std::string UsageText() {
-  const ProcessingOptions Defaults;
-  std::string Text =
+  const ProcessingOptions defaults;
+  std::string text =
       "Usage: karvolin-cli [options] FILE...\n"
       "       karvolin-cli --edit [options] < TEXT\n"
       "Turns saved Simplified-Chinese web pages and text files (GBK) into typeset\n"
@@ -66,16 +66,16 @@ std::string UsageText() {
       "                        [line]\n"
       "\n"
       "Processing (each has a --no- form):\n";
-  for (const FlagOption& Option : FlagOptions) {
-    std::string Line = "  --" + std::string(Option.Name);
-    Line.resize(24, ' ');
-    Line += std::string(Option.Help) + " [" + (Defaults.Flags.*Option.Flag ? "on" : "off") + "]\n";
-    Text += Line;
+  for (const FlagOption& option : FlagOptions) {
+    std::string line = "  --" + std::string(option.name);
+    line.resize(24, ' ');
+    line += std::string(option.help) + " [" + (defaults.flags.*option.flag ? "on" : "off") + "]\n";
+    text += line;
   }
-  Text +=
+  text +=
       "  --min-length=N        minimum paragraph length of --smart-paragraphs in bytes:\n"
       "                        a multiple of 5 from 20 to 100 [" +
-      std::to_string(Defaults.MinParagraphBytes) +
+      std::to_string(defaults.minParagraphBytes) +
       "]\n"
       "\n"
       "Other:\n"
@@ -85,131 +85,130 @@ std::string UsageText() {
       "\n"
       "Exit status: 0 success; 1 the run ended on a file that could not be read or\n"
       "saved; 2 bad usage (nothing read or written).\n";
-  return Text;
+  return text;
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
-  CliOptions Options;
-  bool Batch = false;
-  bool Edit = false;
-  bool OptionsEnded = false;
+  CliOptions options;
+  bool batch = false;
+  bool edit = false;
+  bool optionsEnded = false;
 
   // --help and --version win over everything else on the line, errors included.
-  for (const std::string& Arg : Args) {
-    if (Arg == "--") break;
-    if (Arg == "--help" || Arg == "-h") Options.Help = true;
-    if (Arg == "--version") Options.Version = true;
+  for (const std::string& arg : Args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") options.help = true;
+    if (arg == "--version") options.version = true;
   }
-  if (Options.Help || Options.Version) return {Options, {}};
+  if (options.help || options.version) return {options, {}};
 
   for (std::size_t I = 0; I < Args.size(); ++I) {
-    const std::string& Arg = Args[I];
-    if (OptionsEnded || Arg == "-" || !StartsWith(Arg, "-")) {
-      Options.Files.push_back(Arg);
+    const std::string& arg = Args[I];
+    if (optionsEnded || arg == "-" || !StartsWith(arg, "-")) {
+      options.files.push_back(arg);
       continue;
     }
-    if (Arg == "--") {
-      OptionsEnded = true;
+    if (arg == "--") {
+      optionsEnded = true;
       continue;
     }
     // An option's value: after '=' or in the next argument.
-    std::string_view Name = Arg;
-    std::optional<std::string> Value;
-    if (const std::size_t Eq = Arg.find('='); StartsWith(Arg, "--") && Eq != std::string::npos) {
-      Name = std::string_view(Arg).substr(0, Eq);
-      Value = Arg.substr(Eq + 1);
+    std::string_view name = arg;
+    std::optional<std::string> value;
+    if (const std::size_t eq = arg.find('='); StartsWith(arg, "--") && eq != std::string::npos) {
+      name = std::string_view(arg).substr(0, eq);
+      value = arg.substr(eq + 1);
     }
-    auto TakeValue = [&](std::string_view Option) -> std::optional<std::string> {
-      if (Value) return Value;
+    auto takeValue = [&](std::string_view option) -> std::optional<std::string> {
+      if (value) return value;
       if (I + 1 < Args.size()) return Args[++I];
-      (void)Option;
+      (void)option;
       return std::nullopt;
     };
-    auto NoValue = [&]() { return !Value.has_value(); };
+    auto noValue = [&]() { return !value.has_value(); };
 
-    if (Name == "-o" || Name == "--output" || (StartsWith(Arg, "-o") && !StartsWith(Arg, "--"))) {
-      if (Arg.size() > 2 && !StartsWith(Arg, "--")) {
-        Options.Output = Arg.substr(2);
+    if (name == "-o" || name == "--output" || (StartsWith(arg, "-o") && !StartsWith(arg, "--"))) {
+      if (arg.size() > 2 && !StartsWith(arg, "--")) {
+        options.output = arg.substr(2);
       } else {
-        Options.Output = TakeValue(Name);
-        if (!Options.Output || Options.Output->empty()) {
-          return {std::nullopt, std::string(Name) + " needs a file name"};
+        options.output = takeValue(name);
+        if (!options.output || options.output->empty()) {
+          return {std::nullopt, std::string(name) + " needs a file name"};
         }
       }
       continue;
     }
-    if (Name == "--batch" && NoValue()) {
-      Batch = true;
+    if (name == "--batch" && noValue()) {
+      batch = true;
       continue;
     }
-    if (Name == "--edit" && NoValue()) {
-      Edit = true;
+    if (name == "--edit" && noValue()) {
+      edit = true;
       continue;
     }
-    if (Name == "--log" && NoValue()) {
-      Options.Log = true;
+    if (name == "--log" && noValue()) {
+      options.log = true;
       continue;
     }
-    if (Name == "--name-from") {
-      const std::optional<std::string> Rule = TakeValue(Name);
-      if (Rule == "file") {
-        Options.Processing.Naming = NamingRule::InputName;
-      } else if (Rule == "title") {
-        Options.Processing.Naming = NamingRule::Title;
-      } else if (Rule == "line") {
-        Options.Processing.Naming = NamingRule::FirstLine;
+    if (name == "--name-from") {
+      const std::optional<std::string> rule = takeValue(name);
+      if (rule == "file") {
+        options.processing.naming = NamingRule::InputName;
+      } else if (rule == "title") {
+        options.processing.naming = NamingRule::Title;
+      } else if (rule == "line") {
+        options.processing.naming = NamingRule::FirstLine;
       } else {
         return {std::nullopt,
-                "--name-from takes file, title or line, not '" + Rule.value_or("") + "'"};
+                "--name-from takes file, title or line, not '" + rule.value_or("") + "'"};
       }
       continue;
     }
-    if (Name == "--min-length") {
-      const std::optional<std::string> Text = TakeValue(Name);
-      const std::optional<int> Number = Text ? ParseInt(*Text) : std::nullopt;
-      if (!Number || !IsValidMinParagraphBytes(*Number)) {
+    if (name == "--min-length") {
+      const std::optional<std::string> text = takeValue(name);
+      const std::optional<int> number = text ? ParseInt(*text) : std::nullopt;
+      if (!number || !IsValidMinParagraphBytes(*number)) {
         return {std::nullopt, "--min-length takes a multiple of 5 from 20 to 100, not '" +
-                                  Text.value_or("") + "'"};
+                                  text.value_or("") + "'"};
       }
-      Options.Processing.MinParagraphBytes = *Number;
+      options.processing.minParagraphBytes = *number;
       continue;
     }
-    bool Known = false;
-    if (NoValue() && StartsWith(Name, "--")) {
-      std::string_view Flag = Name.substr(2);
-      const bool TurnOff = StartsWith(Flag, "no-");
-      if (TurnOff) Flag.remove_prefix(3);
-      for (const FlagOption& Option : FlagOptions) {
-        if (Option.Name == Flag) {
-          Options.Processing.Flags.*Option.Flag = !TurnOff;
-          Known = true;
+    bool known = false;
+    if (noValue() && StartsWith(name, "--")) {
+      std::string_view flag = name.substr(2);
+      const bool turnOff = StartsWith(flag, "no-");
+      if (turnOff) flag.remove_prefix(3);
+      for (const FlagOption& option : FlagOptions) {
+        if (option.name == flag) {
+          options.processing.flags.*option.flag = !turnOff;
+          known = true;
         }
       }
     }
-    if (!Known) return {std::nullopt, "unknown option '" + Arg + "'"};
+    if (!known) return {std::nullopt, "unknown option '" + arg + "'"};
   }
 
-  const ProcessingFlags& Flags = Options.Processing.Flags;
-  if (Flags.CheckBoxSegment && !Flags.CheckBoxAddLnSP) {
-    return {std::nullopt, "--blank-line needs --indent"};
-  }
-  if (Flags.CheckBoxAddLnSP && !Flags.CheckBoxDelLnSP) {
+  const ProcessingFlags& flags = options.processing.flags;
+  if (!SatisfiesLockRules(flags)) {
+    // Name the rule that fails; the blank-line rule comes first, as the rules apply.
+    if (flags.blankLine && !flags.indent) return {std::nullopt, "--blank-line needs --indent"};
     return {std::nullopt, "--indent needs --delete-line-spaces (add --no-indent to turn it off)"};
   }
-  if (Batch && Edit) return {std::nullopt, "--batch and --edit exclude each other"};
-  if (Batch && Options.Output) {
+  if (batch && edit) return {std::nullopt, "--batch and --edit exclude each other"};
+  if (batch && options.output) {
     return {std::nullopt, "-o cannot be used with --batch: each result is saved beside its input"};
   }
-  if (Edit && !Options.Files.empty()) {
+  if (edit && !options.files.empty()) {
     return {std::nullopt, "--edit reads standard input and takes no FILE"};
   }
-  if (!Edit && Options.Files.empty()) return {std::nullopt, "no input files"};
+  if (!edit && options.files.empty()) return {std::nullopt, "no input files"};
   // A run skips an empty entry without a word; from a script it is a mistake, not a file.
-  for (const std::string& File : Options.Files) {
-    if (File.empty()) return {std::nullopt, "an empty FILE name"};
+  for (const std::string& file : options.files) {
+    if (file.empty()) return {std::nullopt, "an empty FILE name"};
   }
-  Options.Processing.Mode = Batch ? OutputMode::Batch : Edit ? OutputMode::Edit : OutputMode::Merge;
-  return {Options, {}};
+  options.processing.mode = batch ? OutputMode::Batch : edit ? OutputMode::Edit : OutputMode::Merge;
+  return {options, {}};
 }
 
 }  // namespace karvolin::cli

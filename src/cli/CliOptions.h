@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ProcessingOptions.h"
+#include "app/Version.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin::cli {
 
@@ -17,26 +18,26 @@ enum class ExitStatus : int {
 };
 
 struct CliOptions {
-  ProcessingOptions Processing;
-  std::vector<std::string> Files;     // as given (UTF-8)
-  std::optional<std::string> Output;  // -o FILE (UTF-8)
-  bool Log = false;
-  bool Help = false;
-  bool Version = false;
+  ProcessingOptions processing;
+  std::vector<std::string> files;     // as given (UTF-8)
+  std::optional<std::string> output;  // -o FILE (UTF-8)
+  bool log = false;
+  bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {
-  std::optional<CliOptions> Options;  // set when the command line is sound
-  std::string Error;                  // otherwise: what is wrong, one line
+  std::optional<CliOptions> options;  // set when the command line is sound
+  std::string error;                  // otherwise: what is wrong, one line
 };
 
 // Reads the arguments after the program name. --help and --version win over everything else.
-[[nodiscard]] ParseResult ParseCommandLine(const std::vector<std::string>& Args);
+[[nodiscard]] ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help.
 [[nodiscard]] std::string UsageText();
 
 inline constexpr const char* ProgramName = "karvolin-cli";
-inline constexpr const char* ProgramVersion = "0.78.0510";
+inline constexpr const char* ProgramVersion = ProgramVersionText;
 
 }  // namespace karvolin::cli

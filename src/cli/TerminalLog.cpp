@@ -1,23 +1,23 @@
-#include "TerminalLog.h"
+#include "cli/TerminalLog.h"
 
 #include <algorithm>
 #include <string>
 
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 namespace karvolin::cli {
 namespace {
 
 // The log's CR LF breaks as the terminal's LF.
-std::string TerminalText(std::string_view Gbk) {
-  std::string Utf8 = Gb18030ToUtf8Lossy(Gbk);
-  std::string Out;
-  Out.reserve(Utf8.size());
-  for (std::size_t I = 0; I < Utf8.size(); ++I) {
-    if (Utf8[I] == '\r' && I + 1 < Utf8.size() && Utf8[I + 1] == '\n') continue;
-    Out += Utf8[I];
+std::string TerminalText(std::string_view gbk) {
+  std::string utf8 = Gb18030ToUtf8Lossy(gbk);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    out += utf8[i];
   }
-  return Out;
+  return out;
 }
 
 constexpr int BarWidth = 30;
@@ -25,9 +25,9 @@ constexpr std::chrono::milliseconds RedrawEvery(100);
 
 }  // namespace
 
-TerminalLog::TerminalLog(std::ostream& Err, bool Log, bool Progress,
-                         std::chrono::milliseconds Delay)
-    : err_(Err), log_(Log), progress_(Progress), delay_(Delay) {}
+TerminalLog::TerminalLog(std::ostream& err, bool log, bool progress,
+                         std::chrono::milliseconds delay)
+    : err_(err), log_(log), progress_(progress), delay_(delay) {}
 
 TerminalLog::~TerminalLog() {
   Finish();
@@ -37,25 +37,25 @@ void TerminalLog::Show() {
   started_ = Clock::now();
 }
 
-void TerminalLog::AddLine(std::string_view Line) {
+void TerminalLog::AddLine(std::string_view line) {
   if (!log_) return;
   ErasePrinted();
-  err_ << TerminalText(Line) << '\n';
+  err_ << TerminalText(line) << '\n';
   if (progress_) Redraw();
 }
 
-void TerminalLog::ReplaceText(std::string_view Text) {
+void TerminalLog::ReplaceText(std::string_view text) {
   if (!log_) return;
   ErasePrinted();
-  err_ << TerminalText(Text);
+  err_ << TerminalText(text);
 }
 
-void TerminalLog::SetProgressMax(std::int32_t Max) {
-  max_ = Max;
+void TerminalLog::SetProgressMax(std::int32_t max) {
+  max_ = max;
 }
 
-void TerminalLog::SetProgressPosition(std::int32_t Position) {
-  position_ = Position;
+void TerminalLog::SetProgressPosition(std::int32_t position) {
+  position_ = position;
   if (position_ == 0) {
     ErasePrinted();
   } else {
@@ -74,15 +74,15 @@ void TerminalLog::Finish() {
 
 void TerminalLog::Redraw() {
   if (!progress_ || max_ <= 0 || position_ <= 0) return;
-  const Clock::time_point Now = Clock::now();
-  if (Now - started_ < delay_) return;
-  if (printed_ && Now - drawn_ < RedrawEvery) return;
-  drawn_ = Now;
-  const std::int32_t Shown = std::min(position_, max_);
-  const int Filled = static_cast<int>(static_cast<std::int64_t>(Shown) * BarWidth / max_);
-  const int Percent = static_cast<int>(static_cast<std::int64_t>(Shown) * 100 / max_);
-  err_ << "\r[" << std::string(static_cast<std::size_t>(Filled), '#')
-       << std::string(static_cast<std::size_t>(BarWidth - Filled), '.') << "] " << Percent << "%"
+  const Clock::time_point now = Clock::now();
+  if (now - started_ < delay_) return;
+  if (printed_ && now - drawn_ < RedrawEvery) return;
+  drawn_ = now;
+  const std::int32_t shown = std::min(position_, max_);
+  const int filled = static_cast<int>(static_cast<std::int64_t>(shown) * BarWidth / max_);
+  const int percent = static_cast<int>(static_cast<std::int64_t>(shown) * 100 / max_);
+  err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(BarWidth - filled), '.') << "] " << percent << "%"
        << std::flush;
   printed_ = true;
 }

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ostream>
 
-#include "Ports.h"
+#include "processing/Ports.h"
 
 namespace karvolin::cli {
 
@@ -12,18 +12,18 @@ class TerminalLog final : public LogSink {
  public:
   // Log: write the log lines. Progress: draw a progress line (only on a real terminal);
   // it appears once the run has lasted Delay, so short runs leave no trace.
-  TerminalLog(std::ostream& Err, bool Log, bool Progress,
-              std::chrono::milliseconds Delay = std::chrono::milliseconds(500));
+  TerminalLog(std::ostream& err, bool log, bool progress,
+              std::chrono::milliseconds delay = std::chrono::milliseconds(500));
   ~TerminalLog() override;
   TerminalLog(const TerminalLog&) = delete;
   TerminalLog& operator=(const TerminalLog&) = delete;
 
   void Show() override;
-  void AddLine(std::string_view Line) override;
-  void ReplaceText(std::string_view Text) override;
+  void AddLine(std::string_view line) override;
+  void ReplaceText(std::string_view text) override;
   void Clear() override {}
-  void SetProgressMax(std::int32_t Max) override;
-  void SetProgressPosition(std::int32_t Position) override;
+  void SetProgressMax(std::int32_t max) override;
+  void SetProgressPosition(std::int32_t position) override;
   void StepProgress() override;
   // Removes the progress line, if one is shown.
   void Finish();

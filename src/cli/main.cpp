@@ -5,18 +5,19 @@
 #include <cstring>
 #include <iostream>
 
-#include "Allocator.h"
-#include "Cli.h"
+#include "app/Allocator.h"
+#include "cli/Cli.h"
+#include "processing/PosixFileSystem.h"
 
 int main(int argc, char** argv) {
   karvolin::TuneAllocatorForLargeTexts();
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> Args(argv + 1, argv + argc);
-  karvolin::cli::Terminal Term;
-  const char* TermName = std::getenv("TERM");
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  karvolin::cli::Terminal term;
+  const char* termName = std::getenv("TERM");
   // Overprinting needs a real terminal that understands a carriage return and erase-line.
-  Term.ErrIsTerminal =
-      ::isatty(STDERR_FILENO) == 1 && TermName != nullptr && std::strcmp(TermName, "dumb") != 0;
-  karvolin::PosixFileSystem Files;
-  return static_cast<int>(karvolin::cli::RunCli(Args, std::cin, std::cout, std::cerr, Files, Term));
+  term.errIsTerminal =
+      ::isatty(STDERR_FILENO) == 1 && termName != nullptr && std::strcmp(termName, "dumb") != 0;
+  karvolin::PosixFileSystem files;
+  return static_cast<int>(karvolin::cli::RunCli(args, std::cin, std::cout, std::cerr, files, term));
 }

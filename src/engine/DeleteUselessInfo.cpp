@@ -1,7 +1,7 @@
-#include "CharWalk.h"
-#include "Global.h"
-#include "LineEdge.h"
-#include "Strings.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/Strings.h"
+#include "engine/internal/CharWalk.h"
+#include "engine/internal/LineEdge.h"
 
 namespace karvolin {
 
@@ -13,10 +13,10 @@ constexpr std::string_view kIdeographicSpace = "\xA1\xA1";        // 　
 constexpr std::string_view kMiddleDot = "\xA1\xA4";               // ·
 }  // namespace
 
-std::string DeleteUselessInfo(std::string_view Text, std::string_view OptionTokens) {
+std::string DeleteUselessInfo(std::string_view input, std::string_view optionTokens) {
   std::string text;
   std::string scratch;
-  if (!walk::CollapseInto(Text, text)) text.assign(Text);
+  if (!walk::CollapseInto(input, text)) text.assign(input);
 
   auto remove = [&](std::string_view what) {
     walk::Apply(text, scratch, [what](std::string_view s, std::string& out) {
@@ -32,14 +32,14 @@ std::string DeleteUselessInfo(std::string_view Text, std::string_view OptionToke
   trim(kAuthor, 1);
   trim("|", 1);
   trim(">>", 1);
-  if (Pos("[DelAllSP]", OptionTokens) > 0) {
+  if (Pos("[DelAllSP]", optionTokens) > 0) {
     remove("\t");
     remove(" ");
     remove(kIdeographicSpace);
   } else {
     trim(" ", 1);
     trim(kIdeographicSpace, 1);
-    if (Pos("[DelLnSP]", OptionTokens) > 0) {
+    if (Pos("[DelLnSP]", optionTokens) > 0) {
       remove("\t");
       trim(" ", 0);
       trim(kIdeographicSpace, 0);

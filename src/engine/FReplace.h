@@ -18,24 +18,24 @@ using BytePos = std::ptrdiff_t;
 // First match of Find that the character walk from StartPos meets, comparing bytes exactly.
 // REQUIRES: SourceLen and FindLen are the buffers' lengths. A FindLen below 1 finds nothing;
 // a StartPos below 1 counts as 1.
-[[nodiscard]] BytePos FindExact(const char* Source, const char* Find, BytePos SourceLen,
-                                BytePos FindLen, BytePos StartPos);
+[[nodiscard]] BytePos FindExact(const char* source, const char* find, BytePos sourceLen,
+                                BytePos findLen, BytePos startPos);
 
 // As FindExact, but the bytes a..z compare equal to A..Z (and only those).
-[[nodiscard]] BytePos FindNoCase(const char* Source, const char* Find, BytePos SourceLen,
-                                 BytePos FindLen, BytePos StartPos);
+[[nodiscard]] BytePos FindNoCase(const char* source, const char* find, BytePos sourceLen,
+                                 BytePos findLen, BytePos startPos);
 
 // The engine's general search: FindNoCase over the whole of Text and Sub.
 // An empty Sub finds nothing; a Start below 1 counts as 1.
-[[nodiscard]] BytePos FindNoCaseFrom(std::string_view Text, std::string_view Sub, BytePos Start);
+[[nodiscard]] BytePos FindNoCaseFrom(std::string_view text, std::string_view sub, BytePos start);
 
 // Source with every match of Find replaced by With, in one left-to-right pass whose matches
 // never overlap and never look into inserted bytes. An empty With deletes, and a deletion
 // always compares exactly whatever CaseSensitive says. An empty Find returns Source unchanged.
-[[nodiscard]] std::string ReplaceAll(std::string_view Find, std::string_view With,
-                                     std::string_view Source, bool CaseSensitive);
+[[nodiscard]] std::string ReplaceAll(std::string_view find, std::string_view with,
+                                     std::string_view source, bool caseSensitive);
 
 // Copies Count bytes from Src to Dst, front to back; nothing for a Count of 0 or below.
-void CopyBytes(const char* Src, char* Dst, BytePos Count);
+void CopyBytes(const char* src, char* dst, BytePos count);
 
 }  // namespace karvolin

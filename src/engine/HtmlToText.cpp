@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "CharWalk.h"
-#include "Global.h"
-#include "MarkedRanges.h"
-#include "Strings.h"
+#include "engine/HtmlToText.h"
+#include "engine/Strings.h"
+#include "engine/internal/CharWalk.h"
+#include "engine/internal/MarkedRanges.h"
 
 namespace karvolin {
 
@@ -76,7 +76,7 @@ constexpr std::array<Row, 21> kRows{{
 
 }  // namespace
 
-std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
+std::string HtmlToText(std::string_view input, std::string_view optionTokens) {
   static const std::array<std::string, 6> kHeads = {AdScriptEnd(),
                                                     "<!--begin title-->",
                                                     "<!-- viewthread -->",
@@ -93,7 +93,7 @@ std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
       "<b>\xBF\xEC\xCB\xD9\xBB\xD8\xB8\xB4\xD6\xF7\xCC\xE2",  // <b>快速回复主题
       "</body>"};
 
-  std::string_view view = Text;
+  std::string_view view = input;
   std::size_t length = 0;
   if (const std::size_t at = FirstListed(view, kHeads, length); at != walk::npos) {
     view.remove_prefix(at + length);
@@ -102,7 +102,7 @@ std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
     view = view.substr(0, at);
   }
 
-  const bool links = Pos("[Link]", OptionTokens) > 0;
+  const bool links = Pos("[Link]", optionTokens) > 0;
   std::string text(view);
   std::string scratch;
   for (const Row& row : kRows) {

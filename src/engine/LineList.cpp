@@ -1,22 +1,22 @@
-#include "LineList.h"
+#include "engine/LineList.h"
 
 #include <cstring>
 
 namespace karvolin {
 
-void LineList::SetText(std::string_view Text) {
+void LineList::SetText(std::string_view text) {
   lines_.clear();
   // A NUL ends the whole text, as it does for the platform's string lists.
-  if (const auto nul = Text.find('\0'); nul != std::string_view::npos) Text = Text.substr(0, nul);
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
   std::size_t i = 0;
-  const std::size_t n = Text.size();
+  const std::size_t n = text.size();
   while (i < n) {
     std::size_t end = i;
-    while (end < n && Text[end] != '\r' && Text[end] != '\n') ++end;
-    lines_.emplace_back(Text.substr(i, end - i));
+    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+    lines_.emplace_back(text.substr(i, end - i));
     if (end < n) {
       // CR LF is one break; LF then CR is two, leaving an empty line between them.
-      end += (Text[end] == '\r' && end + 1 < n && Text[end + 1] == '\n') ? 2u : 1u;
+      end += (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2u : 1u;
     }
     i = end;
   }

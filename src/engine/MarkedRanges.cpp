@@ -1,7 +1,7 @@
-#include "MarkedRanges.h"
+#include "engine/internal/MarkedRanges.h"
 
-#include "CharWalk.h"
-#include "Global.h"
+#include "engine/MarkedRanges.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 namespace walk {
@@ -83,10 +83,10 @@ bool DeleteBetweenInto(std::string_view startMark, std::string_view endMark, std
 
 }  // namespace walk
 
-std::string DeleteBetween(std::string_view StartMark, std::string_view EndMark,
-                          std::string_view Text, BytePos MaxLen) {
+std::string DeleteBetween(std::string_view startMark, std::string_view endMark,
+                          std::string_view text, BytePos maxLen) {
   std::string out;
-  if (!walk::DeleteBetweenInto(StartMark, EndMark, Text, MaxLen, out)) return std::string(Text);
+  if (!walk::DeleteBetweenInto(startMark, endMark, text, maxLen, out)) return std::string(text);
   return out;
 }
 

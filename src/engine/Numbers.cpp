@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 namespace karvolin {
 
-std::int64_t RoundHalfEven(double Value) {
+std::int64_t RoundHalfEven(double value) {
   // nearbyint follows the current rounding mode, which is to-nearest-even unless changed;
   // computing it directly keeps the result independent of that global state.
-  const double floor = std::floor(Value);
-  const double diff = Value - floor;
+  const double floor = std::floor(value);
+  const double diff = value - floor;
   double result = floor;
   if (diff > 0.5) {
     result = floor + 1.0;
@@ -20,28 +20,32 @@ std::int64_t RoundHalfEven(double Value) {
   return static_cast<std::int64_t>(result);
 }
 
-double KilobytesOneDecimal(std::int64_t Bytes) {
-  return static_cast<double>(RoundHalfEven(static_cast<double>(Bytes) * 10.0 / 1024.0)) / 10.0;
+std::int64_t KilobytesRounded(std::int64_t bytes) {
+  return RoundHalfEven(static_cast<double>(bytes) / 1024.0);
 }
 
-std::string Format(std::string_view Pattern, std::initializer_list<FormatArg> Args) {
+double KilobytesOneDecimal(std::int64_t bytes) {
+  return static_cast<double>(RoundHalfEven(static_cast<double>(bytes) * 10.0 / 1024.0)) / 10.0;
+}
+
+std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args) {
   std::string out;
-  out.reserve(Pattern.size() + 16 * Args.size());
-  auto next = Args.begin();
+  out.reserve(pattern.size() + 16 * args.size());
+  auto next = args.begin();
   std::size_t i = 0;
-  while (i < Pattern.size()) {
-    const char c = Pattern[i];
-    if (c == '%' && Pattern.substr(i, 2) == "%%") {
+  while (i < pattern.size()) {
+    const char c = pattern[i];
+    if (c == '%' && pattern.substr(i, 2) == "%%") {
       out += '%';
       i += 2;
-    } else if (c == '%' && Pattern.substr(i, 2) == "%d" && next != Args.end()) {
+    } else if (c == '%' && pattern.substr(i, 2) == "%d" && next != args.end()) {
       const auto& arg = *next++;
       const std::int64_t v = std::holds_alternative<std::int64_t>(arg)
                                  ? std::get<std::int64_t>(arg)
                                  : static_cast<std::int64_t>(std::get<double>(arg));
       out += std::to_string(v);
       i += 2;
-    } else if (c == '%' && Pattern.substr(i, 4) == "%.1f" && next != Args.end()) {
+    } else if (c == '%' && pattern.substr(i, 4) == "%.1f" && next != args.end()) {
       const auto& arg = *next++;
       const double v = std::holds_alternative<double>(arg)
                            ? std::get<double>(arg)

@@ -1,13 +1,13 @@
-#include "CharWalk.h"
-#include "Global.h"
+#include "engine/SmartParagraphs.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 
-std::string SmartParagraphs(std::string_view Text, const std::vector<std::string>& WideMarks,
-                            const std::vector<std::string>& NarrowMarks, int MinParagraphBytes) {
+std::string SmartParagraphs(std::string_view text, const std::vector<std::string>& wideMarks,
+                            const std::vector<std::string>& narrowMarks, int minParagraphBytes) {
   std::string collapsed;
   const std::string_view s =
-      walk::CollapseInto(Text, collapsed) ? std::string_view(collapsed) : Text;
+      walk::CollapseInto(text, collapsed) ? std::string_view(collapsed) : text;
   const walk::Needle lineBreak("\r\n", true);
 
   // The working text is out followed by s[i..]; a joined break is simply not copied, so the
@@ -30,14 +30,14 @@ std::string SmartParagraphs(std::string_view Text, const std::vector<std::string
     const std::size_t wideAt = b >= 2 ? b - 2 : 0;
     const std::size_t narrowAt = b >= 1 ? b - 1 : 0;
     bool stays = false;
-    if (!WideMarks.empty()) {
-      stays = MinParagraphBytes > 0 && lineLength < static_cast<std::size_t>(MinParagraphBytes);
-      for (const auto& mark : WideMarks) {
+    if (!wideMarks.empty()) {
+      stays = minParagraphBytes > 0 && lineLength < static_cast<std::size_t>(minParagraphBytes);
+      for (const auto& mark : wideMarks) {
         if (stays) break;
         stays = mark.size() == 2 && mark[0] == at(wideAt) && mark[1] == at(wideAt + 1);
       }
     }
-    for (const auto& mark : NarrowMarks) {
+    for (const auto& mark : narrowMarks) {
       if (stays) break;
       stays = mark.size() == 1 && mark[0] == at(narrowAt);
     }

@@ -1,4 +1,4 @@
-#include "Strings.h"
+#include "engine/Strings.h"
 
 namespace karvolin {
 
@@ -11,31 +11,31 @@ std::size_t Idx(BytePos p) {
 }
 }  // namespace
 
-std::string Copy(std::string_view S, BytePos Index, BytePos Count) {
-  if (Index < 1) Index = 1;
-  if (S.empty() || Index > Len(S) || Count <= 0) return {};
-  const BytePos avail = Len(S) - Index + 1;
-  return std::string(S.substr(Idx(Index - 1), Idx(Count < avail ? Count : avail)));
+std::string Copy(std::string_view s, BytePos index, BytePos count) {
+  if (index < 1) index = 1;
+  if (s.empty() || index > Len(s) || count <= 0) return {};
+  const BytePos avail = Len(s) - index + 1;
+  return std::string(s.substr(Idx(index - 1), Idx(count < avail ? count : avail)));
 }
 
-void Delete(std::string& S, BytePos Index, BytePos Count) {
-  const BytePos n = static_cast<BytePos>(S.size());
-  if (n == 0 || Index < 1 || Index > n || Count <= 0) return;
-  const BytePos avail = n - Index + 1;
-  S.erase(Idx(Index - 1), Idx(Count < avail ? Count : avail));
+void Delete(std::string& s, BytePos index, BytePos count) {
+  const BytePos n = static_cast<BytePos>(s.size());
+  if (n == 0 || index < 1 || index > n || count <= 0) return;
+  const BytePos avail = n - index + 1;
+  s.erase(Idx(index - 1), Idx(count < avail ? count : avail));
 }
 
-void Insert(std::string_view Sub, std::string& S, BytePos Index) {
-  if (Sub.empty()) return;
-  const BytePos n = static_cast<BytePos>(S.size());
-  if (Index < 1) Index = 1;
-  if (Index > n) Index = n + 1;
-  S.insert(Idx(Index - 1), Sub);
+void Insert(std::string_view sub, std::string& s, BytePos index) {
+  if (sub.empty()) return;
+  const BytePos n = static_cast<BytePos>(s.size());
+  if (index < 1) index = 1;
+  if (index > n) index = n + 1;
+  s.insert(Idx(index - 1), sub);
 }
 
-BytePos Pos(std::string_view Sub, std::string_view S) {
-  if (Sub.empty() || S.empty()) return 0;
-  const auto at = S.find(Sub);
+BytePos Pos(std::string_view sub, std::string_view s) {
+  if (sub.empty() || s.empty()) return 0;
+  const auto at = s.find(sub);
   return at == std::string_view::npos ? 0 : static_cast<BytePos>(at) + 1;
 }
 

@@ -4,20 +4,20 @@
 #include <string>
 #include <string_view>
 
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
 namespace karvolin {
 
 // Up to Count bytes of S from Index on; an Index below 1 counts as 1 (Count not reduced).
-[[nodiscard]] std::string Copy(std::string_view S, BytePos Index, BytePos Count);
+[[nodiscard]] std::string Copy(std::string_view s, BytePos index, BytePos count);
 
 // Removes Count bytes of S from Index on; nothing for an Index outside S or a Count below 1.
-void Delete(std::string& S, BytePos Index, BytePos Count);
+void Delete(std::string& s, BytePos index, BytePos count);
 
 // Puts Sub in front of the byte at Index; below 1 inserts at the start, beyond the end appends.
-void Insert(std::string_view Sub, std::string& S, BytePos Index);
+void Insert(std::string_view sub, std::string& s, BytePos index);
 
 // Plain, case-sensitive byte search blind to two-byte characters; 0 when either is empty.
-[[nodiscard]] BytePos Pos(std::string_view Sub, std::string_view S);
+[[nodiscard]] BytePos Pos(std::string_view sub, std::string_view s);
 
 }  // namespace karvolin

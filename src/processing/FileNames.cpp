@@ -1,8 +1,8 @@
-#include "FileNames.h"
+#include "processing/FileNames.h"
 
 #include <cstdint>
 
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {

@@ -1,49 +1,50 @@
-#include "FormatText.h"
+#include "processing/FormatText.h"
 
-#include "FReplace.h"
-#include "Global.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/FReplace.h"
+#include "engine/SmartParagraphs.h"
 
 namespace karvolin {
 
-std::vector<std::string_view> CutIntoChunks(std::string_view Text) {
-  const auto Threshold = static_cast<BytePos>(ChunkThreshold);
-  const auto Length = static_cast<BytePos>(Text.size());
-  std::vector<std::string_view> Chunks;
-  BytePos Start = 1;  // 1-based first byte of the chunk
+std::vector<std::string_view> CutIntoChunks(std::string_view text) {
+  const auto threshold = static_cast<BytePos>(ChunkThreshold);
+  const auto length = static_cast<BytePos>(text.size());
+  std::vector<std::string_view> chunks;
+  BytePos start = 1;  // 1-based first byte of the chunk
   do {
-    BytePos End = Length;  // 1-based last byte of the chunk
-    if (Length > Threshold) {
-      const BytePos Found = FindNoCaseFrom(Text, ChunkSeparator, Start + Threshold);
-      if (Found > 0) End = Found + static_cast<BytePos>(ChunkSeparator.size()) - 1;
+    BytePos end = length;  // 1-based last byte of the chunk
+    if (length > threshold) {
+      const BytePos found = FindNoCaseFrom(text, ChunkSeparator, start + threshold);
+      if (found > 0) end = found + static_cast<BytePos>(ChunkSeparator.size()) - 1;
     }
-    Chunks.push_back(Text.substr(static_cast<std::size_t>(Start - 1),
-                                 static_cast<std::size_t>(End - Start + 1)));
-    Start = End + 1;
-  } while (Start <= Length);
-  return Chunks;
+    chunks.push_back(text.substr(static_cast<std::size_t>(start - 1),
+                                 static_cast<std::size_t>(end - start + 1)));
+    start = end + 1;
+  } while (start <= length);
+  return chunks;
 }
 
-std::string FormatText(std::string_view Text, const ProcessingFlags& Flags,
-                       std::string_view OptionTokens, const std::vector<std::string>& WideMarks,
-                       const std::vector<std::string>& NarrowMarks, int MinParagraphBytes,
-                       const std::function<void()>& ProgressStep) {
-  const std::string_view Indent = Flags.CheckBoxSegment ? IndentSpaced : IndentPlain;
-  std::string Result;
-  Result.reserve(Text.size() + Text.size() / 8);
+std::string FormatText(std::string_view text, const ProcessingFlags& flags,
+                       std::string_view optionTokens, const std::vector<std::string>& wideMarks,
+                       const std::vector<std::string>& narrowMarks, int minParagraphBytes,
+                       const std::function<void()>& progressStep) {
+  const std::string_view indent = flags.blankLine ? IndentSpaced : IndentPlain;
+  std::string result;
+  result.reserve(text.size() + text.size() / 8);
   // Each chunk goes through the stages by itself: the clean-up and smart paragraphs cost more
   // than linear time in the text they see.
-  for (const std::string_view Piece : CutIntoChunks(Text)) {
-    std::string Chunk(Piece);
-    if (Flags.CheckBoxDelX) Chunk = DeleteUselessInfo(Chunk, OptionTokens);
-    ProgressStep();
-    if (Flags.CheckBoxChap)
-      Chunk = SmartParagraphs(Chunk, WideMarks, NarrowMarks, MinParagraphBytes);
-    ProgressStep();
-    if (Flags.CheckBoxAddLnSP) Chunk = ReplaceAll("\r\n", Indent, Chunk, true);
-    ProgressStep();
-    Result += Chunk;
+  for (const std::string_view piece : CutIntoChunks(text)) {
+    std::string chunk(piece);
+    if (flags.deleteUseless) chunk = DeleteUselessInfo(chunk, optionTokens);
+    progressStep();
+    if (flags.smartParagraphs)
+      chunk = SmartParagraphs(chunk, wideMarks, narrowMarks, minParagraphBytes);
+    progressStep();
+    if (flags.indent) chunk = ReplaceAll("\r\n", indent, chunk, true);
+    progressStep();
+    result += chunk;
   }
-  return Result;
+  return result;
 }
 
 }  // namespace karvolin

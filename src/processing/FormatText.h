@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin {
 
@@ -23,16 +23,16 @@ inline constexpr std::string_view IndentSpaced = "\r\n\r\n\xA1\xA1\xA1\xA1";  //
 // The chunks of Text, in order, without gap or overlap. A text of at most ChunkThreshold bytes
 // is one chunk (an empty text one empty chunk); a longer one is cut after the first separator
 // that the character walk meets from ChunkThreshold bytes past each chunk's start.
-[[nodiscard]] std::vector<std::string_view> CutIntoChunks(std::string_view Text);
+[[nodiscard]] std::vector<std::string_view> CutIntoChunks(std::string_view text);
 
-// Formats Text with the stages whose flags are on (CheckBoxDelX, CheckBoxChap, CheckBoxAddLnSP,
-// with CheckBoxSegment choosing the indentation) and calls ProgressStep exactly three times
+// Formats Text with the stages whose flags are on (deleteUseless, smartParagraphs, indent,
+// with blankLine choosing the indentation) and calls ProgressStep exactly three times
 // for every chunk, whether or not a stage ran.
-[[nodiscard]] std::string FormatText(std::string_view Text, const ProcessingFlags& Flags,
-                                     std::string_view OptionTokens,
-                                     const std::vector<std::string>& WideMarks,
-                                     const std::vector<std::string>& NarrowMarks,
-                                     int MinParagraphBytes,
-                                     const std::function<void()>& ProgressStep);
+[[nodiscard]] std::string FormatText(std::string_view text, const ProcessingFlags& flags,
+                                     std::string_view optionTokens,
+                                     const std::vector<std::string>& wideMarks,
+                                     const std::vector<std::string>& narrowMarks,
+                                     int minParagraphBytes,
+                                     const std::function<void()>& progressStep);
 
 }  // namespace karvolin

@@ -1,13 +1,13 @@
-#include "Naming.h"
+#include "processing/Naming.h"
 
 #include <algorithm>
 #include <string>
 
-#include "Encoding.h"
-#include "FReplace.h"
-#include "Global.h"
-#include "Numbers.h"
-#include "Strings.h"
+#include "engine/FReplace.h"
+#include "engine/Numbers.h"
+#include "engine/Paths.h"
+#include "engine/Strings.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 // The characters a file name cannot hold, replaced in this order. Every pass walks the name
 // character by character, so a GBK trail byte 5C or 7C is never taken for "\" or "|".
 struct NameFix {
-  std::string_view Find;
-  std::string_view With;
+  std::string_view find;
+  std::string_view with;
 };
 // clang-format off
 constexpr NameFix NameFixes[] = {
@@ -37,173 +37,167 @@ constexpr NameFix NameFixes[] = {
 // page would otherwise put line breaks into the name, and a stray lead byte would swallow the
 // next byte in the clean-up walk (hiding a "/" from it) and leave a name the file system
 // cannot take.
-std::string KeepNameCharacters(std::string_view Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  std::size_t I = 0;
-  while (I < Text.size()) {
-    const std::size_t Len = Gb18030CharLength(Text.substr(I));
-    if (Len == 0) {
-      ++I;
+std::string KeepNameCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t len = Gb18030CharLength(text.substr(i));
+    if (len == 0) {
+      ++i;
       continue;
     }
-    if (Len > 1 || static_cast<unsigned char>(Text[I]) >= 0x20) Out.append(Text.substr(I, Len));
-    I += Len;
+    if (len > 1 || static_cast<unsigned char>(text[i]) >= 0x20) out.append(text.substr(i, len));
+    i += len;
   }
-  return Out;
+  return out;
 }
 
 // Cuts Stem at a character boundary so that its UTF-8 form fits Limit bytes. A two-byte
 // character is reckoned at 3 UTF-8 bytes, its most; a four-byte one at 4.
-std::string FitName(std::string_view Stem, std::size_t Limit) {
-  std::size_t Utf8Bytes = 0;
-  std::size_t I = 0;
-  while (I < Stem.size()) {
+std::string FitName(std::string_view stem, std::size_t limit) {
+  std::size_t utf8Bytes = 0;
+  std::size_t i = 0;
+  while (i < stem.size()) {
     // Every character is whole here; a stray byte would still move the walk on.
-    const std::size_t Len = std::max<std::size_t>(1, Gb18030CharLength(Stem.substr(I)));
-    const std::size_t Cost = Len == 2 ? 3 : Len;
-    if (Utf8Bytes + Cost > Limit) break;
-    Utf8Bytes += Cost;
-    I += Len;
+    const std::size_t len = std::max<std::size_t>(1, Gb18030CharLength(stem.substr(i)));
+    const std::size_t cost = len == 2 ? 3 : len;
+    if (utf8Bytes + cost > limit) break;
+    utf8Bytes += cost;
+    i += len;
   }
-  std::string Fitted(Stem.substr(0, I));
-  if (Gb18030ToUtf8(Fitted)) return Fitted;
+  std::string fitted(stem.substr(0, i));
+  if (Gb18030ToUtf8(fitted)) return fitted;
   // A four-byte sequence outside the code's range: keep only what converts.
-  std::string Valid;
-  for (std::size_t J = 0; J < Fitted.size();) {
-    const std::size_t Len =
-        std::max<std::size_t>(1, Gb18030CharLength(std::string_view(Fitted).substr(J)));
-    const std::string_view Char = std::string_view(Fitted).substr(J, Len);
-    if (Gb18030ToUtf8(Char)) Valid.append(Char);
-    J += Len;
+  std::string valid;
+  for (std::size_t j = 0; j < fitted.size();) {
+    const std::size_t len =
+        std::max<std::size_t>(1, Gb18030CharLength(std::string_view(fitted).substr(j)));
+    const std::string_view character = std::string_view(fitted).substr(j, len);
+    if (Gb18030ToUtf8(character)) valid.append(character);
+    j += len;
   }
-  return Valid;
+  return valid;
 }
 
-std::string CleanName(std::string_view Text) {
-  std::string Name = KeepNameCharacters(Text);
-  for (const NameFix& Fix : NameFixes) Name = ReplaceAll(Fix.Find, Fix.With, Name, false);
-  return FitName(Name, NameLimitBytes - NameReserveBytes);
+std::string CleanName(std::string_view text) {
+  std::string name = KeepNameCharacters(text);
+  for (const NameFix& fix : NameFixes) name = ReplaceAll(fix.find, fix.with, name, false);
+  return FitName(name, NameLimitBytes - NameReserveBytes);
 }
 
-std::string InputRuleName(std::string_view Path) {
+std::string InputRuleName(std::string_view path) {
   // Only the last component changes: a folder named old.htm keeps its name.
-  const std::string Folder = FolderPart(Path);
-  std::string Last(Path.substr(Folder.size()));
-  if (Pos(".htm", Last) > 0) {
-    Last = ReplaceAll(".html", TextExtension, Last, false);
-    Last = ReplaceAll(".htm", TextExtension, Last, false);
-  } else if (Pos(TextExtension, Last) == 0) {
-    Last += TextExtension;
+  const std::string folder = FolderPart(path);
+  std::string last(path.substr(folder.size()));
+  if (Pos(".htm", last) > 0) {
+    last = ReplaceAll(".html", TextExtension, last, false);
+    last = ReplaceAll(".htm", TextExtension, last, false);
+  } else if (Pos(TextExtension, last) == 0) {
+    last += TextExtension;
   }
-  return Folder + Last;
+  return folder + last;
 }
 
 // FallbackInFolder: a batch keeps a numbered name beside its input, not in whatever folder the
 // program happens to run in; the Save command proposes it bare.
-std::string NameFor(const SharedState& State, NamingRule Rule, bool BatchMode,
-                    std::string_view EditorFirstLine, std::int32_t ItemIndex,
-                    bool FallbackInFolder) {
-  if (Rule == NamingRule::InputName) return InputRuleName(State.CurrentFileName);
-  std::string_view Source;
-  std::string WorkFirstLine;
-  if (Rule == NamingRule::Title) {
-    Source = State.PageTitle;
-  } else if (BatchMode) {
-    WorkFirstLine = State.WorkList.EntryOrEmpty(0);
-    Source = WorkFirstLine;
+std::string NameFor(const SharedState& state, NamingRule rule, bool batchMode,
+                    std::string_view editorFirstLine, std::int32_t itemIndex,
+                    bool fallbackInFolder) {
+  if (rule == NamingRule::InputName) return InputRuleName(state.currentFileName);
+  std::string_view source;
+  std::string workFirstLine;
+  if (rule == NamingRule::Title) {
+    source = state.pageTitle;
+  } else if (batchMode) {
+    workFirstLine = state.workList.EntryOrEmpty(0);
+    source = workFirstLine;
   } else {
-    Source = EditorFirstLine;
+    source = editorFirstLine;
   }
-  std::string Folder;
-  if (!State.FileList.Empty() && ItemIndex >= 0) {
-    Folder = FolderPart(State.FileList.EntryOrEmpty(static_cast<std::size_t>(ItemIndex)));
+  std::string folder;
+  if (!state.fileList.Empty() && itemIndex >= 0) {
+    folder = FolderPart(state.fileList.EntryOrEmpty(static_cast<std::size_t>(itemIndex)));
   }
-  const std::string Stem = CleanName(Source);
-  if (Stem.empty()) {
+  const std::string stem = CleanName(source);
+  if (stem.empty()) {
     // Nothing usable is left.
-    return (FallbackInFolder ? Folder : std::string()) + std::string(FallbackPrefix) +
-           Format("%d", {std::int64_t{ItemIndex} + 1}) + std::string(TextExtension);
+    return (fallbackInFolder ? folder : std::string()) + std::string(FallbackPrefix) +
+           Format("%d", {std::int64_t{itemIndex} + 1}) + std::string(TextExtension);
   }
-  return Folder + Stem + std::string(TextExtension);
+  return folder + stem + std::string(TextExtension);
 }
 
 // "STEM (N).txt" for a name ending in ".txt", else "NAME (N)".
-std::string NumberedName(std::string_view Name, int Number) {
-  const std::string Tag = " (" + std::to_string(Number) + ")";
-  if (Name.size() >= TextExtension.size() &&
-      Name.substr(Name.size() - TextExtension.size()) == TextExtension) {
-    return std::string(Name.substr(0, Name.size() - TextExtension.size())) + Tag +
+std::string NumberedName(std::string_view name, int number) {
+  const std::string tag = " (" + std::to_string(number) + ")";
+  if (name.size() >= TextExtension.size() &&
+      name.substr(name.size() - TextExtension.size()) == TextExtension) {
+    return std::string(name.substr(0, name.size() - TextExtension.size())) + tag +
            std::string(TextExtension);
   }
-  return std::string(Name) + Tag;
+  return std::string(name) + tag;
 }
 
 }  // namespace
 
-std::string FolderPart(std::string_view Path) {
-  // ExtractDirPart keeps the first byte of a path without a folder; a bare name such as
-  // page.htm lies in the current folder, whose part is empty.
-  if (Path.find('/') == std::string_view::npos) return {};
-  return ExtractDirPart(Path);
+std::string OutputName(const SharedState& state, const ProcessingOptions& options,
+                       std::string_view editorFirstLine, std::int32_t itemIndex) {
+  const bool batchMode = options.mode == OutputMode::Batch;
+  return NameFor(state, options.naming, batchMode, editorFirstLine, itemIndex, batchMode);
 }
 
-std::string OutputName(const SharedState& State, const ProcessingOptions& Options,
-                       std::string_view EditorFirstLine, std::int32_t ItemIndex) {
-  const bool BatchMode = Options.Mode == OutputMode::Batch;
-  return NameFor(State, Options.Naming, BatchMode, EditorFirstLine, ItemIndex, BatchMode);
+void AssignOutputName(SharedState& state, const ProcessingOptions& options,
+                      std::string_view editorFirstLine, std::int32_t itemIndex) {
+  state.currentFileName = OutputName(state, options, editorFirstLine, itemIndex);
 }
 
-void DFileSaveName(SharedState& State, const ProcessingOptions& Options,
-                   std::string_view EditorFirstLine, std::int32_t ItemIndex) {
-  State.CurrentFileName = OutputName(State, Options, EditorFirstLine, ItemIndex);
+void AssignOutputName(SharedState& state, const ProcessingOptions& options,
+                      const EditorPort& editor) {
+  const bool needsEditor =
+      options.naming == NamingRule::FirstLine && options.mode != OutputMode::Batch;
+  state.currentFileName =
+      NameFor(state, options.naming, options.mode == OutputMode::Batch,
+              needsEditor ? editor.FirstLine() : std::string(), state.currentFileIndex, false);
 }
 
-void DFileSaveName(SharedState& State, const ProcessingOptions& Options, const EditorPort& Editor) {
-  const bool NeedsEditor =
-      Options.Naming == NamingRule::FirstLine && Options.Mode != OutputMode::Batch;
-  State.CurrentFileName =
-      NameFor(State, Options.Naming, Options.Mode == OutputMode::Batch,
-              NeedsEditor ? Editor.FirstLine() : std::string(), State.CurrentFileIndex, false);
-}
-
-SavedResult BatchSave::Save(std::string_view Result, SharedState& State,
-                            const ProcessingOptions& Options, std::int32_t ItemIndex) {
-  State.WorkList.SetText(Result);
-  std::string Name = NameFor(State, Options.Naming, true, {}, ItemIndex, true);
+SavedResult BatchSave::Save(std::string_view result, SharedState& state,
+                            const ProcessingOptions& options, std::int32_t itemIndex) {
+  state.workList.SetText(result);
+  std::string name = NameFor(state, options.naming, true, {}, itemIndex, true);
   // A later result of the same batch never replaces an earlier one, and no result takes the
   // name of an input still to come: that input would be read back as this result.
   if (!inputsIndexed_) {
-    const std::vector<std::string>& Inputs = State.FileList.Lines();
-    for (std::size_t I = 0; I < Inputs.size(); ++I)
-      lastUse_[Inputs[I]] = static_cast<std::int32_t>(I);
+    const std::vector<std::string>& inputs = state.fileList.Lines();
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+      lastUse_[inputs[i]] = static_cast<std::int32_t>(i);
     inputsIndexed_ = true;
   }
-  const auto Taken = [&](const std::string& Candidate) {
-    if (taken_.count(Candidate) != 0) return true;
-    const auto Input = lastUse_.find(Candidate);
-    return Input != lastUse_.end() && Input->second > ItemIndex;
+  const auto taken = [&](const std::string& candidate) {
+    if (taken_.count(candidate) != 0) return true;
+    const auto input = lastUse_.find(candidate);
+    return input != lastUse_.end() && input->second > itemIndex;
   };
-  if (Taken(Name)) {
-    int Number = 2;
-    while (Taken(NumberedName(Name, Number))) ++Number;
-    Name = NumberedName(Name, Number);
+  if (taken(name)) {
+    int number = 2;
+    while (taken(NumberedName(name, number))) ++number;
+    name = NumberedName(name, number);
   }
-  State.CurrentFileName = Name;
+  state.currentFileName = name;
 
-  SavedResult Saved;
-  Saved.Name = Name;
-  if (files_.FileExists(Name)) {
-    std::string Backup = Name + std::string(BackupSuffix);
-    for (int Number = 1; files_.RenameNoReplace(Name, Backup) == RenameResult::TargetExists;
-         ++Number) {
-      Backup = Name + std::string(BackupSuffix) + "." + std::to_string(Number);
+  SavedResult saved;
+  saved.name = name;
+  if (files_.FileExists(name)) {
+    std::string backup = name + std::string(BackupSuffix);
+    for (int number = 1; files_.RenameNoReplace(name, backup) == RenameResult::TargetExists;
+         ++number) {
+      backup = name + std::string(BackupSuffix) + "." + std::to_string(number);
     }
-    Saved.Backup = Backup;
+    saved.backup = backup;
   }
-  files_.SaveFile(Name, State.WorkList.Text());
-  taken_.insert(Name);
-  return Saved;
+  files_.SaveFile(name, state.workList.Text());
+  taken_.insert(name);
+  return saved;
 }
 
 }  // namespace karvolin

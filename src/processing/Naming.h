@@ -1,6 +1,6 @@
-// Output naming (DFileSaveName) and the batch save that keeps every file it would replace.
+// Output naming (AssignOutputName) and the batch save that keeps every file it would replace.
 //
-// Desktop program: the Save command calls DFileSaveName(State, Options, Editor), which uses
+// Desktop program: the Save command calls AssignOutputName(State, Options, Editor), which uses
 // CurrentFileIndex, and proposes State.CurrentFileName (GB18030) in its save dialog. The batch
 // save is used by the run only.
 #pragma once
@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "Ports.h"
-#include "ProcessingOptions.h"
-#include "SharedState.h"
+#include "processing/Ports.h"
+#include "processing/ProcessingOptions.h"
+#include "processing/SharedState.h"
 
 namespace karvolin {
 
@@ -26,29 +26,27 @@ inline constexpr std::size_t NameLimitBytes = 255;
 // (" (12)", ".old.123").
 inline constexpr std::size_t NameReserveBytes = 20;
 
-// The folder part of Path through its last '/'; empty when Path has no '/'.
-[[nodiscard]] std::string FolderPart(std::string_view Path);
-
 // The output name for the item ItemIndex of FileList under Options.Naming, from the state as
 // it stands (CurrentFileName for the input-name rule, PageTitle, entry 0 of WorkList in batch
 // mode or EditorFirstLine otherwise). ItemIndex chooses the folder and numbers the fallback
 // name "OUT-<ItemIndex + 1>.txt", which lies in that folder in batch mode and has no folder
 // otherwise. Cannot fail.
-[[nodiscard]] std::string OutputName(const SharedState& State, const ProcessingOptions& Options,
-                                     std::string_view EditorFirstLine, std::int32_t ItemIndex);
+[[nodiscard]] std::string OutputName(const SharedState& state, const ProcessingOptions& options,
+                                     std::string_view editorFirstLine, std::int32_t itemIndex);
 
 // Replaces State.CurrentFileName by OutputName(...).
-void DFileSaveName(SharedState& State, const ProcessingOptions& Options,
-                   std::string_view EditorFirstLine, std::int32_t ItemIndex);
+void AssignOutputName(SharedState& state, const ProcessingOptions& options,
+                      std::string_view editorFirstLine, std::int32_t itemIndex);
 
 // The Save command's form: the editor's first line and CurrentFileIndex; the fallback name
 // has no folder, whatever the output mode.
-void DFileSaveName(SharedState& State, const ProcessingOptions& Options, const EditorPort& Editor);
+void AssignOutputName(SharedState& state, const ProcessingOptions& options,
+                      const EditorPort& editor);
 
 // One saved result: its name and, when a file stood there, the name it was kept under.
 struct SavedResult {
-  std::string Name;
-  std::string Backup;
+  std::string name;
+  std::string backup;
 };
 
 // The batch save of one run. Nothing is lost: a file of the output name is renamed to
@@ -57,13 +55,13 @@ struct SavedResult {
 // input that the batch has still to read (it becomes "STEM (2).txt", "STEM (3).txt", ...).
 class BatchSave {
  public:
-  explicit BatchSave(FileSystemPort& Files) : files_(Files) {}
+  explicit BatchSave(FileSystemPort& files) : files_(files) {}
 
-  // Sets WorkList to Result, names it (DFileSaveName for ItemIndex), keeps any file of that
+  // Sets WorkList to Result, names it (AssignOutputName for ItemIndex), keeps any file of that
   // name and saves WorkList there. Throws FileError when a backup or the save fails; then
   // nothing has been replaced.
-  SavedResult Save(std::string_view Result, SharedState& State, const ProcessingOptions& Options,
-                   std::int32_t ItemIndex);
+  SavedResult Save(std::string_view result, SharedState& state, const ProcessingOptions& options,
+                   std::int32_t itemIndex);
 
  private:
   FileSystemPort& files_;

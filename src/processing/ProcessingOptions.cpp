@@ -1,45 +1,45 @@
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin {
 
-FlagLocks ApplyLockRules(ProcessingFlags& Flags) {
-  FlagLocks Locks;
-  if (Flags.CheckBoxSegment) {
-    Flags.CheckBoxAddLnSP = true;
-    Locks.AddLnSPLocked = true;
+FlagLocks ApplyLockRules(ProcessingFlags& flags) {
+  FlagLocks locks;
+  if (flags.blankLine) {
+    flags.indent = true;
+    locks.indentLocked = true;
   }
-  if (Flags.CheckBoxAddLnSP) {
-    Flags.CheckBoxDelLnSP = true;
-    Locks.DelLnSPLocked = true;
+  if (flags.indent) {
+    flags.deleteLineSpaces = true;
+    locks.deleteLineSpacesLocked = true;
   }
-  return Locks;
+  return locks;
 }
 
-bool SatisfiesLockRules(const ProcessingFlags& Flags) {
-  ProcessingFlags Applied = Flags;
-  ApplyLockRules(Applied);
-  return Applied == Flags;
+bool SatisfiesLockRules(const ProcessingFlags& flags) {
+  ProcessingFlags applied = flags;
+  ApplyLockRules(applied);
+  return applied == flags;
 }
 
-bool AnyFormatting(const ProcessingFlags& Flags) {
-  return Flags.CheckBoxDelX || Flags.CheckBoxChap || Flags.CheckBoxAddLnSP;
+bool AnyFormatting(const ProcessingFlags& flags) {
+  return flags.deleteUseless || flags.smartParagraphs || flags.indent;
 }
 
-std::string OptionTokens(const ProcessingFlags& Flags) {
-  std::string Tokens;
-  if (Flags.CheckBoxDelLnSP) Tokens += "[DelLnSP]";
-  if (Flags.CheckBoxLink) Tokens += "[Link]";
-  if (Flags.CheckBoxDelAllSP) Tokens += "[DelAllSP]";
-  return Tokens;
+std::string OptionTokens(const ProcessingFlags& flags) {
+  std::string tokens;
+  if (flags.deleteLineSpaces) tokens += "[DelLnSP]";
+  if (flags.deleteLinks) tokens += "[Link]";
+  if (flags.deleteAllSpaces) tokens += "[DelAllSP]";
+  return tokens;
 }
 
-bool IsValidMinParagraphBytes(int Value) {
-  return Value >= MinParagraphBytesLowest && Value <= MinParagraphBytesHighest &&
-         Value % MinParagraphBytesStep == 0;
+bool IsValidMinParagraphBytes(int value) {
+  return value >= MinParagraphBytesLowest && value <= MinParagraphBytesHighest &&
+         value % MinParagraphBytesStep == 0;
 }
 
 const std::vector<std::string>& DefaultWideMarks() {
-  static const std::vector<std::string> Marks = {
+  static const std::vector<std::string> marks = {
       "\xA1\xA3",  // 。
       "\xA3\xA1",  // ！
       "\xA3\xBF",  // ？
@@ -54,13 +54,13 @@ const std::vector<std::string>& DefaultWideMarks() {
       "\xA1\xF9",  // ※
       "\xA3\xAA",  // ＊
   };
-  return Marks;
+  return marks;
 }
 
 const std::vector<std::string>& DefaultNarrowMarks() {
-  static const std::vector<std::string> Marks = {".", ")", "]", "?", "}", ";", "-",
+  static const std::vector<std::string> marks = {".", ")", "]", "?", "}", ";", "-",
                                                  "+", "=", "*", "!", "#", ">"};
-  return Marks;
+  return marks;
 }
 
 }  // namespace karvolin

@@ -2,7 +2,7 @@
 // settings, the lock rules that tie three of the flags together, and OptionTokens.
 //
 // Desktop program: the custom-processing window and the settings window each hold one
-// ProcessingOptions value (or share one) and edit it; GroupBoxContentClick calls
+// ProcessingOptions value (or share one) and edit it; ApplyFlagLocks calls
 // ApplyLockRules and enables the check boxes from the FlagLocks it returns. A run takes the
 // options by const reference, so it sees them as they stood when it started.
 #pragma once
@@ -14,64 +14,64 @@ namespace karvolin {
 
 // How the results of a run are kept (group "保存文件方式").
 enum class OutputMode {
-  Merge,  // RadioButtonSaveAdd: all results joined into the editor
-  Batch,  // RadioButtonSaveBatch: each result saved as a file of its own
-  Edit,   // RadioButtonSaveEdit: the editor's own text, processed once
+  Merge,  // mergeButton: all results joined into the editor
+  Batch,  // batchButton: each result saved as a file of its own
+  Edit,   // editButton: the editor's own text, processed once
 };
 
 // How a saved result is named (group "保存文件命名规则").
 enum class NamingRule {
-  InputName,  // RadioButtonNameFile: the input path with the extension changed to .txt
-  Title,      // RadioButtonNameTitle: the web page's title
-  FirstLine,  // RadioButtonNameLine: the first line of the result
+  InputName,  // nameFromFileButton: the input path with the extension changed to .txt
+  Title,      // nameFromTitleButton: the web page's title
+  FirstLine,  // nameFromLineButton: the first line of the result
 };
 
 // The eight on/off flags (group "处理内容"), named after their check boxes, with the
 // program's defaults.
 struct ProcessingFlags {
-  bool CheckBoxDelLnSP = true;    // 删除行首空格: "[DelLnSP]"
-  bool CheckBoxSegment = false;   // 增加段间距: blank line before each indented paragraph
-  bool CheckBoxAddLnSP = true;    // 行首增加空格: indentation
-  bool CheckBoxTitle = false;     // 保留网页标题: the page title as first line
-  bool CheckBoxLink = true;       // 删除链接内容: "[Link]"
-  bool CheckBoxChap = true;       // 智能分段: smart paragraphs
-  bool CheckBoxDelX = true;       // 删除无用信息: the clean-up stage
-  bool CheckBoxDelAllSP = false;  // 删除全部空格: "[DelAllSP]"
+  bool deleteLineSpaces = true;  // 删除行首空格: "[DelLnSP]"
+  bool blankLine = false;        // 增加段间距: blank line before each indented paragraph
+  bool indent = true;            // 行首增加空格: indentation
+  bool keepTitle = false;        // 保留网页标题: the page title as first line
+  bool deleteLinks = true;       // 删除链接内容: "[Link]"
+  bool smartParagraphs = true;   // 智能分段: smart paragraphs
+  bool deleteUseless = true;     // 删除无用信息: the clean-up stage
+  bool deleteAllSpaces = false;  // 删除全部空格: "[DelAllSP]"
 
   friend bool operator==(const ProcessingFlags&, const ProcessingFlags&) = default;
 };
 
 // Which check boxes the lock rules hold on and disabled.
 struct FlagLocks {
-  bool AddLnSPLocked = false;  // held on because CheckBoxSegment is on
-  bool DelLnSPLocked = false;  // held on because CheckBoxAddLnSP is on
+  bool indentLocked = false;            // held on because blankLine is on
+  bool deleteLineSpacesLocked = false;  // held on because indent is on
 
   friend bool operator==(const FlagLocks&, const FlagLocks&) = default;
 };
 
-// The lock rules, in their order: CheckBoxSegment turns CheckBoxAddLnSP on and locks it;
-// then CheckBoxAddLnSP turns CheckBoxDelLnSP on and locks it. An unlocked flag keeps its
+// The lock rules, in their order: blankLine turns indent on and locks it;
+// then indent turns deleteLineSpaces on and locks it. An unlocked flag keeps its
 // state. Applying them twice gives the same result as once.
-FlagLocks ApplyLockRules(ProcessingFlags& Flags);
+FlagLocks ApplyLockRules(ProcessingFlags& flags);
 
 // True when Flags already satisfy the lock rules (what the command line demands of its
 // options instead of turning flags on behind the user's back).
-[[nodiscard]] bool SatisfiesLockRules(const ProcessingFlags& Flags);
+[[nodiscard]] bool SatisfiesLockRules(const ProcessingFlags& flags);
 
 // True when at least one of the three formatting flags (clean-up, smart paragraphs,
 // indentation) is on: the formatting pass runs and the progress estimate triples.
-[[nodiscard]] bool AnyFormatting(const ProcessingFlags& Flags);
+[[nodiscard]] bool AnyFormatting(const ProcessingFlags& flags);
 
 // The option string for the conversions: "[DelLnSP]", "[Link]", "[DelAllSP]", each when its
 // flag is on, in this order, nothing between them.
-[[nodiscard]] std::string OptionTokens(const ProcessingFlags& Flags);
+[[nodiscard]] std::string OptionTokens(const ProcessingFlags& flags);
 
 // The minimum paragraph length of smart paragraphs, in bytes: a multiple of 5 from 20 to 100.
 inline constexpr int MinParagraphBytesLowest = 20;
 inline constexpr int MinParagraphBytesHighest = 100;
 inline constexpr int MinParagraphBytesStep = 5;
 inline constexpr int MinParagraphBytesDefault = 40;
-[[nodiscard]] bool IsValidMinParagraphBytes(int Value);
+[[nodiscard]] bool IsValidMinParagraphBytes(int value);
 
 // The fixed line-end marks of smart paragraphs (GBK bytes), in the settings window's order.
 [[nodiscard]] const std::vector<std::string>& DefaultWideMarks();
@@ -79,12 +79,12 @@ inline constexpr int MinParagraphBytesDefault = 40;
 
 // Every option a run and output naming read, with the defaults of a fresh start.
 struct ProcessingOptions {
-  OutputMode Mode = OutputMode::Merge;
-  NamingRule Naming = NamingRule::FirstLine;
-  ProcessingFlags Flags;
-  int MinParagraphBytes = MinParagraphBytesDefault;
-  std::vector<std::string> WideMarks = DefaultWideMarks();
-  std::vector<std::string> NarrowMarks = DefaultNarrowMarks();
+  OutputMode mode = OutputMode::Merge;
+  NamingRule naming = NamingRule::FirstLine;
+  ProcessingFlags flags;
+  int minParagraphBytes = MinParagraphBytesDefault;
+  std::vector<std::string> wideMarks = DefaultWideMarks();
+  std::vector<std::string> narrowMarks = DefaultNarrowMarks();
 };
 
 }  // namespace karvolin

@@ -1,4 +1,4 @@
-#include "Run.h"
+#include "processing/Run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,188 +7,188 @@
 #include <new>
 #include <utility>
 
-#include "Encoding.h"
-#include "FReplace.h"
-#include "FormatText.h"
-#include "Global.h"
-#include "Numbers.h"
-#include "Strings.h"
-#include "TextLoad.h"
+#include "engine/FReplace.h"
+#include "engine/HtmlToText.h"
+#include "engine/Numbers.h"
+#include "engine/Strings.h"
+#include "processing/Encoding.h"
+#include "processing/FormatText.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 namespace {
 
 // The run's own texts, converted to GBK once.
 struct RunTexts {
-  std::string Untitled = GbkText("无标题");
-  std::string StartLine = GbkText("-------- 开始处理文件 --------");
-  std::string Processing = GbkText("正在处理：");
-  std::string WebPage = GbkText("此文件为HTML文件，正在进行格式转换...");
-  std::string Formatting = GbkText("开始对文本进行排版处理...");
-  std::string ItemDone = GbkText("处理完成，已删除 %d 个字节。");
-  std::string EndLine = GbkText("-------- 全部处理结束 --------");
-  std::string StatusSizes = GbkText("转换后文件：%.1f KB（原文件：%.1f KB）");
-  std::string StatsCount = GbkText("文件处理统计信息：（共计 %d 个文件）");
-  std::string StatsBefore = GbkText("原文件大小总计： %d byte（%.1f KB）");
-  std::string StatsAfter = GbkText("转换后大小总计： %d byte（%.1f KB）");
-  std::string StatsDeleted = GbkText("共删除 %d 个字节（%.1f KB）,压缩率为 %.1f %%");
+  std::string untitled = GbkText("无标题");
+  std::string startLine = GbkText("-------- 开始处理文件 --------");
+  std::string processing = GbkText("正在处理：");
+  std::string webPage = GbkText("此文件为HTML文件，正在进行格式转换...");
+  std::string formatting = GbkText("开始对文本进行排版处理...");
+  std::string itemDone = GbkText("处理完成，已删除 %d 个字节。");
+  std::string endLine = GbkText("-------- 全部处理结束 --------");
+  std::string statusSizes = GbkText("转换后文件：%.1f KB（原文件：%.1f KB）");
+  std::string statsCount = GbkText("文件处理统计信息：（共计 %d 个文件）");
+  std::string statsBefore = GbkText("原文件大小总计： %d byte（%.1f KB）");
+  std::string statsAfter = GbkText("转换后大小总计： %d byte（%.1f KB）");
+  std::string statsDeleted = GbkText("共删除 %d 个字节（%.1f KB）,压缩率为 %.1f %%");
 };
 
 const RunTexts& Texts() {
-  static const RunTexts Instance;
-  return Instance;
+  static const RunTexts instance;
+  return instance;
 }
 
 constexpr std::string_view LineBreak = "\r\n";
 
 }  // namespace
 
-std::int32_t ProgressEstimate(std::int32_t TotalKB, std::int32_t ItemCount, bool AnyFormatting) {
-  std::int32_t Estimate = 2;
-  if (ItemCount > 0 && static_cast<double>(TotalKB) / static_cast<double>(ItemCount) > 50.0) {
-    Estimate = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(TotalKB) / 50.0));
+std::int32_t ProgressEstimate(std::int32_t totalKb, std::int32_t itemCount, bool anyFormatting) {
+  std::int32_t estimate = 2;
+  if (itemCount > 0 && static_cast<double>(totalKb) / static_cast<double>(itemCount) > 50.0) {
+    estimate = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(totalKb) / 50.0));
   }
-  return AnyFormatting ? Estimate * 3 : Estimate;
+  return anyFormatting ? estimate * 3 : estimate;
 }
 
-RunStatistics ComputeRunStatistics(std::int64_t TotalBefore, std::int64_t TotalAfter) {
-  RunStatistics Stats;
-  Stats.DeletedKB = KilobytesOneDecimal(TotalBefore - TotalAfter);
-  Stats.KBBefore = KilobytesOneDecimal(TotalBefore);
-  Stats.KBAfter = KilobytesOneDecimal(TotalAfter);
+RunStatistics ComputeRunStatistics(std::int64_t totalBefore, std::int64_t totalAfter) {
+  RunStatistics stats;
+  stats.deletedKb = KilobytesOneDecimal(totalBefore - totalAfter);
+  stats.kbBefore = KilobytesOneDecimal(totalBefore);
+  stats.kbAfter = KilobytesOneDecimal(totalAfter);
   // With nothing before there is no ratio to speak of; 0.0 keeps the line a number.
-  if (TotalBefore != 0) {
-    Stats.Ratio = static_cast<double>(RoundHalfEven(static_cast<double>(TotalAfter) /
-                                                    static_cast<double>(TotalBefore) * 1000.0)) /
+  if (totalBefore != 0) {
+    stats.ratio = static_cast<double>(RoundHalfEven(static_cast<double>(totalAfter) /
+                                                    static_cast<double>(totalBefore) * 1000.0)) /
                   10.0;
   }
-  return Stats;
+  return stats;
 }
 
-std::string PageTitleOf(std::string_view Text) {
-  const BytePos Open = FindNoCaseFrom(Text, "<title>", 1);
+std::string PageTitleOf(std::string_view text) {
+  const BytePos open = FindNoCaseFrom(text, "<title>", 1);
   // Without the opening tag there is no title (a tag with attributes is not "<title>").
-  if (Open == 0) return {};
-  const BytePos First = Open + 7;
-  const BytePos Close = FindNoCaseFrom(Text, "</title>", First);
-  if (Close == 0) return {};
-  return Copy(Text, First, Close - First);
+  if (open == 0) return {};
+  const BytePos first = open + 7;
+  const BytePos close = FindNoCaseFrom(text, "</title>", first);
+  if (close == 0) return {};
+  return Copy(text, first, close - first);
 }
 
-RunOutcome NStartRunClick(SharedState& State, const ProcessingOptions& Options, LogSink& Log,
-                          EditorPort& Editor, FileSystemPort& Files) {
-  const RunTexts& T = Texts();
-  const ProcessingFlags& Flags = Options.Flags;
-  const bool EditMode = Options.Mode == OutputMode::Edit;
-  const bool BatchMode = Options.Mode == OutputMode::Batch;
-  RunOutcome Outcome;
+RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, LogSink& log,
+                         EditorPort& editor, FileSystemPort& files) {
+  const RunTexts& t = Texts();
+  const ProcessingFlags& flags = options.flags;
+  const bool editMode = options.mode == OutputMode::Edit;
+  const bool batchMode = options.mode == OutputMode::Batch;
+  RunOutcome outcome;
 
-  Editor.RichEdit_FIX();
-  const std::int32_t ItemCount = EditMode ? 1 : static_cast<std::int32_t>(State.FileList.Count());
-  if (ItemCount == 0) return Outcome;
+  editor.ResetEditorFont();
+  const std::int32_t itemCount = editMode ? 1 : static_cast<std::int32_t>(state.fileList.Count());
+  if (itemCount == 0) return outcome;
 
-  const std::string Tokens = OptionTokens(Flags);
-  const bool Formatting = AnyFormatting(Flags);
-  const int MinParagraphBytes = Options.MinParagraphBytes;
-  const std::int32_t Estimate = ProgressEstimate(State.TotalKB, ItemCount, Formatting);
+  const std::string tokens = OptionTokens(flags);
+  const bool formatting = AnyFormatting(flags);
+  const int minParagraphBytes = options.minParagraphBytes;
+  const std::int32_t estimate = ProgressEstimate(state.totalKb, itemCount, formatting);
 
-  Log.Show();
+  log.Show();
   // A long list of large files would overflow the bar's 32-bit maximum; it stays full instead.
-  Log.SetProgressMax(static_cast<std::int32_t>(
-      std::min<std::int64_t>(std::int64_t{ItemCount} * Estimate, INT32_MAX)));
-  Log.SetProgressPosition(1);
-  Log.AddLine("");
-  Log.AddLine(T.StartLine);
+  log.SetProgressMax(static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{itemCount} * estimate, INT32_MAX)));
+  log.SetProgressPosition(1);
+  log.AddLine("");
+  log.AddLine(t.startLine);
 
-  std::int64_t TotalBefore = 0;
-  std::int64_t TotalAfter = 0;
-  std::string MergedText;
-  BatchSave Saver(Files);
-  const std::function<void()> Step = [&Log] { Log.StepProgress(); };
+  std::int64_t totalBefore = 0;
+  std::int64_t totalAfter = 0;
+  std::string mergedText;
+  BatchSave saver(files);
+  const std::function<void()> step = [&log] { log.StepProgress(); };
 
   try {
-    for (std::int32_t I = 0; I < ItemCount; ++I) {
-      State.CurrentFileName = EditMode ? T.Untitled : State.FileList[static_cast<std::size_t>(I)];
-      if (State.CurrentFileName.empty()) continue;
-      Log.AddLine(std::string(LineBreak) + T.Processing + State.CurrentFileName);
+    for (std::int32_t i = 0; i < itemCount; ++i) {
+      state.currentFileName = editMode ? t.untitled : state.fileList[static_cast<std::size_t>(i)];
+      if (state.currentFileName.empty()) continue;
+      log.AddLine(std::string(LineBreak) + t.processing + state.currentFileName);
 
       // The item's text is the text of WorkList loaded with the file. Nothing reads those
       // lines before the batch save refills WorkList, so the text is built without them: as
       // lines, a large file would be held about three times over.
-      std::string Text =
-          LineListText(EditMode ? Editor.Text() : Files.ReadFile(State.CurrentFileName));
-      State.WorkList.Clear();
-      const auto LenBefore = static_cast<std::int64_t>(Text.size());
-      State.PageTitle.clear();
-      Log.StepProgress();
+      std::string text =
+          LineListText(editMode ? editor.Text() : files.ReadFile(state.currentFileName));
+      state.workList.Clear();
+      const auto lenBefore = static_cast<std::int64_t>(text.size());
+      state.pageTitle.clear();
+      log.StepProgress();
 
-      if (Pos("htm", State.CurrentFileName) > 0 || Pos("html", Text) > 0) {
-        Log.AddLine(T.WebPage);
-        State.PageTitle = PageTitleOf(Text);
-        Text = HtmlToText(Text, Tokens);
-        if (Flags.CheckBoxTitle) Text.insert(0, State.PageTitle + std::string(LineBreak));
+      if (Pos("htm", state.currentFileName) > 0 || Pos("html", text) > 0) {
+        log.AddLine(t.webPage);
+        state.pageTitle = PageTitleOf(text);
+        text = HtmlToText(text, tokens);
+        if (flags.keepTitle) text.insert(0, state.pageTitle + std::string(LineBreak));
       }
-      Log.StepProgress();
+      log.StepProgress();
 
-      if (Formatting) {
-        Log.AddLine(T.Formatting);
-        Text = FormatText(Text, Flags, Tokens, Options.WideMarks, Options.NarrowMarks,
-                          MinParagraphBytes, Step);
+      if (formatting) {
+        log.AddLine(t.formatting);
+        text = FormatText(text, flags, tokens, options.wideMarks, options.narrowMarks,
+                          minParagraphBytes, step);
       }
-      const auto LenAfter = static_cast<std::int64_t>(Text.size());
+      const auto lenAfter = static_cast<std::int64_t>(text.size());
 
-      if (BatchMode) {
-        Outcome.Saved.push_back(Saver.Save(Text, State, Options, I));
-      } else if (MergedText.empty()) {
+      if (batchMode) {
+        outcome.saved.push_back(saver.Save(text, state, options, i));
+      } else if (mergedText.empty()) {
         // Taking over the first result spares a copy of it (for a single large file, the
         // copy would double the run's peak memory).
-        Text += LineBreak;
-        Text += LineBreak;
-        MergedText = std::move(Text);
+        text += LineBreak;
+        text += LineBreak;
+        mergedText = std::move(text);
       } else {
-        MergedText += Text;
-        MergedText += LineBreak;
-        MergedText += LineBreak;
+        mergedText += text;
+        mergedText += LineBreak;
+        mergedText += LineBreak;
       }
-      Log.AddLine(Format(T.ItemDone, {LenBefore - LenAfter}));
-      TotalBefore += LenBefore;
-      TotalAfter += LenAfter;
-      Log.StepProgress();
+      log.AddLine(Format(t.itemDone, {lenBefore - lenAfter}));
+      totalBefore += lenBefore;
+      totalAfter += lenAfter;
+      log.StepProgress();
     }
-  } catch (const FileError& Error) {
+  } catch (const FileError& error) {
     // The run ends here; what it did so far stays, the statistics are not written.
-    Outcome.Completed = false;
-    Outcome.ErrorMessage = Error.Message();
-    return Outcome;
+    outcome.completed = false;
+    outcome.errorMessage = error.Message();
+    return outcome;
   } catch (const std::bad_alloc&) {
     // A file too large for the memory left ends the run as one that cannot be read.
-    Outcome.Completed = false;
-    Outcome.ErrorMessage = "Cannot process file \"";
-    Outcome.ErrorMessage += Gb18030ToUtf8Lossy(State.CurrentFileName);
-    Outcome.ErrorMessage += "\": ";
-    Outcome.ErrorMessage += std::strerror(ENOMEM);
-    return Outcome;
+    outcome.completed = false;
+    outcome.errorMessage = "Cannot process file \"";
+    outcome.errorMessage += Gb18030ToUtf8Lossy(state.currentFileName);
+    outcome.errorMessage += "\": ";
+    outcome.errorMessage += std::strerror(ENOMEM);
+    return outcome;
   }
 
-  Log.AddLine("");
-  Log.AddLine(T.EndLine);
-  const RunStatistics Stats = ComputeRunStatistics(TotalBefore, TotalAfter);
-  if (!BatchMode) {
-    Editor.RichEdit_FIX();
-    Editor.SetText(std::move(MergedText));
-    Editor.RichEdit_FIX();
-    Editor.SetStatusPanel1(Format(T.StatusSizes, {Stats.KBAfter, Stats.KBBefore}));
+  log.AddLine("");
+  log.AddLine(t.endLine);
+  const RunStatistics stats = ComputeRunStatistics(totalBefore, totalAfter);
+  if (!batchMode) {
+    editor.ResetEditorFont();
+    editor.SetText(std::move(mergedText));
+    editor.ResetEditorFont();
+    editor.SetStatusText(Format(t.statusSizes, {stats.kbAfter, stats.kbBefore}));
   }
-  State.WorkList.Clear();
-  MergedText.clear();
-  Log.SetProgressPosition(0);
+  state.workList.Clear();
+  mergedText.clear();
+  log.SetProgressPosition(0);
 
-  Log.AddLine("");
-  Log.AddLine(Format(T.StatsCount, {std::int64_t{ItemCount}}));
-  Log.AddLine(Format(T.StatsBefore, {TotalBefore, Stats.KBBefore}));
-  Log.AddLine(Format(T.StatsAfter, {TotalAfter, Stats.KBAfter}));
-  Log.AddLine(Format(T.StatsDeleted, {TotalBefore - TotalAfter, Stats.DeletedKB, Stats.Ratio}));
-  return Outcome;
+  log.AddLine("");
+  log.AddLine(Format(t.statsCount, {std::int64_t{itemCount}}));
+  log.AddLine(Format(t.statsBefore, {totalBefore, stats.kbBefore}));
+  log.AddLine(Format(t.statsAfter, {totalAfter, stats.kbAfter}));
+  log.AddLine(Format(t.statsDeleted, {totalBefore - totalAfter, stats.deletedKb, stats.ratio}));
+  return outcome;
 }
 
 }  // namespace karvolin

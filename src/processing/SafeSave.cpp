@@ -1,4 +1,4 @@
-#include "SafeSave.h"
+#include "processing/SafeSave.h"
 
 #include <fcntl.h>
 #include <signal.h>

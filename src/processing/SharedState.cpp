@@ -1,23 +1,23 @@
-#include "SharedState.h"
+#include "processing/SharedState.h"
 
 #include <utility>
 
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 namespace karvolin {
 
-void SharedState::AddFile(std::string Path, std::int64_t SizeBytes) {
-  FileList.Add(std::move(Path));
-  ++FileCount;
-  TotalRecords += static_cast<std::int32_t>(SizeBytes / 128);
-  TotalKB = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(TotalRecords) / 8.0));
+void SharedState::AddFile(std::string path, std::int64_t sizeBytes) {
+  fileList.Add(std::move(path));
+  ++fileCount;
+  totalRecords += static_cast<std::int32_t>(sizeBytes / 128);
+  totalKb = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(totalRecords) / 8.0));
 }
 
 void SharedState::ClearFiles() {
-  FileList.Clear();
-  FileCount = 0;
-  TotalRecords = 0;
-  TotalKB = 0;
+  fileList.Clear();
+  fileCount = 0;
+  totalRecords = 0;
+  totalKb = 0;
 }
 
 }  // namespace karvolin

@@ -1,26 +1,26 @@
-#include "TextLoad.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 
-std::string LineListText(std::string_view Bytes) {
-  const std::size_t Nul = Bytes.find('\0');
-  if (Nul != std::string_view::npos) Bytes = Bytes.substr(0, Nul);
-  std::string Text;
-  Text.reserve(Bytes.size() + Bytes.size() / 32 + 2);
-  std::size_t I = 0;
-  while (I < Bytes.size()) {
-    const std::size_t Break = Bytes.find_first_of("\r\n", I);
-    if (Break == std::string_view::npos) {
-      Text.append(Bytes.substr(I));
-      Text += "\r\n";
+std::string LineListText(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32 + 2);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t lineBreak = bytes.find_first_of("\r\n", i);
+    if (lineBreak == std::string_view::npos) {
+      text.append(bytes.substr(i));
+      text += "\r\n";
       break;
     }
-    Text.append(Bytes.substr(I, Break - I));
-    Text += "\r\n";
-    I = Break + 1;
-    if (Bytes[Break] == '\r' && I < Bytes.size() && Bytes[I] == '\n') ++I;
+    text.append(bytes.substr(i, lineBreak - i));
+    text += "\r\n";
+    i = lineBreak + 1;
+    if (bytes[lineBreak] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
   }
-  return Text;
+  return text;
 }
 
 }  // namespace karvolin

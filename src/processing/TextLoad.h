@@ -10,6 +10,6 @@ namespace karvolin {
 // NUL, every CR LF, lone CR and lone LF becomes CR LF, and a text that does not end in a line
 // break gets one. A line list holds every line as a string of its own, which for a large file
 // costs more than the text; this builds the same bytes in one pass.
-[[nodiscard]] std::string LineListText(std::string_view Bytes);
+[[nodiscard]] std::string LineListText(std::string_view bytes);
 
 }  // namespace karvolin

@@ -1,4 +1,4 @@
-#include "FindReplaceDialogs.h"
+#include "shell/FindReplaceDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,131 +14,131 @@ namespace karvolin {
 namespace {
 
 template <typename T>
-T* Named(T* Widget, const char* Name) {
-  Widget->setObjectName(Name);
-  return Widget;
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
 }
 
-void ShowOrRaise(QDialog* Dialog) {
-  Dialog->show();
-  Dialog->raise();
-  Dialog->activateWindow();
+void ShowOrRaise(QDialog* dialog) {
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
 }
 
 }  // namespace
 
-TFindDialog::TFindDialog(QWidget* Parent) : QDialog(Parent) {
-  setObjectName("FindDialog1");
+FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("findDialog");
   setWindowTitle(QStringLiteral("查找"));
   setModal(false);
 
-  FindWhat = Named(new QLineEdit(this), "FindWhat");
-  MatchCase = Named(new QCheckBox(QStringLiteral("区分大小写(&C)"), this), "MatchCase");
-  WholeWord = Named(new QCheckBox(QStringLiteral("全字匹配(&W)"), this), "WholeWord");
-  FindNext = Named(new QPushButton(QStringLiteral("查找下一个(&F)"), this), "FindNext");
-  Cancel = Named(new QPushButton(QStringLiteral("取消"), this), "Cancel");
-  FindNext->setDefault(true);
+  findWhat = Named(new QLineEdit(this), "FindWhat");
+  matchCase = Named(new QCheckBox(QStringLiteral("区分大小写(&C)"), this), "MatchCase");
+  wholeWord = Named(new QCheckBox(QStringLiteral("全字匹配(&W)"), this), "WholeWord");
+  findNext = Named(new QPushButton(QStringLiteral("查找下一个(&F)"), this), "FindNext");
+  cancel = Named(new QPushButton(QStringLiteral("取消"), this), "Cancel");
+  findNext->setDefault(true);
 
   auto* label = new QLabel(QStringLiteral("查找内容(&N)："), this);
-  label->setBuddy(FindWhat);
+  label->setBuddy(findWhat);
   auto* grid = new QGridLayout(this);
   grid->addWidget(label, 0, 0);
-  grid->addWidget(FindWhat, 0, 1);
-  grid->addWidget(FindNext, 0, 2);
-  grid->addWidget(WholeWord, 1, 0, 1, 2);
-  grid->addWidget(Cancel, 1, 2);
-  grid->addWidget(MatchCase, 2, 0, 1, 2);
+  grid->addWidget(findWhat, 0, 1);
+  grid->addWidget(findNext, 0, 2);
+  grid->addWidget(wholeWord, 1, 0, 1, 2);
+  grid->addWidget(cancel, 1, 2);
+  grid->addWidget(matchCase, 2, 0, 1, 2);
 
-  connect(FindNext, &QPushButton::clicked, this, &TFindDialog::OnFind);
-  connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
+  connect(findNext, &QPushButton::clicked, this, &FindDialog::OnFind);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString TFindDialog::FindTextValue() const {
-  return FindWhat->text();
+QString FindDialog::FindTextValue() const {
+  return findWhat->text();
 }
 
-void TFindDialog::SetFindText(const QString& Text) {
-  FindWhat->setText(Text);
+void FindDialog::SetFindText(const QString& text) {
+  findWhat->setText(text);
 }
 
-void TFindDialog::Execute() {
+void FindDialog::Execute() {
   ShowOrRaise(this);
-  FindWhat->setFocus();
-  FindWhat->selectAll();
+  findWhat->setFocus();
+  findWhat->selectAll();
 }
 
-TReplaceDialog::TReplaceDialog(QWidget* Parent) : QDialog(Parent) {
-  setObjectName("ReplaceDialog1");
+ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("replaceDialog");
   setWindowTitle(QStringLiteral("替换"));
   setModal(false);
 
-  FindWhat = Named(new QLineEdit(this), "FindWhat");
-  ReplaceWith = Named(new QLineEdit(this), "ReplaceWith");
-  MatchCase = Named(new QCheckBox(QStringLiteral("区分大小写(&C)"), this), "MatchCase");
-  WholeWord = Named(new QCheckBox(QStringLiteral("全字匹配(&W)"), this), "WholeWord");
+  findWhat = Named(new QLineEdit(this), "FindWhat");
+  replaceWith = Named(new QLineEdit(this), "ReplaceWith");
+  matchCase = Named(new QCheckBox(QStringLiteral("区分大小写(&C)"), this), "MatchCase");
+  wholeWord = Named(new QCheckBox(QStringLiteral("全字匹配(&W)"), this), "WholeWord");
   auto* direction = new QGroupBox(QStringLiteral("方向"), this);
-  DirectionUp = Named(new QRadioButton(QStringLiteral("向上(&U)"), direction), "DirectionUp");
-  DirectionDown = Named(new QRadioButton(QStringLiteral("向下(&D)"), direction), "DirectionDown");
-  DirectionDown->setChecked(true);
+  directionUp = Named(new QRadioButton(QStringLiteral("向上(&U)"), direction), "DirectionUp");
+  directionDown = Named(new QRadioButton(QStringLiteral("向下(&D)"), direction), "DirectionDown");
+  directionDown->setChecked(true);
   auto* directionLayout = new QHBoxLayout(direction);
-  directionLayout->addWidget(DirectionUp);
-  directionLayout->addWidget(DirectionDown);
-  FindNext = Named(new QPushButton(QStringLiteral("查找下一个(&F)"), this), "FindNext");
-  Replace = Named(new QPushButton(QStringLiteral("替换(&R)"), this), "Replace");
-  ReplaceAll = Named(new QPushButton(QStringLiteral("全部替换(&A)"), this), "ReplaceAll");
-  Cancel = Named(new QPushButton(QStringLiteral("取消"), this), "Cancel");
-  FindNext->setDefault(true);
+  directionLayout->addWidget(directionUp);
+  directionLayout->addWidget(directionDown);
+  findNext = Named(new QPushButton(QStringLiteral("查找下一个(&F)"), this), "FindNext");
+  replace = Named(new QPushButton(QStringLiteral("替换(&R)"), this), "Replace");
+  replaceAll = Named(new QPushButton(QStringLiteral("全部替换(&A)"), this), "ReplaceAll");
+  cancel = Named(new QPushButton(QStringLiteral("取消"), this), "Cancel");
+  findNext->setDefault(true);
 
   auto* findLabel = new QLabel(QStringLiteral("查找内容(&N)："), this);
-  findLabel->setBuddy(FindWhat);
+  findLabel->setBuddy(findWhat);
   auto* replaceLabel = new QLabel(QStringLiteral("替换为(&P)："), this);
-  replaceLabel->setBuddy(ReplaceWith);
+  replaceLabel->setBuddy(replaceWith);
   auto* grid = new QGridLayout;
   grid->addWidget(findLabel, 0, 0);
-  grid->addWidget(FindWhat, 0, 1);
+  grid->addWidget(findWhat, 0, 1);
   grid->addWidget(replaceLabel, 1, 0);
-  grid->addWidget(ReplaceWith, 1, 1);
-  grid->addWidget(WholeWord, 2, 0, 1, 2);
-  grid->addWidget(MatchCase, 3, 0, 1, 2);
+  grid->addWidget(replaceWith, 1, 1);
+  grid->addWidget(wholeWord, 2, 0, 1, 2);
+  grid->addWidget(matchCase, 3, 0, 1, 2);
   grid->addWidget(direction, 4, 0, 1, 2);
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(FindNext);
-  buttons->addWidget(Replace);
-  buttons->addWidget(ReplaceAll);
-  buttons->addWidget(Cancel);
+  buttons->addWidget(findNext);
+  buttons->addWidget(replace);
+  buttons->addWidget(replaceAll);
+  buttons->addWidget(cancel);
   buttons->addStretch();
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
-  connect(FindNext, &QPushButton::clicked, this, &TReplaceDialog::OnFind);
-  connect(Replace, &QPushButton::clicked, this, [this] {
+  connect(findNext, &QPushButton::clicked, this, &ReplaceDialog::OnFind);
+  connect(replace, &QPushButton::clicked, this, [this] {
     action_ = Action::Replace;
     emit OnReplace();
   });
-  connect(ReplaceAll, &QPushButton::clicked, this, [this] {
+  connect(replaceAll, &QPushButton::clicked, this, [this] {
     action_ = Action::ReplaceAll;
     emit OnReplace();
   });
-  connect(Cancel, &QPushButton::clicked, this, &QDialog::close);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString TReplaceDialog::FindTextValue() const {
-  return FindWhat->text();
+QString ReplaceDialog::FindTextValue() const {
+  return findWhat->text();
 }
 
-void TReplaceDialog::SetFindText(const QString& Text) {
-  FindWhat->setText(Text);
+void ReplaceDialog::SetFindText(const QString& text) {
+  findWhat->setText(text);
 }
 
-QString TReplaceDialog::ReplaceTextValue() const {
-  return ReplaceWith->text();
+QString ReplaceDialog::ReplaceTextValue() const {
+  return replaceWith->text();
 }
 
-void TReplaceDialog::Execute() {
+void ReplaceDialog::Execute() {
   ShowOrRaise(this);
-  FindWhat->setFocus();
-  FindWhat->selectAll();
+  findWhat->setFocus();
+  findWhat->selectAll();
 }
 
 }  // namespace karvolin

@@ -11,53 +11,53 @@ class QRadioButton;
 
 namespace karvolin {
 
-class TFindDialog : public QDialog {
+class FindDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFindDialog(QWidget* Parent);
+  explicit FindDialog(QWidget* parent);
 
   [[nodiscard]] QString FindTextValue() const;
-  void SetFindText(const QString& Text);
+  void SetFindText(const QString& text);
   // Shows the dialog, or brings it forward when it is open.
   void Execute();
 
-  QLineEdit* FindWhat;
-  QCheckBox* MatchCase;
-  QCheckBox* WholeWord;
-  QPushButton* FindNext;
-  QPushButton* Cancel;
+  QLineEdit* findWhat;
+  QCheckBox* matchCase;
+  QCheckBox* wholeWord;
+  QPushButton* findNext;
+  QPushButton* cancel;
 
  signals:
   void OnFind();
 };
 
-class TReplaceDialog : public QDialog {
+class ReplaceDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Which button started ReplaceDialog1Replace.
+  // Which button started ReplaceMatches.
   enum class Action { Replace, ReplaceAll };
 
-  explicit TReplaceDialog(QWidget* Parent);
+  explicit ReplaceDialog(QWidget* parent);
 
   [[nodiscard]] QString FindTextValue() const;
-  void SetFindText(const QString& Text);
+  void SetFindText(const QString& text);
   [[nodiscard]] QString ReplaceTextValue() const;
   void Execute();
   // frReplace or frReplaceAll: the button last pressed.
   [[nodiscard]] Action LastAction() const { return action_; }
 
-  QLineEdit* FindWhat;
-  QLineEdit* ReplaceWith;
-  QCheckBox* MatchCase;
-  QCheckBox* WholeWord;
-  QRadioButton* DirectionUp;
-  QRadioButton* DirectionDown;
-  QPushButton* FindNext;
-  QPushButton* Replace;
-  QPushButton* ReplaceAll;
-  QPushButton* Cancel;
+  QLineEdit* findWhat;
+  QLineEdit* replaceWith;
+  QCheckBox* matchCase;
+  QCheckBox* wholeWord;
+  QRadioButton* directionUp;
+  QRadioButton* directionDown;
+  QPushButton* findNext;
+  QPushButton* replace;
+  QPushButton* replaceAll;
+  QPushButton* cancel;
 
  signals:
   void OnFind();

@@ -1,9 +1,9 @@
-#include "HelpWindow.h"
+#include "shell/HelpWindow.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "Shell.h"
+#include "shell/Shell.h"
 
 namespace karvolin {
 namespace {
@@ -46,18 +46,18 @@ const char kGuide[] = R"(
 }  // namespace
 
 HelpWindow::HelpWindow() : QWidget(nullptr) {
-  setObjectName("HelpWindow");
+  setObjectName("helpWindow");
   setWindowTitle(QStringLiteral("Karvolin 使用帮助"));
   setWindowIcon(AppIcon());
   setFont(SongFont(14));
   resize(520, 480);
-  Browser = new QTextBrowser(this);
-  Browser->setObjectName("HelpBrowser");
+  browser = new QTextBrowser(this);
+  browser->setObjectName("browser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
-  Browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
+  browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Browser);
+  layout->addWidget(browser);
 }
 
 }  // namespace karvolin

@@ -12,7 +12,7 @@ class HelpWindow : public QWidget {
 
  public:
   HelpWindow();
-  QTextBrowser* Browser;
+  QTextBrowser* browser;
 };
 
 }  // namespace karvolin

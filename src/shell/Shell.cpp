@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -9,63 +9,64 @@
 
 #include <exception>
 
-#include "TFormADRun.h"
-#include "TFormAbout.h"
-#include "TFormProX.h"
-#include "TFormRun.h"
-#include "TFormSet.h"
-#include "TMainForm.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/SettingsDialog.h"
 
 namespace karvolin {
 
-Shell::Shell(platform::Dialogs& Dialogs, FileSystemPort& FileSystem)
-    : Terminate([] { QCoreApplication::quit(); }),
-      TrayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
-      Dlg(Dialogs),
-      Files(FileSystem) {
+Shell::Shell(platform::Dialogs& dialogSeam, FileSystemPort& fileSystem)
+    : terminate([] { QCoreApplication::quit(); }),
+      trayAvailable([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
+      dialogs(dialogSeam),
+      files(fileSystem) {
   RegisterFontSubstitutes();
 }
 
 Shell::~Shell() {
   // Windows hidden while the program ends run no commands on windows already gone.
   ending_ = true;
-  delete FormProX;
-  delete FormADRun;
-  delete FormAbout;
-  delete FormSet;
-  delete FormRun;
-  delete MainForm;
+  delete detailsWindow;
+  delete customProcessingDialog;
+  delete aboutDialog;
+  delete settingsDialog;
+  delete editorWindow;
+  delete dropWindow;
 }
 
-void Shell::CreateForms() {
-  MainForm = new TMainForm(*this);
-  FormRun = new TFormRun(*this);
-  FormSet = new TFormSet(*this);
-  FormAbout = new TFormAbout(*this);
-  FormADRun = new TFormADRun(*this);
-  FormProX = new TFormProX(*this);
+void Shell::CreateWindows() {
+  dropWindow = new DropWindow(*this);
+  editorWindow = new EditorWindow(*this);
+  settingsDialog = new SettingsDialog(*this);
+  aboutDialog = new AboutDialog(*this);
+  customProcessingDialog = new CustomProcessingDialog(*this);
+  detailsWindow = new DetailsWindow(*this);
 }
 
 ProcessingOptions Shell::Options() const {
   ProcessingOptions options;
-  options.Mode = FormADRun->Mode();
-  options.Naming = FormADRun->Naming();
-  options.Flags = FormADRun->Flags();
-  options.MinParagraphBytes = FormSet->MinParagraphBytes();
+  options.mode = customProcessingDialog->Mode();
+  options.naming = customProcessingDialog->Naming();
+  options.flags = customProcessingDialog->Flags();
+  options.minParagraphBytes = settingsDialog->MinParagraphBytes();
   return options;
 }
 
-void Shell::ShowError(QWidget* Parent, const QString& Text) {
-  Dlg.Message(Parent, QMessageBox::Critical, QString::fromUtf16(AppTitle), Text, QMessageBox::Ok);
+void Shell::ShowError(QWidget* parent, const QString& text) {
+  dialogs.Message(parent, QMessageBox::Critical, QString::fromUtf16(AppTitle), text,
+                  QMessageBox::Ok);
 }
 
-void Shell::Guarded(QWidget* Parent, const std::function<void()>& Command) {
+void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {
   try {
-    Command();
+    command();
   } catch (const FileError& error) {
-    ShowError(Parent, QString::fromStdString(error.Message()));
+    ShowError(parent, QString::fromStdString(error.Message()));
   } catch (const std::exception& error) {
-    ShowError(Parent, QString::fromLocal8Bit(error.what()));
+    ShowError(parent, QString::fromLocal8Bit(error.what()));
   }
 }
 
@@ -100,11 +101,11 @@ QIcon AppIcon() {
   return icon;
 }
 
-QFont SongFont(int PixelSize, bool FixedPitch) {
+QFont SongFont(int pixelSize, bool fixedPitch) {
   QFont font(QStringLiteral("宋体"));
-  font.setPixelSize(PixelSize);
-  font.setFixedPitch(FixedPitch);
-  if (FixedPitch) font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(pixelSize);
+  font.setFixedPitch(fixedPitch);
+  if (fixedPitch) font.setStyleHint(QFont::TypeWriter);
   return font;
 }
 

@@ -2,11 +2,12 @@
 // windows in order and runs the event loop until the drop window closes.
 #include <QApplication>
 
-#include "Allocator.h"
-#include "Dialogs.h"
-#include "Ports.h"
-#include "Shell.h"
-#include "TMainForm.h"
+#include "app/Allocator.h"
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "shell/DropWindow.h"
+#include "shell/Shell.h"
+#include "shell/platform/Dialogs.h"
 
 int main(int argc, char* argv[]) {
   karvolin::TuneAllocatorForLargeTexts();
@@ -27,7 +28,7 @@ int main(int argc, char* argv[]) {
   karvolin::platform::QtDialogs dialogs;
   karvolin::PosixFileSystem files;
   karvolin::Shell shell(dialogs, files);
-  shell.CreateForms();
-  shell.MainForm->show();
+  shell.CreateWindows();
+  shell.dropWindow->show();
   return QApplication::exec();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 namespace karvolin::cli {
 namespace {
@@ -11,12 +11,12 @@ namespace {
 using Args = std::vector<std::string>;
 
 struct RefusedCase {
-  Args Arguments;
-  std::string Error;
+  Args arguments;
+  std::string error;
 };
 
 TEST(CliOptions, RefusedCommandLines) {
-  const RefusedCase Cases[] = {
+  const RefusedCase cases[] = {
       {{"--frob", "a.htm"}, "unknown option '--frob'"},
       {{"-x", "a.htm"}, "unknown option '-x'"},
       {{"--batch=yes", "a.htm"}, "unknown option '--batch=yes'"},
@@ -41,115 +41,115 @@ TEST(CliOptions, RefusedCommandLines) {
       {{"a.htm", ""}, "an empty FILE name"},
       {{"--batch", "--", ""}, "an empty FILE name"},
   };
-  for (const RefusedCase& Case : Cases) {
-    const ParseResult Result = ParseCommandLine(Case.Arguments);
-    EXPECT_FALSE(Result.Options.has_value());
-    EXPECT_EQ(Result.Error, Case.Error);
+  for (const RefusedCase& testCase : cases) {
+    const ParseResult result = ParseCommandLine(testCase.arguments);
+    EXPECT_FALSE(result.options.has_value());
+    EXPECT_EQ(result.error, testCase.error);
   }
 }
 
 TEST(CliOptions, DefaultsAreTheCustomProcessingWindows) {
-  const ParseResult Result = ParseCommandLine({"a.htm"});
-  ASSERT_TRUE(Result.Options);
-  const ProcessingOptions Defaults;
-  EXPECT_EQ(Result.Options->Processing.Flags, Defaults.Flags);
-  EXPECT_EQ(Result.Options->Processing.Mode, OutputMode::Merge);
-  EXPECT_EQ(Result.Options->Processing.Naming, NamingRule::FirstLine);
-  EXPECT_EQ(Result.Options->Processing.MinParagraphBytes, 40);
-  EXPECT_EQ(Result.Options->Files, Args{"a.htm"});
-  EXPECT_FALSE(Result.Options->Output);
-  EXPECT_FALSE(Result.Options->Log);
+  const ParseResult result = ParseCommandLine({"a.htm"});
+  ASSERT_TRUE(result.options);
+  const ProcessingOptions defaults;
+  EXPECT_EQ(result.options->processing.flags, defaults.flags);
+  EXPECT_EQ(result.options->processing.mode, OutputMode::Merge);
+  EXPECT_EQ(result.options->processing.naming, NamingRule::FirstLine);
+  EXPECT_EQ(result.options->processing.minParagraphBytes, 40);
+  EXPECT_EQ(result.options->files, Args{"a.htm"});
+  EXPECT_FALSE(result.options->output);
+  EXPECT_FALSE(result.options->log);
 }
 
 struct FlagCase {
-  const char* Option;
-  bool ProcessingFlags::*Flag;
-  bool Value;
+  const char* option;
+  bool ProcessingFlags::*flag;
+  bool value;
 };
 
 TEST(CliOptions, EachFlagAndItsNoForm) {
-  const FlagCase Cases[] = {
-      {"--no-delete-line-spaces", &ProcessingFlags::CheckBoxDelLnSP, false},
-      {"--delete-line-spaces", &ProcessingFlags::CheckBoxDelLnSP, true},
-      {"--blank-line", &ProcessingFlags::CheckBoxSegment, true},
-      {"--no-blank-line", &ProcessingFlags::CheckBoxSegment, false},
-      {"--no-indent", &ProcessingFlags::CheckBoxAddLnSP, false},
-      {"--indent", &ProcessingFlags::CheckBoxAddLnSP, true},
-      {"--keep-title", &ProcessingFlags::CheckBoxTitle, true},
-      {"--no-keep-title", &ProcessingFlags::CheckBoxTitle, false},
-      {"--no-delete-links", &ProcessingFlags::CheckBoxLink, false},
-      {"--delete-links", &ProcessingFlags::CheckBoxLink, true},
-      {"--no-smart-paragraphs", &ProcessingFlags::CheckBoxChap, false},
-      {"--smart-paragraphs", &ProcessingFlags::CheckBoxChap, true},
-      {"--no-delete-useless", &ProcessingFlags::CheckBoxDelX, false},
-      {"--delete-useless", &ProcessingFlags::CheckBoxDelX, true},
-      {"--delete-all-spaces", &ProcessingFlags::CheckBoxDelAllSP, true},
-      {"--no-delete-all-spaces", &ProcessingFlags::CheckBoxDelAllSP, false},
+  const FlagCase cases[] = {
+      {"--no-delete-line-spaces", &ProcessingFlags::deleteLineSpaces, false},
+      {"--delete-line-spaces", &ProcessingFlags::deleteLineSpaces, true},
+      {"--blank-line", &ProcessingFlags::blankLine, true},
+      {"--no-blank-line", &ProcessingFlags::blankLine, false},
+      {"--no-indent", &ProcessingFlags::indent, false},
+      {"--indent", &ProcessingFlags::indent, true},
+      {"--keep-title", &ProcessingFlags::keepTitle, true},
+      {"--no-keep-title", &ProcessingFlags::keepTitle, false},
+      {"--no-delete-links", &ProcessingFlags::deleteLinks, false},
+      {"--delete-links", &ProcessingFlags::deleteLinks, true},
+      {"--no-smart-paragraphs", &ProcessingFlags::smartParagraphs, false},
+      {"--smart-paragraphs", &ProcessingFlags::smartParagraphs, true},
+      {"--no-delete-useless", &ProcessingFlags::deleteUseless, false},
+      {"--delete-useless", &ProcessingFlags::deleteUseless, true},
+      {"--delete-all-spaces", &ProcessingFlags::deleteAllSpaces, true},
+      {"--no-delete-all-spaces", &ProcessingFlags::deleteAllSpaces, false},
   };
-  for (const FlagCase& Case : Cases) {
-    SCOPED_TRACE(Case.Option);
+  for (const FlagCase& testCase : cases) {
+    SCOPED_TRACE(testCase.option);
     // Turning line-start deletion off keeps the lock rules only without indentation.
-    const bool NeedsNoIndent = Case.Flag == &ProcessingFlags::CheckBoxDelLnSP;
-    const ParseResult Result = NeedsNoIndent
-                                   ? ParseCommandLine({"--no-indent", Case.Option, "a.htm"})
-                                   : ParseCommandLine({Case.Option, "a.htm"});
-    ASSERT_TRUE(Result.Options) << Result.Error;
-    EXPECT_EQ(Result.Options->Processing.Flags.*Case.Flag, Case.Value);
+    const bool needsNoIndent = testCase.flag == &ProcessingFlags::deleteLineSpaces;
+    const ParseResult result = needsNoIndent
+                                   ? ParseCommandLine({"--no-indent", testCase.option, "a.htm"})
+                                   : ParseCommandLine({testCase.option, "a.htm"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->processing.flags.*testCase.flag, testCase.value);
   }
 }
 
 TEST(CliOptions, ValuesInEveryForm) {
-  const ParseResult Result = ParseCommandLine(
+  const ParseResult result = ParseCommandLine(
       {"--batch", "--name-from", "title", "--min-length", "25", "--log", "--", "--odd.htm", "b"});
-  ASSERT_TRUE(Result.Options) << Result.Error;
-  EXPECT_EQ(Result.Options->Processing.Mode, OutputMode::Batch);
-  EXPECT_EQ(Result.Options->Processing.Naming, NamingRule::Title);
-  EXPECT_EQ(Result.Options->Processing.MinParagraphBytes, 25);
-  EXPECT_TRUE(Result.Options->Log);
-  EXPECT_EQ(Result.Options->Files, (Args{"--odd.htm", "b"}));
+  ASSERT_TRUE(result.options) << result.error;
+  EXPECT_EQ(result.options->processing.mode, OutputMode::Batch);
+  EXPECT_EQ(result.options->processing.naming, NamingRule::Title);
+  EXPECT_EQ(result.options->processing.minParagraphBytes, 25);
+  EXPECT_TRUE(result.options->log);
+  EXPECT_EQ(result.options->files, (Args{"--odd.htm", "b"}));
 
-  for (const Args& Output : {Args{"-o", "out.txt", "a"}, Args{"-oout.txt", "a"},
+  for (const Args& output : {Args{"-o", "out.txt", "a"}, Args{"-oout.txt", "a"},
                              Args{"--output=out.txt", "a"}, Args{"a", "--output", "out.txt"}}) {
-    const ParseResult R = ParseCommandLine(Output);
-    ASSERT_TRUE(R.Options) << R.Error;
-    EXPECT_EQ(R.Options->Output, "out.txt");
-    EXPECT_EQ(R.Options->Files, Args{"a"});
+    const ParseResult r = ParseCommandLine(output);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->output, "out.txt");
+    EXPECT_EQ(r.options->files, Args{"a"});
   }
-  const ParseResult Edit = ParseCommandLine({"--edit", "--name-from=file", "--min-length=100"});
-  ASSERT_TRUE(Edit.Options) << Edit.Error;
-  EXPECT_EQ(Edit.Options->Processing.Mode, OutputMode::Edit);
-  EXPECT_EQ(Edit.Options->Processing.Naming, NamingRule::InputName);
-  EXPECT_EQ(Edit.Options->Processing.MinParagraphBytes, 100);
+  const ParseResult edit = ParseCommandLine({"--edit", "--name-from=file", "--min-length=100"});
+  ASSERT_TRUE(edit.options) << edit.error;
+  EXPECT_EQ(edit.options->processing.mode, OutputMode::Edit);
+  EXPECT_EQ(edit.options->processing.naming, NamingRule::InputName);
+  EXPECT_EQ(edit.options->processing.minParagraphBytes, 100);
   // The last of two contrary flags wins.
-  const ParseResult Last = ParseCommandLine({"--keep-title", "--no-keep-title", "a"});
-  ASSERT_TRUE(Last.Options);
-  EXPECT_FALSE(Last.Options->Processing.Flags.CheckBoxTitle);
+  const ParseResult last = ParseCommandLine({"--keep-title", "--no-keep-title", "a"});
+  ASSERT_TRUE(last.options);
+  EXPECT_FALSE(last.options->processing.flags.keepTitle);
 }
 
 TEST(CliOptions, HelpAndVersionWinOverBadOptions) {
-  EXPECT_TRUE(ParseCommandLine({"--frob", "--help"}).Options->Help);
-  EXPECT_TRUE(ParseCommandLine({"--version"}).Options->Version);
+  EXPECT_TRUE(ParseCommandLine({"--frob", "--help"}).options->help);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).options->version);
 }
 
 TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
-  const std::string Help = UsageText();
-  for (const char* Line :
+  const std::string help = UsageText();
+  for (const char* line :
        {"--delete-line-spaces", "--blank-line", "--indent", "--keep-title", "--delete-links",
         "--smart-paragraphs", "--delete-useless", "--delete-all-spaces", "--min-length=N",
         "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE"}) {
-    EXPECT_NE(Help.find(Line), std::string::npos) << Line;
+    EXPECT_NE(help.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(Help.find("(needs --indent) [off]"), std::string::npos);
-  EXPECT_NE(Help.find("(needs --delete-line-spaces) [on]"), std::string::npos);
-  EXPECT_NE(Help.find("[40]"), std::string::npos);
-  EXPECT_NE(Help.find("[line]"), std::string::npos);
+  EXPECT_NE(help.find("(needs --indent) [off]"), std::string::npos);
+  EXPECT_NE(help.find("(needs --delete-line-spaces) [on]"), std::string::npos);
+  EXPECT_NE(help.find("[40]"), std::string::npos);
+  EXPECT_NE(help.find("[line]"), std::string::npos);
   // Fits a terminal of 80 columns (every character of the help is one column wide).
-  std::istringstream Lines(Help);
-  for (std::string Line; std::getline(Lines, Line);) {
-    const auto Columns = std::count_if(Line.begin(), Line.end(), [](char C) {
-      return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     });
-    EXPECT_LE(Columns, 80) << Line;
+    EXPECT_LE(columns, 80) << line;
   }
 }
 

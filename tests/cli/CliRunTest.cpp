@@ -2,7 +2,8 @@
 
 #include <sstream>
 
-#include "Cli.h"
+#include "cli/Cli.h"
+#include "support/MemoryFileSystem.h"
 
 namespace karvolin::cli {
 namespace {
@@ -12,51 +13,51 @@ using Args = std::vector<std::string>;
 // A file system that counts every call, to prove that a refused command line touches nothing.
 class CountingFileSystem final : public FileSystemPort {
  public:
-  MemoryFileSystem Inner;
-  int Calls = 0;
-  [[nodiscard]] std::string ReadFile(std::string_view Path) override {
-    ++Calls;
-    return Inner.ReadFile(Path);
+  MemoryFileSystem inner;
+  int calls = 0;
+  [[nodiscard]] std::string ReadFile(std::string_view path) override {
+    ++calls;
+    return inner.ReadFile(path);
   }
-  void SaveFile(std::string_view Path, std::string_view Bytes) override {
-    ++Calls;
-    Inner.SaveFile(Path, Bytes);
+  void SaveFile(std::string_view path, std::string_view bytes) override {
+    ++calls;
+    inner.SaveFile(path, bytes);
   }
-  [[nodiscard]] bool FileExists(std::string_view Path) override {
-    ++Calls;
-    return Inner.FileExists(Path);
+  [[nodiscard]] bool FileExists(std::string_view path) override {
+    ++calls;
+    return inner.FileExists(path);
   }
-  RenameResult RenameNoReplace(std::string_view From, std::string_view To) override {
-    ++Calls;
-    return Inner.RenameNoReplace(From, To);
+  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override {
+    ++calls;
+    return inner.RenameNoReplace(from, to);
   }
-  [[nodiscard]] std::int64_t FileSize(std::string_view Path) override {
-    ++Calls;
-    return Inner.FileSize(Path);
+  [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
+    ++calls;
+    return inner.FileSize(path);
   }
 };
 
 struct Cli {
-  CountingFileSystem Files;
-  std::istringstream In;
-  std::ostringstream Out;
-  std::ostringstream Err;
-  Terminal Term;
+  CountingFileSystem files;
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Terminal term;
 
-  Cli() { Files.Inner.Folders = {"/d"}; }
-  ExitStatus Run(const Args& Arguments) { return RunCli(Arguments, In, Out, Err, Files, Term); }
+  Cli() { files.inner.folders = {"/d"}; }
+  ExitStatus Run(const Args& arguments) { return RunCli(arguments, in, out, err, files, term); }
 };
 
 // Flags that leave a plain text as it is, so results can be checked byte for byte.
 const Args Plain = {"--no-delete-useless", "--no-smart-paragraphs", "--no-indent"};
 
-Args With(Args Front, const Args& Back) {
-  Front.insert(Front.end(), Back.begin(), Back.end());
-  return Front;
+Args With(Args front, const Args& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
 }
 
 TEST(CliRun, BadUsageExitsWith2BeforeTouchingAnything) {
-  const Args Cases[] = {
+  const Args cases[] = {
       {"--frob", "/d/a.txt"},
       {"--blank-line", "--no-indent", "/d/a.txt"},
       {"--min-length=42", "/d/a.txt"},
@@ -65,72 +66,72 @@ TEST(CliRun, BadUsageExitsWith2BeforeTouchingAnything) {
       {"/d/a.txt", ""},
       {"/d/a.txt", "-o", "/d/\xFF.txt"},  // no UTF-8 name: refused before a.txt is measured
   };
-  for (const Args& Arguments : Cases) {
-    Cli C;
-    C.Files.Inner.Files["/d/a.txt"] = "a";
-    EXPECT_EQ(C.Run(Arguments), ExitStatus::Usage);
-    EXPECT_EQ(C.Files.Calls, 0);
-    EXPECT_EQ(C.Out.str(), "");
-    EXPECT_NE(C.Err.str().find("\nTry 'karvolin-cli --help' for more information.\n"),
+  for (const Args& arguments : cases) {
+    Cli c;
+    c.files.inner.files["/d/a.txt"] = "a";
+    EXPECT_EQ(c.Run(arguments), ExitStatus::Usage);
+    EXPECT_EQ(c.files.calls, 0);
+    EXPECT_EQ(c.out.str(), "");
+    EXPECT_NE(c.err.str().find("\nTry 'karvolin-cli --help' for more information.\n"),
               std::string::npos);
   }
-  Cli C;
-  EXPECT_EQ(C.Run({"--frob"}), ExitStatus::Usage);
+  Cli c;
+  EXPECT_EQ(c.Run({"--frob"}), ExitStatus::Usage);
   EXPECT_EQ(
-      C.Err.str(),
+      c.err.str(),
       "karvolin-cli: unknown option '--frob'\nTry 'karvolin-cli --help' for more information.\n");
 }
 
 TEST(CliRun, HelpAndVersion) {
-  Cli Help;
-  EXPECT_EQ(Help.Run({"--help"}), ExitStatus::Success);
-  EXPECT_EQ(Help.Out.str(), UsageText());
-  Cli Version;
-  EXPECT_EQ(Version.Run({"--version"}), ExitStatus::Success);
-  EXPECT_EQ(Version.Out.str(), "karvolin-cli 0.78.0510\n");
+  Cli help;
+  EXPECT_EQ(help.Run({"--help"}), ExitStatus::Success);
+  EXPECT_EQ(help.out.str(), UsageText());
+  Cli version;
+  EXPECT_EQ(version.Run({"--version"}), ExitStatus::Success);
+  EXPECT_EQ(version.out.str(), "karvolin-cli 0.78.0510\n");
 }
 
 TEST(CliRun, MergeWritesEachResultAndTwoBreaksToStandardOutput) {
-  Cli C;
-  C.Files.Inner.Files["/d/a.txt"] = "one\ntwo";
-  C.Files.Inner.Files["/d/b.txt"] = "\xB1\xEA\r\n";  // 标
-  EXPECT_EQ(C.Run(With(Plain, {"/d/a.txt", "/d/b.txt"})), ExitStatus::Success);
-  EXPECT_EQ(C.Out.str(), "one\r\ntwo\r\n\r\n\r\n\xB1\xEA\r\n\r\n\r\n");
-  EXPECT_EQ(C.Err.str(), "");
+  Cli c;
+  c.files.inner.files["/d/a.txt"] = "one\ntwo";
+  c.files.inner.files["/d/b.txt"] = "\xB1\xEA\r\n";  // 标
+  EXPECT_EQ(c.Run(With(Plain, {"/d/a.txt", "/d/b.txt"})), ExitStatus::Success);
+  EXPECT_EQ(c.out.str(), "one\r\ntwo\r\n\r\n\r\n\xB1\xEA\r\n\r\n\r\n");
+  EXPECT_EQ(c.err.str(), "");
 }
 
 TEST(CliRun, OutputFileInsteadOfStandardOutput) {
-  Cli C;
-  C.Files.Inner.Files["/d/a.txt"] = "x";
-  EXPECT_EQ(C.Run(With(Plain, {"-o", "/d/out.txt", "/d/a.txt"})), ExitStatus::Success);
-  EXPECT_EQ(C.Out.str(), "");
-  EXPECT_EQ(C.Files.Inner.Files.at("/d/out.txt"), "x\r\n\r\n\r\n");
+  Cli c;
+  c.files.inner.files["/d/a.txt"] = "x";
+  EXPECT_EQ(c.Run(With(Plain, {"-o", "/d/out.txt", "/d/a.txt"})), ExitStatus::Success);
+  EXPECT_EQ(c.out.str(), "");
+  EXPECT_EQ(c.files.inner.files.at("/d/out.txt"), "x\r\n\r\n\r\n");
 }
 
 TEST(CliRun, EditModeReadsStandardInput) {
-  Cli C;
-  C.In.str("one\ntwo");
-  EXPECT_EQ(C.Run({"--edit", "--no-delete-useless", "--no-smart-paragraphs", "--log"}),
+  Cli c;
+  c.in.str("one\ntwo");
+  EXPECT_EQ(c.Run({"--edit", "--no-delete-useless", "--no-smart-paragraphs", "--log"}),
             ExitStatus::Success);
-  EXPECT_EQ(C.Out.str(),
+  EXPECT_EQ(c.out.str(),
             "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");  // 　　 indentation
-  EXPECT_NE(C.Err.str().find("\n正在处理：无标题\n"), std::string::npos);
+  EXPECT_NE(c.err.str().find("\n正在处理：无标题\n"), std::string::npos);
 }
 
 TEST(CliRun, BatchPrintsEachSavedName) {
-  Cli C;
-  C.Files.Inner.Files["/d/a.txt"] = "\xB1\xEA\xCC\xE2\r\nbody";  // 标题
-  C.Files.Inner.Files["/d/b.txt"] = "\xB1\xEA\xCC\xE2\r\nother";
-  EXPECT_EQ(C.Run(With(Plain, {"--batch", "/d/a.txt", "/d/b.txt"})), ExitStatus::Success);
-  EXPECT_EQ(C.Out.str(), "/d/标题.txt\n/d/标题 (2).txt\n");
-  EXPECT_EQ(C.Files.Inner.Files.at("/d/\xB1\xEA\xCC\xE2.txt"), "\xB1\xEA\xCC\xE2\r\nbody\r\n");
+  Cli c;
+  c.files.inner.files["/d/a.txt"] = "\xB1\xEA\xCC\xE2\r\nbody";  // 标题
+  c.files.inner.files["/d/b.txt"] = "\xB1\xEA\xCC\xE2\r\nother";
+  EXPECT_EQ(c.Run(With(Plain, {"--batch", "/d/a.txt", "/d/b.txt"})), ExitStatus::Success);
+  EXPECT_EQ(c.out.str(), "/d/标题.txt\n/d/标题 (2).txt\n");
+  EXPECT_EQ(c.files.inner.files.at("/d/\xB1\xEA\xCC\xE2.txt"), "\xB1\xEA\xCC\xE2\r\nbody\r\n");
 }
 
 TEST(CliRun, LogLinesInUtf8OnStandardError) {
-  Cli C;
-  C.Files.Inner.Files["/d/a.txt"] = "abc\r\n";
-  EXPECT_EQ(C.Run(With(Plain, {"--log", "/d/a.txt"})), ExitStatus::Success);
-  EXPECT_EQ(C.Err.str(),
+  Cli c;
+  c.files.inner.files["/d/a.txt"] = "abc\r\n";
+  EXPECT_EQ(c.Run(With(Plain, {"--log", "/d/a.txt"})), ExitStatus::Success);
+  EXPECT_EQ(c.err.str(),
             "\n"
             "-------- 开始处理文件 --------\n"
             "\n"
@@ -146,41 +147,41 @@ TEST(CliRun, LogLinesInUtf8OnStandardError) {
 }
 
 TEST(CliRun, AFailedRunExitsWith1AndNamesTheFile) {
-  Cli C;
-  C.Files.Inner.Files["/d/a.txt"] = "a";
-  EXPECT_EQ(C.Run({"/d/a.txt", "/d/missing.htm"}), ExitStatus::RunFailed);
-  EXPECT_EQ(C.Out.str(), "");  // the merged result is not written
-  EXPECT_EQ(C.Err.str(),
+  Cli c;
+  c.files.inner.files["/d/a.txt"] = "a";
+  EXPECT_EQ(c.Run({"/d/a.txt", "/d/missing.htm"}), ExitStatus::RunFailed);
+  EXPECT_EQ(c.out.str(), "");  // the merged result is not written
+  EXPECT_EQ(c.err.str(),
             "karvolin-cli: Cannot open file \"/d/missing.htm\" for reading: No such file or "
             "directory\n");
 }
 
 TEST(CliRun, AFailedBatchStillPrintsWhatItSaved) {
-  Cli C;
-  C.Files.Inner.Folders.insert("/ro");
-  C.Files.Inner.ReadOnlyFolders.insert("/ro");
-  C.Files.Inner.Files["/d/a.txt"] = "A";
-  C.Files.Inner.Files["/ro/b.txt"] = "B";
-  EXPECT_EQ(C.Run(With(Plain, {"--batch", "/d/a.txt", "/ro/b.txt"})), ExitStatus::RunFailed);
-  EXPECT_EQ(C.Out.str(), "/d/A.txt\n");
-  EXPECT_EQ(C.Err.str(), "karvolin-cli: Cannot create file \"/ro/B.txt\": Permission denied\n");
+  Cli c;
+  c.files.inner.folders.insert("/ro");
+  c.files.inner.readOnlyFolders.insert("/ro");
+  c.files.inner.files["/d/a.txt"] = "A";
+  c.files.inner.files["/ro/b.txt"] = "B";
+  EXPECT_EQ(c.Run(With(Plain, {"--batch", "/d/a.txt", "/ro/b.txt"})), ExitStatus::RunFailed);
+  EXPECT_EQ(c.out.str(), "/d/A.txt\n");
+  EXPECT_EQ(c.err.str(), "karvolin-cli: Cannot create file \"/ro/B.txt\": Permission denied\n");
 }
 
 TEST(CliRun, ProgressLineOnlyOnATerminal) {
-  Cli Piped;
-  Piped.Files.Inner.Files["/d/a.txt"] = "a";
-  Piped.Term = {false, std::chrono::milliseconds(0)};
-  EXPECT_EQ(Piped.Run({"/d/a.txt"}), ExitStatus::Success);
-  EXPECT_EQ(Piped.Err.str(), "");
+  Cli piped;
+  piped.files.inner.files["/d/a.txt"] = "a";
+  piped.term = {false, std::chrono::milliseconds(0)};
+  EXPECT_EQ(piped.Run({"/d/a.txt"}), ExitStatus::Success);
+  EXPECT_EQ(piped.err.str(), "");
 
-  Cli Tty;
-  Tty.Files.Inner.Files["/d/a.txt"] = "a";
-  Tty.Term = {true, std::chrono::milliseconds(0)};
-  EXPECT_EQ(Tty.Run({"/d/a.txt"}), ExitStatus::Success);
-  const std::string Err = Tty.Err.str();
-  EXPECT_EQ(Err.rfind("\r[", 0), 0u) << Err;
+  Cli tty;
+  tty.files.inner.files["/d/a.txt"] = "a";
+  tty.term = {true, std::chrono::milliseconds(0)};
+  EXPECT_EQ(tty.Run({"/d/a.txt"}), ExitStatus::Success);
+  const std::string err = tty.err.str();
+  EXPECT_EQ(err.rfind("\r[", 0), 0u) << err;
   // The line is erased at the end, so the terminal is left clean.
-  EXPECT_EQ(Err.substr(Err.size() - 4), "\r\x1B[K");
+  EXPECT_EQ(err.substr(err.size() - 4), "\r\x1B[K");
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "DiffSupport.h"
-#include "EngineImpls.h"
-#include "Global.h"
-#include "LineList.h"
-#include "Reference.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/DiffSupport.h"
+#include "engine/EngineImpls.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineList.h"
+#include "engine/SmartParagraphs.h"
+#include "reference/Reference.h"
 
 namespace karvolin::testing {
 namespace {
@@ -25,55 +27,55 @@ fs::path CorpusDir() {
   return fs::path(KARVOLIN_CORPUS_DIR);
 }
 
-std::vector<fs::path> CorpusFiles(const char* Folder) {
-  std::vector<fs::path> Files;
+std::vector<fs::path> CorpusFiles(const char* folder) {
+  std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& Entry : fs::directory_iterator(CorpusDir() / Folder, ec)) {
-    if (Entry.is_regular_file()) Files.push_back(Entry.path());
+  for (const auto& entry : fs::directory_iterator(CorpusDir() / folder, ec)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
   }
-  std::sort(Files.begin(), Files.end());
-  return Files;
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 // Below a scale of 1 (the sanitizer builds) only a prefix of each file is compared, cut after
 // a CR or LF: the reference is quadratic on purpose, and a prefix of some hundred kilobytes
 // still holds every kind of structure the file has.
-std::string ScaledPrefix(std::string Bytes) {
-  const double Scale = DiffScale();
-  if (Scale >= 1.0) return Bytes;
-  const auto Keep = std::max<std::size_t>(
-      64 * 1024, static_cast<std::size_t>(static_cast<double>(Bytes.size()) * Scale));
-  if (Keep >= Bytes.size()) return Bytes;
-  const std::size_t Cut = Bytes.find_last_of("\r\n", Keep);
-  Bytes.resize(Cut == std::string::npos ? Keep : Cut + 1);
-  return Bytes;
+std::string ScaledPrefix(std::string bytes) {
+  const double scale = DiffScale();
+  if (scale >= 1.0) return bytes;
+  const auto keep = std::max<std::size_t>(
+      64 * 1024, static_cast<std::size_t>(static_cast<double>(bytes.size()) * scale));
+  if (keep >= bytes.size()) return bytes;
+  const std::size_t cut = bytes.find_last_of("\r\n", keep);
+  bytes.resize(cut == std::string::npos ? keep : cut + 1);
+  return bytes;
 }
 
 // The file as the processing run holds it: its lines, each ended by CR LF.
-std::string LoadAsRunDoes(const fs::path& File) {
-  std::ifstream In(File, std::ios::binary);
-  const std::string Bytes = ScaledPrefix(
-      std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()));
-  LineList Lines;
-  Lines.LoadFromBytes(Bytes);
-  return Lines.Text();
+std::string LoadAsRunDoes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes = ScaledPrefix(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  LineList lines;
+  lines.LoadFromBytes(bytes);
+  return lines.Text();
 }
 
-void ExpectSame(const fs::path& File, const char* Step, const std::string& Fast,
-                const std::string& Reference) {
-  EXPECT_TRUE(SameBytes(Fast, Reference)) << File.filename().string() << ": " << Step;
+void ExpectSame(const fs::path& file, const char* step, const std::string& fast,
+                const std::string& reference) {
+  EXPECT_TRUE(SameBytes(fast, reference)) << file.filename().string() << ": " << step;
 }
 
 // Clean-up and smart paragraphs as the formatting pass runs them, with the program's values.
-void CheckFormatting(const fs::path& File, const std::string& Text) {
-  for (const std::string& Tokens : {std::string("[DelLnSP][Link]"), std::string("[DelAllSP]")}) {
-    const std::string Fast = DeleteUselessInfo(Text, Tokens);
-    const std::string Reference = ref::DeleteUselessInfo(Text, Tokens);
-    ExpectSame(File, ("DeleteUselessInfo " + Tokens).c_str(), Fast, Reference);
+void CheckFormatting(const fs::path& file, const std::string& text) {
+  for (const std::string& tokens : {std::string("[DelLnSP][Link]"), std::string("[DelAllSP]")}) {
+    const std::string fast = DeleteUselessInfo(text, tokens);
+    const std::string reference = ref::DeleteUselessInfo(text, tokens);
+    ExpectSame(file, ("DeleteUselessInfo " + tokens).c_str(), fast, reference);
     ExpectSame(
-        File, "SmartParagraphs",
-        SmartParagraphs(Fast, ProgramWideMarks(), ProgramNarrowMarks(), kProgramMinParagraphBytes),
-        ref::SmartParagraphs(Reference, ProgramWideMarks(), ProgramNarrowMarks(),
+        file, "SmartParagraphs",
+        SmartParagraphs(fast, ProgramWideMarks(), ProgramNarrowMarks(), kProgramMinParagraphBytes),
+        ref::SmartParagraphs(reference, ProgramWideMarks(), ProgramNarrowMarks(),
                              kProgramMinParagraphBytes));
   }
 }
@@ -86,26 +88,26 @@ class CorpusTest : public ::testing::Test {
 };
 
 TEST_F(CorpusTest, WebPagesAgree) {
-  std::vector<fs::path> Pages = CorpusFiles("gbk-html");
-  for (const fs::path& p : CorpusFiles("utf8-html")) Pages.push_back(p);
-  ASSERT_FALSE(Pages.empty());
-  for (const fs::path& File : Pages) {
-    SCOPED_TRACE(File.filename().string());
-    const std::string Page = LoadAsRunDoes(File);
-    ExpectSame(File, "HtmlToText", HtmlToText(Page, ""), ref::HtmlToText(Page, ""));
-    const std::string Fast = HtmlToText(Page, "[DelLnSP][Link]");
-    const std::string Reference = ref::HtmlToText(Page, "[DelLnSP][Link]");
-    ExpectSame(File, "HtmlToText [Link]", Fast, Reference);
-    CheckFormatting(File, Fast);
+  std::vector<fs::path> pages = CorpusFiles("gbk-html");
+  for (const fs::path& p : CorpusFiles("utf8-html")) pages.push_back(p);
+  ASSERT_FALSE(pages.empty());
+  for (const fs::path& file : pages) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string page = LoadAsRunDoes(file);
+    ExpectSame(file, "HtmlToText", HtmlToText(page, ""), ref::HtmlToText(page, ""));
+    const std::string fast = HtmlToText(page, "[DelLnSP][Link]");
+    const std::string reference = ref::HtmlToText(page, "[DelLnSP][Link]");
+    ExpectSame(file, "HtmlToText [Link]", fast, reference);
+    CheckFormatting(file, fast);
   }
 }
 
 TEST_F(CorpusTest, TextsAgree) {
-  const std::vector<fs::path> Texts = CorpusFiles("text");
-  ASSERT_FALSE(Texts.empty());
-  for (const fs::path& File : Texts) {
-    SCOPED_TRACE(File.filename().string());
-    CheckFormatting(File, LoadAsRunDoes(File));
+  const std::vector<fs::path> texts = CorpusFiles("text");
+  ASSERT_FALSE(texts.empty());
+  for (const fs::path& file : texts) {
+    SCOPED_TRACE(file.filename().string());
+    CheckFormatting(file, LoadAsRunDoes(file));
   }
 }
 

@@ -1,7 +1,7 @@
 // DeleteUselessInfo: labels, bars, arrows, spaces, leading breaks and dot, collapses.
 #include <string>
 
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
 namespace karvolin::testing {
 namespace {
@@ -20,10 +20,10 @@ std::string Breaks(int n) {
 }
 
 struct CleanCase {
-  const char* Why;
-  std::string Text;
-  std::string Options;
-  std::string Expected;
+  const char* why;
+  std::string text;
+  std::string options;
+  std::string expected;
 };
 
 const CleanCase kCleanCases[] = {
@@ -87,12 +87,16 @@ const CleanCase kCleanCases[] = {
     {"space-only lines under [DelAllSP] leave one blank line", "a\r\n  \r\n  \r\nb", "[DelAllSP]",
      "a\r\n\r\nb"},
     {"space-only lines without [DelAllSP] fold away", "a\r\n  \r\n  \r\nb", "", "a\r\nb"},
+    // Regression: the line-end trim kept a stale run of high bytes across its removals, so
+    // the second line kept one ideographic space.
+    {"line of ideographic spaces, then a line ending in two",
+     ISP ISP ISP ISP "\r\n$\xD6\xD0" ISP ISP "\r\n", "[DelLnSP][Link]", "$\xD6\xD0\r\n"},
 };
 
 TEST_P(DeleteUselessInfoTest, CleansInTenSteps) {
   for (const CleanCase& c : kCleanCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().DeleteUselessInfo(c.Text, c.Options), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().DeleteUselessInfo(c.text, c.options), c.expected);
   }
 }
 

@@ -1,8 +1,8 @@
 // HtmlToText: head and tail cuts, the 21 rows in order, entities, limits and "[Link]".
 #include <string>
 
-#include "EngineImpls.h"
-#include "Global.h"
+#include "engine/EngineImpls.h"
+#include "engine/HtmlToText.h"
 
 namespace karvolin::testing {
 namespace {
@@ -20,10 +20,10 @@ const std::string kBannerTail = "<img alt=" + std::string(SearchBannerAlt) +
                                 "/images/un1.gif\"></a></div></td>";
 
 struct HtmlCase {
-  const char* Why;
-  std::string Text;
-  std::string Options;
-  std::string Expected;
+  const char* why;
+  std::string text;
+  std::string options;
+  std::string expected;
 };
 
 const HtmlCase kCutCases[] = {
@@ -61,8 +61,8 @@ const HtmlCase kCutCases[] = {
 
 TEST_P(HtmlToTextTest, CutsHeadAndTail) {
   for (const HtmlCase& c : kCutCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().HtmlToText(c.Text, c.Options), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().HtmlToText(c.text, c.options), c.expected);
   }
 }
 
@@ -121,8 +121,8 @@ const HtmlCase kRowCases[] = {
 
 TEST_P(HtmlToTextTest, RowsRunInOrder) {
   for (const HtmlCase& c : kRowCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().HtmlToText(c.Text, c.Options), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().HtmlToText(c.text, c.options), c.expected);
   }
 }
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "LineList.h"
+#include "engine/LineList.h"
 
 namespace karvolin {
 namespace {
 
 struct LinesCase {
-  const char* Why;
-  std::string Text;
-  std::vector<std::string> Lines;
-  std::string Joined;
+  const char* why;
+  std::string text;
+  std::vector<std::string> lines;
+  std::string joined;
 };
 
 const LinesCase kLinesCases[] = {
@@ -43,39 +43,39 @@ const LinesCase kLinesCases[] = {
 
 TEST(LineListTest, SetTextCutsAndTextJoins) {
   for (const LinesCase& c : kLinesCases) {
-    SCOPED_TRACE(c.Why);
-    LineList List;
-    List.Add("stale");
-    List.SetText(c.Text);
-    EXPECT_EQ(List.Lines(), c.Lines);
-    EXPECT_EQ(List.Count(), c.Lines.size());
-    EXPECT_EQ(List.Empty(), c.Lines.empty());
-    EXPECT_EQ(List.Text(), c.Joined);
+    SCOPED_TRACE(c.why);
+    LineList list;
+    list.Add("stale");
+    list.SetText(c.text);
+    EXPECT_EQ(list.Lines(), c.lines);
+    EXPECT_EQ(list.Count(), c.lines.size());
+    EXPECT_EQ(list.Empty(), c.lines.empty());
+    EXPECT_EQ(list.Text(), c.joined);
 
-    LineList Loaded;
-    Loaded.LoadFromBytes(c.Text);
-    EXPECT_EQ(Loaded.Lines(), c.Lines);
+    LineList loaded;
+    loaded.LoadFromBytes(c.text);
+    EXPECT_EQ(loaded.Lines(), c.lines);
   }
 }
 
 TEST(LineListTest, EntryOrEmptyGivesEmptyBeyondTheList) {
-  LineList List;
-  EXPECT_EQ(List.EntryOrEmpty(0), "");
-  List.SetText("first\r\nsecond");
-  EXPECT_EQ(List.EntryOrEmpty(0), "first");
-  EXPECT_EQ(List.EntryOrEmpty(1), "second");
-  EXPECT_EQ(List.EntryOrEmpty(2), "");
-  EXPECT_EQ(List[1], "second");
+  LineList list;
+  EXPECT_EQ(list.EntryOrEmpty(0), "");
+  list.SetText("first\r\nsecond");
+  EXPECT_EQ(list.EntryOrEmpty(0), "first");
+  EXPECT_EQ(list.EntryOrEmpty(1), "second");
+  EXPECT_EQ(list.EntryOrEmpty(2), "");
+  EXPECT_EQ(list[1], "second");
 }
 
 TEST(LineListTest, AddAndClear) {
-  LineList List;
-  List.Add("a");
-  List.Add("");
-  EXPECT_EQ(List.Text(), "a\r\n\r\n");
-  List.Clear();
-  EXPECT_TRUE(List.Empty());
-  EXPECT_EQ(List.Text(), "");
+  LineList list;
+  list.Add("a");
+  list.Add("");
+  EXPECT_EQ(list.Text(), "a\r\n\r\n");
+  list.Clear();
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.Text(), "");
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 namespace karvolin {
 namespace {
 
 struct RoundCase {
-  double Value;
-  std::int64_t Expected;
+  double value;
+  std::int64_t expected;
 };
 
 // 0.49999999999999994 and 2^52 + 1 catch rounding by adding 0.5 and flooring, which gives 1
@@ -39,14 +39,14 @@ const RoundCase kRoundCases[] = {
 
 TEST(NumbersTest, RoundHalfEven) {
   for (const RoundCase& c : kRoundCases) {
-    SCOPED_TRACE(c.Value);
-    EXPECT_EQ(RoundHalfEven(c.Value), c.Expected);
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(RoundHalfEven(c.value), c.expected);
   }
 }
 
 struct KilobyteCase {
-  std::int64_t Bytes;
-  double Expected;
+  std::int64_t bytes;
+  double expected;
 };
 
 const KilobyteCase kKilobyteCases[] = {
@@ -59,8 +59,27 @@ const KilobyteCase kKilobyteCases[] = {
 
 TEST(NumbersTest, KilobytesOneDecimal) {
   for (const KilobyteCase& c : kKilobyteCases) {
-    SCOPED_TRACE(c.Bytes);
-    EXPECT_DOUBLE_EQ(KilobytesOneDecimal(c.Bytes), c.Expected);
+    SCOPED_TRACE(c.bytes);
+    EXPECT_DOUBLE_EQ(KilobytesOneDecimal(c.bytes), c.expected);
+  }
+}
+
+struct WholeKilobyteCase {
+  std::int64_t bytes;
+  std::int64_t expected;
+};
+const WholeKilobyteCase kWholeKilobyteCases[] = {
+    {0, 0},          {511, 0},  // just under half a kilobyte
+    {512, 0},                   // half: the tie goes to the even 0
+    {1536, 2},                  // one and a half: the tie goes to the even 2
+    {2560, 2},                  // two and a half: the tie goes to the even 2
+    {1048576, 1024},
+};
+
+TEST(NumbersTest, KilobytesRounded) {
+  for (const WholeKilobyteCase& c : kWholeKilobyteCases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(KilobytesRounded(c.bytes), c.expected);
   }
 }
 

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
 namespace karvolin::testing {
 namespace {
@@ -23,12 +23,12 @@ std::string Times(const std::string& s, int n) {
 #define AH "\xB0\xA1"   // 啊
 
 struct BetweenCase {
-  const char* Why;
-  std::string StartMark;
-  std::string EndMark;
-  std::string Text;
-  BytePos MaxLen;
-  std::string Expected;
+  const char* why;
+  std::string startMark;
+  std::string endMark;
+  std::string text;
+  BytePos maxLen;
+  std::string expected;
 };
 
 const BetweenCase kBetweenCases[] = {
@@ -80,17 +80,17 @@ const BetweenCase kBetweenCases[] = {
 
 TEST_P(RangesTest, DeleteBetweenRemovesStretches) {
   for (const BetweenCase& c : kBetweenCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().DeleteBetween(c.StartMark, c.EndMark, c.Text, c.MaxLen), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().DeleteBetween(c.startMark, c.endMark, c.text, c.maxLen), c.expected);
   }
 }
 
 struct EdgeCase {
-  const char* Why;
-  std::string Str;
-  std::string Text;
-  int Mode;
-  std::string Expected;
+  const char* why;
+  std::string str;
+  std::string text;
+  int mode;
+  std::string expected;
 };
 
 const EdgeCase kEdgeCases[] = {
@@ -136,28 +136,39 @@ const EdgeCase kEdgeCases[] = {
     {"space as a trail byte stays", " ", "a\xD6 \r\nb", 1, "a\xD6 \r\nb"},
     {"line start after a swallowed CR", " ", "\xD6\r\n x", 0, "\xD6\r\n x"},
     {"Str holding a line break", "\r\n", "a\r\n\r\nb", 1, "a\r\nb"},
+    // Regression: after removals near the text's start, the cached run of high bytes still
+    // described the removed bytes, so a later restart took the wrong parity and walked past a
+    // copy of Str.
+    {"line of ideographic spaces, then a line ending in two", ISP,
+     Times(ISP, 4) + "\r\n$\xD6\xD0" ISP ISP "\r\n", 1, "\r\n$\xD6\xD0\r\n"},
+    {"stale high-byte run after removals on the line above", std::string(6, '\xFF'),
+     "\xFF\xF2\xA1" + Repeat('\xFF', 20) + "\xC9" + Repeat('\xFF', 13) + "\x92" +
+         Repeat('\xFF', 34) + "\r\n" ISP "\ra1" + Repeat('\xFF', 26) + "\r\n",
+     1,
+     "\xFF\xF2\xA1" + Repeat('\xFF', 20) + "\xC9" + Repeat('\xFF', 13) + "\x92" +
+         Repeat('\xFF', 4) + "\r\n" ISP "\ra1" + Repeat('\xFF', 2) + "\r\n"},
 };
 
 TEST_P(RangesTest, TrimLineEdgeRemovesAtLineEdges) {
   for (const EdgeCase& c : kEdgeCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().TrimLineEdge(c.Str, c.Text, c.Mode), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().TrimLineEdge(c.str, c.text, c.mode), c.expected);
   }
 }
 
 TEST_P(RangesTest, TrimLineEdgeHalvesBreakRunsOnEveryCall) {
-  std::string Text = "a";
-  for (int i = 0; i < 16; ++i) Text += "\r\n";
-  Text += "b";
-  const std::string Once = Engine().TrimLineEdge("x", Text, 0);
-  EXPECT_EQ(Once, "a\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nb");
-  EXPECT_EQ(Engine().TrimLineEdge("x", Once, 1), "a\r\n\r\n\r\n\r\nb");
+  std::string text = "a";
+  for (int i = 0; i < 16; ++i) text += "\r\n";
+  text += "b";
+  const std::string once = Engine().TrimLineEdge("x", text, 0);
+  EXPECT_EQ(once, "a\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nb");
+  EXPECT_EQ(Engine().TrimLineEdge("x", once, 1), "a\r\n\r\n\r\n\r\nb");
 }
 
 struct DirCase {
-  const char* Why;
-  std::string Path;
-  std::string Expected;
+  const char* why;
+  std::string path;
+  std::string expected;
 };
 
 const DirCase kDirCases[] = {
@@ -176,8 +187,8 @@ const DirCase kDirCases[] = {
 
 TEST_P(RangesTest, ExtractDirPartCutsAtTheLastSeparator) {
   for (const DirCase& c : kDirCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().ExtractDirPart(c.Path), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().ExtractDirPart(c.path), c.expected);
   }
 }
 

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
 namespace karvolin::testing {
 namespace {
@@ -23,12 +23,12 @@ std::string Times(const std::string& s, int n) {
 const std::string kYi = "\x83\x7C";
 
 struct FindCase {
-  const char* Why;
-  std::string Text;
-  std::string Pattern;
-  BytePos Start;
-  BytePos Exact;   // FindExact
-  BytePos Folded;  // FindNoCase and FindNoCaseFrom
+  const char* why;
+  std::string text;
+  std::string pattern;
+  BytePos start;
+  BytePos exact;   // FindExact
+  BytePos folded;  // FindNoCase and FindNoCaseFrom
 };
 
 const FindCase kFindCases[] = {
@@ -96,33 +96,33 @@ const FindCase kFindCases[] = {
 
 TEST_P(SearchTest, FindFamilyWalksCharacters) {
   for (const FindCase& c : kFindCases) {
-    SCOPED_TRACE(c.Why);
+    SCOPED_TRACE(c.why);
     EXPECT_EQ(
-        Engine().FindExact(c.Text.data(), c.Pattern.data(), Len(c.Text), Len(c.Pattern), c.Start),
-        c.Exact);
+        Engine().FindExact(c.text.data(), c.pattern.data(), Len(c.text), Len(c.pattern), c.start),
+        c.exact);
     EXPECT_EQ(
-        Engine().FindNoCase(c.Text.data(), c.Pattern.data(), Len(c.Text), Len(c.Pattern), c.Start),
-        c.Folded);
-    EXPECT_EQ(Engine().FindNoCaseFrom(c.Text, c.Pattern, c.Start), c.Folded);
+        Engine().FindNoCase(c.text.data(), c.pattern.data(), Len(c.text), Len(c.pattern), c.start),
+        c.folded);
+    EXPECT_EQ(Engine().FindNoCaseFrom(c.text, c.pattern, c.start), c.folded);
   }
 }
 
 TEST_P(SearchTest, ExplicitLengthsBoundTheBuffers) {
   // Only the first SourceLen bytes are text: the match beyond them does not count.
-  const std::string Buffer = "abcX";
-  EXPECT_EQ(Engine().FindExact(Buffer.data(), "X", 3, 1, 1), 0);
-  EXPECT_EQ(Engine().FindNoCase(Buffer.data(), "x", 3, 1, 1), 0);
-  EXPECT_EQ(Engine().FindExact(Buffer.data(), "cX", 4, 1, 1), 3);
-  EXPECT_EQ(Engine().FindExact(Buffer.data(), "c", 4, 0, 1), 0);
+  const std::string buffer = "abcX";
+  EXPECT_EQ(Engine().FindExact(buffer.data(), "X", 3, 1, 1), 0);
+  EXPECT_EQ(Engine().FindNoCase(buffer.data(), "x", 3, 1, 1), 0);
+  EXPECT_EQ(Engine().FindExact(buffer.data(), "cX", 4, 1, 1), 3);
+  EXPECT_EQ(Engine().FindExact(buffer.data(), "c", 4, 0, 1), 0);
 }
 
 struct ReplaceCase {
-  const char* Why;
-  std::string Find;
-  std::string With;
-  std::string Source;
-  bool CaseSensitive;
-  std::string Expected;
+  const char* why;
+  std::string find;
+  std::string with;
+  std::string source;
+  bool caseSensitive;
+  std::string expected;
 };
 
 const ReplaceCase kReplaceCases[] = {
@@ -159,19 +159,19 @@ const ReplaceCase kReplaceCases[] = {
 
 TEST_P(SearchTest, ReplaceAllIsOnePass) {
   for (const ReplaceCase& c : kReplaceCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Engine().ReplaceAll(c.Find, c.With, c.Source, c.CaseSensitive), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Engine().ReplaceAll(c.find, c.with, c.source, c.caseSensitive), c.expected);
   }
 }
 
 TEST(CopyBytesTest, CopiesFrontToBackAndNothingBelowOne) {
-  const std::string Src = "\xD6\xD0\r\n\x83\x7C";  // 中 CR LF 億
-  for (const BytePos Count : {BytePos{-1}, BytePos{0}, BytePos{3}, BytePos{6}}) {
-    SCOPED_TRACE(Count);
-    std::string Dst(6, 'x');
-    CopyBytes(Src.data(), Dst.data(), Count);
-    const std::size_t n = Count > 0 ? static_cast<std::size_t>(Count) : 0;
-    EXPECT_EQ(Dst, Src.substr(0, n) + std::string(6 - n, 'x'));
+  const std::string src = "\xD6\xD0\r\n\x83\x7C";  // 中 CR LF 億
+  for (const BytePos count : {BytePos{-1}, BytePos{0}, BytePos{3}, BytePos{6}}) {
+    SCOPED_TRACE(count);
+    std::string dst(6, 'x');
+    CopyBytes(src.data(), dst.data(), count);
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    EXPECT_EQ(dst, src.substr(0, n) + std::string(6 - n, 'x'));
   }
 }
 

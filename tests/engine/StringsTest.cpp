@@ -3,17 +3,17 @@
 
 #include <string>
 
-#include "Strings.h"
+#include "engine/Strings.h"
 
 namespace karvolin {
 namespace {
 
 struct CopyCase {
-  const char* Why;
-  std::string S;
-  BytePos Index;
-  BytePos Count;
-  std::string Expected;
+  const char* why;
+  std::string s;
+  BytePos index;
+  BytePos count;
+  std::string expected;
 };
 
 const CopyCase kCopyCases[] = {
@@ -32,8 +32,8 @@ const CopyCase kCopyCases[] = {
 
 TEST(StringsTest, Copy) {
   for (const CopyCase& c : kCopyCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Copy(c.S, c.Index, c.Count), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Copy(c.s, c.index, c.count), c.expected);
   }
 }
 
@@ -50,19 +50,19 @@ const CopyCase kDeleteCases[] = {
 
 TEST(StringsTest, Delete) {
   for (const CopyCase& c : kDeleteCases) {
-    SCOPED_TRACE(c.Why);
-    std::string S = c.S;
-    Delete(S, c.Index, c.Count);
-    EXPECT_EQ(S, c.Expected);
+    SCOPED_TRACE(c.why);
+    std::string s = c.s;
+    Delete(s, c.index, c.count);
+    EXPECT_EQ(s, c.expected);
   }
 }
 
 struct InsertCase {
-  const char* Why;
-  std::string Sub;
-  std::string S;
-  BytePos Index;
-  std::string Expected;
+  const char* why;
+  std::string sub;
+  std::string s;
+  BytePos index;
+  std::string expected;
 };
 
 const InsertCase kInsertCases[] = {
@@ -78,18 +78,18 @@ const InsertCase kInsertCases[] = {
 
 TEST(StringsTest, Insert) {
   for (const InsertCase& c : kInsertCases) {
-    SCOPED_TRACE(c.Why);
-    std::string S = c.S;
-    Insert(c.Sub, S, c.Index);
-    EXPECT_EQ(S, c.Expected);
+    SCOPED_TRACE(c.why);
+    std::string s = c.s;
+    Insert(c.sub, s, c.index);
+    EXPECT_EQ(s, c.expected);
   }
 }
 
 struct PosCase {
-  const char* Why;
-  std::string Sub;
-  std::string S;
-  BytePos Expected;
+  const char* why;
+  std::string sub;
+  std::string s;
+  BytePos expected;
 };
 
 const PosCase kPosCases[] = {
@@ -106,8 +106,8 @@ const PosCase kPosCases[] = {
 
 TEST(StringsTest, Pos) {
   for (const PosCase& c : kPosCases) {
-    SCOPED_TRACE(c.Why);
-    EXPECT_EQ(Pos(c.Sub, c.S), c.Expected);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Pos(c.sub, c.s), c.expected);
   }
 }
 

@@ -3,9 +3,10 @@
 
 #include <filesystem>
 
-#include "Encoding.h"
-#include "Run.h"
-#include "RunFakes.h"
+#include "processing/Encoding.h"
+#include "processing/PosixFileSystem.h"
+#include "processing/Run.h"
+#include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {
@@ -14,81 +15,81 @@ namespace fs = std::filesystem;
 using testing::RecordingEditor;
 using testing::RecordingLog;
 
-std::vector<std::string> CorpusPages(const char* Folder) {
-  std::vector<std::string> Paths;
-  const fs::path Dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / Folder;
-  if (!fs::is_directory(Dir)) return Paths;
-  for (const auto& Entry : fs::directory_iterator(Dir)) {
-    if (Entry.is_regular_file()) Paths.push_back(*Utf8ToGb18030(Entry.path().string()));
+std::vector<std::string> CorpusPages(const char* folder) {
+  std::vector<std::string> paths;
+  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / folder;
+  if (!fs::is_directory(dir)) return paths;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file()) paths.push_back(*Utf8ToGb18030(entry.path().string()));
   }
-  std::sort(Paths.begin(), Paths.end());
-  return Paths;
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
-std::int64_t LoadedLength(FileSystemPort& Files, const std::string& Path) {
-  LineList Lines;
-  Lines.LoadFromBytes(Files.ReadFile(Path));
-  return static_cast<std::int64_t>(Lines.Text().size());
+std::int64_t LoadedLength(FileSystemPort& files, const std::string& path) {
+  LineList lines;
+  lines.LoadFromBytes(files.ReadFile(path));
+  return static_cast<std::int64_t>(lines.Text().size());
 }
 
-std::string RunMerge(const std::vector<std::string>& Paths, RecordingLog& Log) {
-  PosixFileSystem Files;
-  SharedState State;
-  for (const std::string& Path : Paths) State.AddFile(Path, Files.FileSize(Path));
-  RecordingEditor Editor;
-  const ProcessingOptions Options;
-  const RunOutcome Outcome = NStartRunClick(State, Options, Log, Editor, Files);
-  EXPECT_TRUE(Outcome.Completed) << Outcome.ErrorMessage;
-  return Editor.Content;
+std::string RunMerge(const std::vector<std::string>& paths, RecordingLog& log) {
+  PosixFileSystem files;
+  SharedState state;
+  for (const std::string& path : paths) state.AddFile(path, files.FileSize(path));
+  RecordingEditor editor;
+  const ProcessingOptions options;
+  const RunOutcome outcome = RunConversion(state, options, log, editor, files);
+  EXPECT_TRUE(outcome.completed) << outcome.errorMessage;
+  return editor.content;
 }
 
 TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {
-  const std::vector<std::string> Pages = CorpusPages("gbk-html");
-  if (Pages.empty()) GTEST_SKIP() << "corpus not present";
-  RecordingLog Log;
-  const std::string Merged = RunMerge(Pages, Log);
+  const std::vector<std::string> pages = CorpusPages("gbk-html");
+  if (pages.empty()) GTEST_SKIP() << "corpus not present";
+  RecordingLog log;
+  const std::string merged = RunMerge(pages, log);
 
   // Per page: processing, web page, formatting and done lines; then the end and statistics.
-  ASSERT_EQ(Log.Lines.size(), 2 + 4 * Pages.size() + 7);
-  PosixFileSystem Files;
-  std::int64_t Before = 0;
-  std::int64_t Deleted = 0;
-  for (std::size_t I = 0; I < Pages.size(); ++I) {
-    Before += LoadedLength(Files, Pages[I]);
-    const std::string& DoneLine = Log.Lines[2 + 4 * I + 3];
+  ASSERT_EQ(log.lines.size(), 2 + 4 * pages.size() + 7);
+  PosixFileSystem files;
+  std::int64_t before = 0;
+  std::int64_t deleted = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    before += LoadedLength(files, pages[i]);
+    const std::string& doneLine = log.lines[2 + 4 * i + 3];
     // "处理完成，已删除 " is 17 bytes, then the number.
-    Deleted += std::stoll(DoneLine.substr(17));
+    deleted += std::stoll(doneLine.substr(17));
   }
-  const std::int64_t After = Before - Deleted;
-  EXPECT_EQ(static_cast<std::int64_t>(Merged.size()),
-            After + 4 * static_cast<std::int64_t>(Pages.size()));
-  const std::string& BeforeLine = Log.Lines[Log.Lines.size() - 3];
-  EXPECT_NE(BeforeLine.find(" " + std::to_string(Before) + " byte"), std::string::npos);
+  const std::int64_t after = before - deleted;
+  EXPECT_EQ(static_cast<std::int64_t>(merged.size()),
+            after + 4 * static_cast<std::int64_t>(pages.size()));
+  const std::string& beforeLine = log.lines[log.lines.size() - 3];
+  EXPECT_NE(beforeLine.find(" " + std::to_string(before) + " byte"), std::string::npos);
 
   // Indentation is the last stage: every line break of a result is followed by 　　.
-  for (std::size_t At = Merged.find("\r\n"); At != std::string::npos;
-       At = Merged.find("\r\n", At + 2)) {
-    const bool Indented = Merged.compare(At + 2, 4, "\xA1\xA1\xA1\xA1") == 0;
+  for (std::size_t at = merged.find("\r\n"); at != std::string::npos;
+       at = merged.find("\r\n", at + 2)) {
+    const bool indented = merged.compare(at + 2, 4, "\xA1\xA1\xA1\xA1") == 0;
     // The two breaks after each result are the run's own.
-    const bool ResultEnd = Merged.compare(At, 4, "\r\n\r\n") == 0 ||
-                           (At >= 2 && Merged.compare(At - 2, 4, "\r\n\r\n") == 0);
-    ASSERT_TRUE(Indented || ResultEnd) << "at byte " << At;
+    const bool resultEnd = merged.compare(at, 4, "\r\n\r\n") == 0 ||
+                           (at >= 2 && merged.compare(at - 2, 4, "\r\n\r\n") == 0);
+    ASSERT_TRUE(indented || resultEnd) << "at byte " << at;
   }
-  EXPECT_EQ(Merged.find('\0'), std::string::npos);
+  EXPECT_EQ(merged.find('\0'), std::string::npos);
 }
 
 TEST(CorpusRun, MergingIsTheResultsOfSingleRunsJoined) {
-  std::vector<std::string> Pages = CorpusPages("gbk-html");
-  if (Pages.size() < 3) GTEST_SKIP() << "corpus not present";
-  Pages.resize(3);
-  RecordingLog Log;
-  const std::string Merged = RunMerge(Pages, Log);
-  std::string Joined;
-  for (const std::string& Page : Pages) {
-    RecordingLog Single;
-    Joined += RunMerge({Page}, Single);
+  std::vector<std::string> pages = CorpusPages("gbk-html");
+  if (pages.size() < 3) GTEST_SKIP() << "corpus not present";
+  pages.resize(3);
+  RecordingLog log;
+  const std::string merged = RunMerge(pages, log);
+  std::string joined;
+  for (const std::string& page : pages) {
+    RecordingLog single;
+    joined += RunMerge({page}, single);
   }
-  EXPECT_EQ(Merged, Joined);
+  EXPECT_EQ(merged, joined);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {
@@ -13,13 +13,13 @@ TEST(Encoding, SystemTextsBecomeGbkBytes) {
 }
 
 struct PathCase {
-  const char* Name;
-  std::string Gb18030;
-  std::string Utf8;
+  const char* name;
+  std::string gb18030;
+  std::string utf8;
 };
 
 TEST(Encoding, PathsRoundTripBetweenGb18030AndUtf8) {
-  const PathCase Cases[] = {
+  const PathCase cases[] = {
       {"ascii", "/tmp/a.htm", "/tmp/a.htm"},
       {"chinese folder", "/\xCE\xC4\xBC\xFE/\xB1\xEA\xCC\xE2.txt",  // /文件/标题.txt
        "/\xE6\x96\x87\xE4\xBB\xB6/\xE6\xA0\x87\xE9\xA2\x98.txt"},
@@ -27,10 +27,10 @@ TEST(Encoding, PathsRoundTripBetweenGb18030AndUtf8) {
       {"four-byte sequence", "\x81\x30\x81\x30", "\xC2\x80"},  // U+0080
       {"emoji", "\x94\x39\xFC\x38", "\xF0\x9F\x98\x82"},       // 😂 U+1F602
   };
-  for (const PathCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(Gb18030ToUtf8(Case.Gb18030), Case.Utf8);
-    EXPECT_EQ(Utf8ToGb18030(Case.Utf8), Case.Gb18030);
+  for (const PathCase& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(Gb18030ToUtf8(testCase.gb18030), testCase.utf8);
+    EXPECT_EQ(Utf8ToGb18030(testCase.utf8), testCase.gb18030);
   }
 }
 
@@ -44,9 +44,9 @@ TEST(Encoding, InvalidBytesConvertToNothingOrToReplacementCharacters) {
 
 TEST(Encoding, CharacterLengths) {
   const struct {
-    std::string Bytes;
-    std::size_t Length;
-  } Cases[] = {
+    std::string bytes;
+    std::size_t length;
+  } cases[] = {
       {"a", 1},
       {"\x0D", 1},
       {"\xB1\xEA", 2},  // 标
@@ -58,7 +58,7 @@ TEST(Encoding, CharacterLengths) {
       {"\xFF\x41", 0},
       {"\xB0\x0A", 0},
   };
-  for (const auto& Case : Cases) EXPECT_EQ(Gb18030CharLength(Case.Bytes), Case.Length);
+  for (const auto& testCase : cases) EXPECT_EQ(Gb18030CharLength(testCase.bytes), testCase.length);
 }
 
 }  // namespace

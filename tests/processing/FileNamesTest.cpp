@@ -1,10 +1,10 @@
-#include "FileNames.h"
+#include "processing/FileNames.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {

@@ -1,22 +1,23 @@
 #include <gtest/gtest.h>
 
-#include "Encoding.h"
-#include "Naming.h"
+#include "engine/Paths.h"
+#include "processing/Encoding.h"
+#include "processing/Naming.h"
 
 namespace karvolin {
 namespace {
 
 struct NameCase {
-  const char* Name;
-  NamingRule Rule;
-  OutputMode Mode;
-  std::string CurrentFileName;
-  std::string PageTitle;
-  std::string WorkText;         // WorkList's text (batch mode's first line)
-  std::string EditorFirstLine;  // outside batch mode
-  std::vector<std::string> FileList;
-  std::int32_t ItemIndex;
-  std::string Expected;
+  const char* name;
+  NamingRule rule;
+  OutputMode mode;
+  std::string currentFileName;
+  std::string pageTitle;
+  std::string workText;         // WorkList's text (batch mode's first line)
+  std::string editorFirstLine;  // outside batch mode
+  std::vector<std::string> fileList;
+  std::int32_t itemIndex;
+  std::string expected;
 };
 
 // 文件 CE C4 BC FE, 页 D2 B3, 标题 B1 EA CC E2, ： A3 BA, 　 A1 A1.
@@ -372,85 +373,85 @@ const NameCase Cases[] = {
      "/web/abc.txt"},
 };
 
-TEST(DFileSaveName, NamingTable) {
-  for (const NameCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    SharedState State;
-    State.CurrentFileName = Case.CurrentFileName;
-    State.PageTitle = Case.PageTitle;
-    State.WorkList.SetText(Case.WorkText);
-    for (const std::string& Path : Case.FileList) State.AddFile(Path, 0);
-    ProcessingOptions Options;
-    Options.Naming = Case.Rule;
-    Options.Mode = Case.Mode;
-    DFileSaveName(State, Options, Case.EditorFirstLine, Case.ItemIndex);
-    EXPECT_EQ(State.CurrentFileName, Case.Expected);
+TEST(AssignOutputName, NamingTable) {
+  for (const NameCase& testCase : Cases) {
+    SCOPED_TRACE(testCase.name);
+    SharedState state;
+    state.currentFileName = testCase.currentFileName;
+    state.pageTitle = testCase.pageTitle;
+    state.workList.SetText(testCase.workText);
+    for (const std::string& path : testCase.fileList) state.AddFile(path, 0);
+    ProcessingOptions options;
+    options.naming = testCase.rule;
+    options.mode = testCase.mode;
+    AssignOutputName(state, options, testCase.editorFirstLine, testCase.itemIndex);
+    EXPECT_EQ(state.currentFileName, testCase.expected);
     // Naming again gives the same name.
-    DFileSaveName(State, Options, Case.EditorFirstLine, Case.ItemIndex);
-    EXPECT_EQ(State.CurrentFileName, Case.Expected);
+    AssignOutputName(state, options, testCase.editorFirstLine, testCase.itemIndex);
+    EXPECT_EQ(state.currentFileName, testCase.expected);
   }
 }
 
 struct FixedEditor : EditorPort {
-  std::string Content;
-  [[nodiscard]] std::string Text() const override { return Content; }
-  void SetText(std::string NewText) override { Content = std::move(NewText); }
-  void RichEdit_FIX() override {}
-  void SetStatusPanel1(std::string_view) override {}
+  std::string content;
+  [[nodiscard]] std::string Text() const override { return content; }
+  void SetText(std::string newText) override { content = std::move(newText); }
+  void ResetEditorFont() override {}
+  void SetStatusText(std::string_view) override {}
 };
 
-TEST(DFileSaveName, SaveCommandUsesTheEditorsFirstLineAndCurrentFileIndex) {
-  SharedState State;
-  State.AddFile("/one/a.htm", 0);
-  State.AddFile("/two/b.htm", 0);
-  FixedEditor Editor;
-  Editor.Content = "first line\rsecond\r\n";
-  ProcessingOptions Options;
-  DFileSaveName(State, Options, Editor);
-  EXPECT_EQ(State.CurrentFileName, "/one/firstline.txt");
+TEST(AssignOutputName, SaveCommandUsesTheEditorsFirstLineAndCurrentFileIndex) {
+  SharedState state;
+  state.AddFile("/one/a.htm", 0);
+  state.AddFile("/two/b.htm", 0);
+  FixedEditor editor;
+  editor.content = "first line\rsecond\r\n";
+  ProcessingOptions options;
+  AssignOutputName(state, options, editor);
+  EXPECT_EQ(state.currentFileName, "/one/firstline.txt");
 
-  Editor.Content = " ?\r\n";
-  DFileSaveName(State, Options, Editor);
-  EXPECT_EQ(State.CurrentFileName, "OUT-1.txt");  // the Save command's fallback has no folder
+  editor.content = " ?\r\n";
+  AssignOutputName(state, options, editor);
+  EXPECT_EQ(state.currentFileName, "OUT-1.txt");  // the Save command's fallback has no folder
 }
 
-TEST(DFileSaveName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
+TEST(AssignOutputName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
   // A batch run empties WorkList, so the first-line rule has nothing left to name by.
   const struct {
-    const char* Name;
-    NamingRule Rule;
-    std::string PageTitle;
-    std::string WorkText;
-    std::string Expected;
-  } Rows[] = {
+    const char* name;
+    NamingRule rule;
+    std::string pageTitle;
+    std::string workText;
+    std::string expected;
+  } rows[] = {
       {"empty WorkList", NamingRule::FirstLine, "", "", "OUT-1.txt"},
       {"WorkList's first line, in the folder of entry 0", NamingRule::FirstLine, "", "x y\r\n",
        "/one/xy.txt"},
       {"no title", NamingRule::Title, "", "", "OUT-1.txt"},
       {"a title", NamingRule::Title, "T", "", "/one/T.txt"},
   };
-  for (const auto& Case : Rows) {
-    SCOPED_TRACE(Case.Name);
-    SharedState State;
-    State.AddFile("/one/a.htm", 0);
-    State.AddFile("/two/b.htm", 0);
-    State.PageTitle = Case.PageTitle;
-    State.WorkList.SetText(Case.WorkText);
-    FixedEditor Editor;
-    Editor.Content = "editor\r\n";  // not read in batch mode
-    ProcessingOptions Options;
-    Options.Mode = OutputMode::Batch;
-    Options.Naming = Case.Rule;
-    DFileSaveName(State, Options, Editor);
-    EXPECT_EQ(State.CurrentFileName, Case.Expected);
+  for (const auto& testCase : rows) {
+    SCOPED_TRACE(testCase.name);
+    SharedState state;
+    state.AddFile("/one/a.htm", 0);
+    state.AddFile("/two/b.htm", 0);
+    state.pageTitle = testCase.pageTitle;
+    state.workList.SetText(testCase.workText);
+    FixedEditor editor;
+    editor.content = "editor\r\n";  // not read in batch mode
+    ProcessingOptions options;
+    options.mode = OutputMode::Batch;
+    options.naming = testCase.rule;
+    AssignOutputName(state, options, editor);
+    EXPECT_EQ(state.currentFileName, testCase.expected);
   }
 }
 
-TEST(DFileSaveName, CleanUpTableOneCharacterAtATime) {
+TEST(AssignOutputName, CleanUpTableOneCharacterAtATime) {
   const struct {
-    std::string Title;
-    std::string Expected;
-  } Rows[] = {
+    std::string title;
+    std::string expected;
+  } rows[] = {
       {"a b", "ab.txt"},                                      // 1 space deleted
       {"a/b", "a-b.txt"},                                     // 2 slash to hyphen
       {"a\\b", "a-b.txt"},                                    // 3 backslash to hyphen
@@ -465,52 +466,52 @@ TEST(DFileSaveName, CleanUpTableOneCharacterAtATime) {
       {"a.b'c&d", "a.b'c&d.txt"},                             // anything else stays
       {"\xA1\xA1:\xA1\xA1", "\xA1\xA1\xA3\xBA\xA1\xA1.txt"},  // 　：　
   };
-  for (const auto& Case : Rows) {
-    SharedState State;
-    State.PageTitle = Case.Title;
-    ProcessingOptions Options;
-    Options.Naming = NamingRule::Title;
-    DFileSaveName(State, Options, "", 0);
-    EXPECT_EQ(State.CurrentFileName, Case.Expected) << Case.Title;
+  for (const auto& testCase : rows) {
+    SharedState state;
+    state.pageTitle = testCase.title;
+    ProcessingOptions options;
+    options.naming = NamingRule::Title;
+    AssignOutputName(state, options, "", 0);
+    EXPECT_EQ(state.currentFileName, testCase.expected) << testCase.title;
   }
 }
 
-std::size_t Utf8Size(const std::string& Gb18030) {
-  return Gb18030ToUtf8(Gb18030)->size();
+std::size_t Utf8Size(const std::string& gb18030) {
+  return Gb18030ToUtf8(gb18030)->size();
 }
 
-TEST(DFileSaveName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
+TEST(AssignOutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
   const struct {
-    const char* Name;
-    std::string Title;
+    const char* name;
+    std::string title;
   } Long[] = {
       {"two-byte characters",
        [] {
-         std::string T;
-         for (int I = 0; I < 300; ++I) T += "\xB1\xEA";  // 标
-         return T;
+         std::string t;
+         for (int i = 0; i < 300; ++i) t += "\xB1\xEA";  // 标
+         return t;
        }()},
       {"ascii", std::string(400, 'x')},
       {"ascii then two-byte", std::string(234, 'x') + "\xB1\xEA\xB1\xEA"},
       {"four-byte characters",
        [] {
-         std::string T;
-         for (int I = 0; I < 100; ++I) T += "\x94\x39\xFC\x38";  // 😂
-         return T;
+         std::string t;
+         for (int i = 0; i < 100; ++i) t += "\x94\x39\xFC\x38";  // 😂
+         return t;
        }()},
   };
-  for (const auto& Case : Long) {
-    SCOPED_TRACE(Case.Name);
-    SharedState State;
-    State.PageTitle = Case.Title;
-    ProcessingOptions Options;
-    Options.Naming = NamingRule::Title;
-    DFileSaveName(State, Options, "", 0);
-    const std::string& Name = State.CurrentFileName;
-    ASSERT_TRUE(Gb18030ToUtf8(Name)) << "cut inside a character";
-    EXPECT_LE(Utf8Size(Name + ".old.123"), NameLimitBytes);
-    EXPECT_EQ(Case.Title.compare(0, Name.size() - 4, Name.substr(0, Name.size() - 4)), 0);
-    EXPECT_GT(Utf8Size(Name), NameLimitBytes - NameReserveBytes - 4);  // not cut too short
+  for (const auto& testCase : Long) {
+    SCOPED_TRACE(testCase.name);
+    SharedState state;
+    state.pageTitle = testCase.title;
+    ProcessingOptions options;
+    options.naming = NamingRule::Title;
+    AssignOutputName(state, options, "", 0);
+    const std::string& name = state.currentFileName;
+    ASSERT_TRUE(Gb18030ToUtf8(name)) << "cut inside a character";
+    EXPECT_LE(Utf8Size(name + ".old.123"), NameLimitBytes);
+    EXPECT_EQ(testCase.title.compare(0, name.size() - 4, name.substr(0, name.size() - 4)), 0);
+    EXPECT_GT(Utf8Size(name), NameLimitBytes - NameReserveBytes - 4);  // not cut too short
   }
 }
 

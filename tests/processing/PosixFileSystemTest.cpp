@@ -14,12 +14,13 @@
 #include <sstream>
 #include <thread>
 
-#include "Encoding.h"
-#include "Naming.h"
-#include "Ports.h"
-#include "Run.h"
-#include "RunFakes.h"
-#include "TempFolder.h"
+#include "processing/Encoding.h"
+#include "processing/Naming.h"
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "processing/Run.h"
+#include "support/RunFakes.h"
+#include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {
@@ -31,54 +32,54 @@ using testing::TempFolder;
 const std::string FolderGb = "\xCE\xC4\xBC\xFE\xBC\xD0";
 const std::string FolderUtf8 = "\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9";
 
-std::string ReadDisk(const std::string& Utf8Path) {
-  std::ifstream In(Utf8Path, std::ios::binary);
-  std::ostringstream Out;
-  Out << In.rdbuf();
-  return Out.str();
+std::string ReadDisk(const std::string& utf8Path) {
+  std::ifstream in(utf8Path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
-void WriteDisk(const std::string& Utf8Path, const std::string& Bytes) {
-  std::ofstream(Utf8Path, std::ios::binary) << Bytes;
+void WriteDisk(const std::string& utf8Path, const std::string& bytes) {
+  std::ofstream(utf8Path, std::ios::binary) << bytes;
 }
 
-std::vector<std::string> Entries(const std::string& Utf8Folder) {
-  std::vector<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Utf8Folder))
-    Names.push_back(Entry.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
+std::vector<std::string> Entries(const std::string& utf8Folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(utf8Folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Makes a folder refuse new files for the length of a test: by its permissions, or for root,
 // whom permissions do not bind, by the file system's immutable flag.
 class UnwritableFolder {
  public:
-  explicit UnwritableFolder(const std::string& Utf8Folder) : folder_(Utf8Folder) {
+  explicit UnwritableFolder(const std::string& utf8Folder) : folder_(utf8Folder) {
     if (::geteuid() != 0) {
       fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
       errno_ = EACCES;
       return;
     }
-    const int Fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0) return;
-    int Flags = 0;
-    if (::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0) {
-      Flags |= FS_IMMUTABLE_FL;
-      if (::ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0) errno_ = EPERM;
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) errno_ = EPERM;
     }
-    ::close(Fd);
+    ::close(fd);
   }
   ~UnwritableFolder() {
     if (errno_ == EACCES) fs::permissions(folder_, fs::perms::owner_all);
     if (errno_ != EPERM) return;
-    const int Fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int Flags = 0;
-    if (Fd >= 0 && ::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0) {
-      Flags &= ~FS_IMMUTABLE_FL;
-      (void)::ioctl(Fd, FS_IOC_SETFLAGS, &Flags);
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     }
-    if (Fd >= 0) ::close(Fd);
+    if (fd >= 0) ::close(fd);
   }
   UnwritableFolder(const UnwritableFolder&) = delete;
   UnwritableFolder& operator=(const UnwritableFolder&) = delete;
@@ -94,217 +95,218 @@ class UnwritableFolder {
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Temp.Path().empty());
-    Root = *Utf8ToGb18030(Temp.Path());
-    fs::create_directory(Temp.Path() + "/" + FolderUtf8);
+    ASSERT_FALSE(temp_.Path().empty());
+    root_ = *Utf8ToGb18030(temp_.Path());
+    fs::create_directory(temp_.Path() + "/" + FolderUtf8);
   }
-  TempFolder Temp;
-  std::string Root;  // GB18030
-  PosixFileSystem Files;
+  TempFolder temp_;
+  std::string root_;  // GB18030
+  PosixFileSystem files_;
 };
 
 TEST_F(PosixFileSystemTest, ChineseFolderNamesReachTheDiskAsUtf8) {
-  const std::string Path = Root + "/" + FolderGb + "/\xB1\xEA\xCC\xE2.txt";  // 标题.txt
-  Files.SaveFile(Path, "abc\r\n");
-  const std::string OnDisk = Temp.Path() + "/" + FolderUtf8 + "/\xE6\xA0\x87\xE9\xA2\x98.txt";
-  EXPECT_EQ(ReadDisk(OnDisk), "abc\r\n");
-  EXPECT_EQ(Files.ReadFile(Path), "abc\r\n");
-  EXPECT_TRUE(Files.FileExists(Path));
-  EXPECT_EQ(Files.FileSize(Path), 5);
+  const std::string path = root_ + "/" + FolderGb + "/\xB1\xEA\xCC\xE2.txt";  // 标题.txt
+  files_.SaveFile(path, "abc\r\n");
+  const std::string onDisk = temp_.Path() + "/" + FolderUtf8 + "/\xE6\xA0\x87\xE9\xA2\x98.txt";
+  EXPECT_EQ(ReadDisk(onDisk), "abc\r\n");
+  EXPECT_EQ(files_.ReadFile(path), "abc\r\n");
+  EXPECT_TRUE(files_.FileExists(path));
+  EXPECT_EQ(files_.FileSize(path), 5);
 }
 
 TEST_F(PosixFileSystemTest, SaveReplacesWholeAndLeavesNoTemporaryFile) {
-  const std::string Folder = Temp.Path() + "/" + FolderUtf8;
-  WriteDisk(Folder + "/a.txt", std::string(10000, 'x'));
-  Files.SaveFile(Root + "/" + FolderGb + "/a.txt", "short");
-  EXPECT_EQ(ReadDisk(Folder + "/a.txt"), "short");
-  EXPECT_EQ(Entries(Folder), std::vector<std::string>{"a.txt"});
-  struct stat Info {};
-  ASSERT_EQ(::stat((Folder + "/a.txt").c_str(), &Info), 0);
-  const mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  EXPECT_EQ(Info.st_mode & 0777, 0666 & ~Mask);
+  const std::string folder = temp_.Path() + "/" + FolderUtf8;
+  WriteDisk(folder + "/a.txt", std::string(10000, 'x'));
+  files_.SaveFile(root_ + "/" + FolderGb + "/a.txt", "short");
+  EXPECT_EQ(ReadDisk(folder + "/a.txt"), "short");
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"a.txt"});
+  struct stat info {};
+  ASSERT_EQ(::stat((folder + "/a.txt").c_str(), &info), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(PosixFileSystemTest, FailedSavesNameTheFileAndLeaveNothingBehind) {
-  const std::string Folder = Temp.Path() + "/" + FolderUtf8;
-  fs::create_directory(Folder + "/taken.txt");
+  const std::string folder = temp_.Path() + "/" + FolderUtf8;
+  fs::create_directory(folder + "/taken.txt");
   const struct {
-    const char* Name;
-    std::string Path;
+    const char* name;
+    std::string path;
     int Errno;
-  } Cases[] = {
-      {"missing folder", Root + "/" + FolderGb + "/gone/a.txt", ENOENT},
-      {"a folder of that name", Root + "/" + FolderGb + "/taken.txt", EISDIR},
-      {"a name that is no GB18030 text", Root + "/" + FolderGb + "/a\x80.txt", EILSEQ},
+  } cases[] = {
+      {"missing folder", root_ + "/" + FolderGb + "/gone/a.txt", ENOENT},
+      {"a folder of that name", root_ + "/" + FolderGb + "/taken.txt", EISDIR},
+      {"a name that is no GB18030 text", root_ + "/" + FolderGb + "/a\x80.txt", EILSEQ},
   };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
     try {
-      Files.SaveFile(Case.Path, "x");
+      files_.SaveFile(testCase.path, "x");
       ADD_FAILURE() << "saved";
-    } catch (const FileError& Error) {
-      EXPECT_EQ(Error.What(), FileError::Action::Save);
-      EXPECT_EQ(Error.Errno(), Case.Errno);
-      EXPECT_EQ(Error.Path(), Case.Path);
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.What(), FileError::Action::Save);
+      EXPECT_EQ(error.Errno(), testCase.Errno);
+      EXPECT_EQ(error.Path(), testCase.path);
     }
   }
-  EXPECT_EQ(Entries(Folder), std::vector<std::string>{"taken.txt"});
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"taken.txt"});
 }
 
 TEST_F(PosixFileSystemTest, MessagesShowTheRealFileName) {
   try {
-    (void)Files.ReadFile(Root + "/" + FolderGb + "/none.htm");
+    (void)files_.ReadFile(root_ + "/" + FolderGb + "/none.htm");
     FAIL();
-  } catch (const FileError& Error) {
-    EXPECT_EQ(Error.Message(), "Cannot open file \"" + Temp.Path() + "/" + FolderUtf8 +
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Message(), "Cannot open file \"" + temp_.Path() + "/" + FolderUtf8 +
                                    "/none.htm\" for reading: No such file or directory");
   }
 }
 
 TEST_F(PosixFileSystemTest, ReadingAFolderFails) {
   try {
-    (void)Files.ReadFile(Root + "/" + FolderGb);
+    (void)files_.ReadFile(root_ + "/" + FolderGb);
     FAIL();
-  } catch (const FileError& Error) {
-    EXPECT_EQ(Error.Errno(), EISDIR);
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Errno(), EISDIR);
   }
 }
 
 TEST_F(PosixFileSystemTest, ExistsIsTrueOnlyForAFile) {
-  WriteDisk(Temp.Path() + "/f", "x");
-  EXPECT_TRUE(Files.FileExists(Root + "/f"));
-  EXPECT_FALSE(Files.FileExists(Root + "/" + FolderGb));
-  EXPECT_FALSE(Files.FileExists(Root + "/none"));
-  EXPECT_FALSE(Files.FileExists(""));
+  WriteDisk(temp_.Path() + "/f", "x");
+  EXPECT_TRUE(files_.FileExists(root_ + "/f"));
+  EXPECT_FALSE(files_.FileExists(root_ + "/" + FolderGb));
+  EXPECT_FALSE(files_.FileExists(root_ + "/none"));
+  EXPECT_FALSE(files_.FileExists(""));
 }
 
 TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
-  WriteDisk(Temp.Path() + "/a", "A");
-  WriteDisk(Temp.Path() + "/b", "B");
-  EXPECT_EQ(Files.RenameNoReplace(Root + "/a", Root + "/b"), RenameResult::TargetExists);
-  EXPECT_EQ(Files.RenameNoReplace(Root + "/a", Root + "/" + FolderGb), RenameResult::TargetExists);
-  EXPECT_EQ(ReadDisk(Temp.Path() + "/a"), "A");
-  EXPECT_EQ(ReadDisk(Temp.Path() + "/b"), "B");
-  EXPECT_EQ(Files.RenameNoReplace(Root + "/a", Root + "/" + FolderGb + "/c"),
+  WriteDisk(temp_.Path() + "/a", "A");
+  WriteDisk(temp_.Path() + "/b", "B");
+  EXPECT_EQ(files_.RenameNoReplace(root_ + "/a", root_ + "/b"), RenameResult::TargetExists);
+  EXPECT_EQ(files_.RenameNoReplace(root_ + "/a", root_ + "/" + FolderGb),
+            RenameResult::TargetExists);
+  EXPECT_EQ(ReadDisk(temp_.Path() + "/a"), "A");
+  EXPECT_EQ(ReadDisk(temp_.Path() + "/b"), "B");
+  EXPECT_EQ(files_.RenameNoReplace(root_ + "/a", root_ + "/" + FolderGb + "/c"),
             RenameResult::Renamed);
-  EXPECT_EQ(ReadDisk(Temp.Path() + "/" + FolderUtf8 + "/c"), "A");
-  EXPECT_FALSE(fs::exists(Temp.Path() + "/a"));
+  EXPECT_EQ(ReadDisk(temp_.Path() + "/" + FolderUtf8 + "/c"), "A");
+  EXPECT_FALSE(fs::exists(temp_.Path() + "/a"));
   try {
-    (void)Files.RenameNoReplace(Root + "/a", Root + "/d");
+    (void)files_.RenameNoReplace(root_ + "/a", root_ + "/d");
     FAIL();
-  } catch (const FileError& Error) {
-    EXPECT_EQ(Error.What(), FileError::Action::Rename);
-    EXPECT_EQ(Error.Errno(), ENOENT);
-    EXPECT_EQ(Error.NewPath(), Root + "/d");
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.What(), FileError::Action::Rename);
+    EXPECT_EQ(error.Errno(), ENOENT);
+    EXPECT_EQ(error.NewPath(), root_ + "/d");
   }
 }
 
 TEST_F(PosixFileSystemTest, AnUnwritableFolderRefusesTheSave) {
-  const std::string Folder = Temp.Path() + "/" + FolderUtf8;
-  const UnwritableFolder Locked(Folder);
-  if (!Locked.Done()) GTEST_SKIP() << "cannot make a folder unwritable here";
+  const std::string folder = temp_.Path() + "/" + FolderUtf8;
+  const UnwritableFolder locked(folder);
+  if (!locked.Done()) GTEST_SKIP() << "cannot make a folder unwritable here";
   try {
-    Files.SaveFile(Root + "/" + FolderGb + "/a.txt", "x");
+    files_.SaveFile(root_ + "/" + FolderGb + "/a.txt", "x");
     FAIL();
-  } catch (const FileError& Error) {
-    EXPECT_EQ(Error.Errno(), Locked.Errno());
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Errno(), locked.Errno());
   }
 }
 
 TEST_F(PosixFileSystemTest, ABatchEndsAtAnUnwritableFolderWithEarlierResultsKept) {
-  const std::string Open = Temp.Path() + "/open";
-  const std::string Locked = Temp.Path() + "/" + FolderUtf8;
-  fs::create_directory(Open);
-  WriteDisk(Open + "/a.txt", "A\r\n");
-  WriteDisk(Locked + "/b.txt", "B\r\n");
-  WriteDisk(Open + "/c.txt", "C\r\n");
-  const UnwritableFolder Lock(Locked);
-  if (!Lock.Done()) GTEST_SKIP() << "cannot make a folder unwritable here";
-  SharedState State;
-  for (const char* Path : {"/open/a.txt", "/b.txt", "/open/c.txt"}) {
-    const std::string Folder = std::string(Path) == "/b.txt" ? "/" + FolderGb : "";
-    State.AddFile(Root + Folder + Path, 3);
+  const std::string open = temp_.Path() + "/open";
+  const std::string locked = temp_.Path() + "/" + FolderUtf8;
+  fs::create_directory(open);
+  WriteDisk(open + "/a.txt", "A\r\n");
+  WriteDisk(locked + "/b.txt", "B\r\n");
+  WriteDisk(open + "/c.txt", "C\r\n");
+  const UnwritableFolder lock(locked);
+  if (!lock.Done()) GTEST_SKIP() << "cannot make a folder unwritable here";
+  SharedState state;
+  for (const char* path : {"/open/a.txt", "/b.txt", "/open/c.txt"}) {
+    const std::string folder = std::string(path) == "/b.txt" ? "/" + FolderGb : "";
+    state.AddFile(root_ + folder + path, 3);
   }
-  ProcessingOptions Options;
-  Options.Mode = OutputMode::Batch;
-  Options.Flags.CheckBoxDelX = Options.Flags.CheckBoxChap = Options.Flags.CheckBoxAddLnSP = false;
-  testing::RecordingLog Log;
-  testing::RecordingEditor Editor;
-  const RunOutcome Outcome = NStartRunClick(State, Options, Log, Editor, Files);
-  EXPECT_FALSE(Outcome.Completed);
-  EXPECT_EQ(Outcome.ErrorMessage,
-            "Cannot create file \"" + Locked + "/B.txt\": " + std::strerror(Lock.Errno()));
-  ASSERT_EQ(Outcome.Saved.size(), 1u);
-  EXPECT_EQ(ReadDisk(Open + "/A.txt"), "A\r\n");
-  EXPECT_FALSE(fs::exists(Open + "/C.txt"));
-  EXPECT_EQ(Entries(Locked), std::vector<std::string>{"b.txt"});  // no temporary file left
-  EXPECT_EQ(Log.Lines.back(), "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + State.FileList[1]);
+  ProcessingOptions options;
+  options.mode = OutputMode::Batch;
+  options.flags.deleteUseless = options.flags.smartParagraphs = options.flags.indent = false;
+  testing::RecordingLog log;
+  testing::RecordingEditor editor;
+  const RunOutcome outcome = RunConversion(state, options, log, editor, files_);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage,
+            "Cannot create file \"" + locked + "/B.txt\": " + std::strerror(lock.Errno()));
+  ASSERT_EQ(outcome.saved.size(), 1u);
+  EXPECT_EQ(ReadDisk(open + "/A.txt"), "A\r\n");
+  EXPECT_FALSE(fs::exists(open + "/C.txt"));
+  EXPECT_EQ(Entries(locked), std::vector<std::string>{"b.txt"});  // no temporary file left
+  EXPECT_EQ(log.lines.back(), "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + state.fileList[1]);
 }
 
 TEST_F(PosixFileSystemTest, ASaveThroughALinkKeepsTheLink) {
-  const std::string Folder = Temp.Path() + "/" + FolderUtf8;
-  WriteDisk(Folder + "/target.txt", "old");
-  fs::create_symlink(Folder + "/target.txt", Temp.Path() + "/link.txt");
-  Files.SaveFile(Root + "/link.txt", "new");
-  EXPECT_TRUE(fs::is_symlink(Temp.Path() + "/link.txt"));
-  EXPECT_EQ(ReadDisk(Folder + "/target.txt"), "new");
-  EXPECT_EQ(Entries(Folder), std::vector<std::string>{"target.txt"});
+  const std::string folder = temp_.Path() + "/" + FolderUtf8;
+  WriteDisk(folder + "/target.txt", "old");
+  fs::create_symlink(folder + "/target.txt", temp_.Path() + "/link.txt");
+  files_.SaveFile(root_ + "/link.txt", "new");
+  EXPECT_TRUE(fs::is_symlink(temp_.Path() + "/link.txt"));
+  EXPECT_EQ(ReadDisk(folder + "/target.txt"), "new");
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"target.txt"});
 }
 
 TEST_F(PosixFileSystemTest, AReplacedFileKeepsItsPermissions) {
-  const std::string Path = Temp.Path() + "/a.txt";
-  WriteDisk(Path, "old");
-  fs::permissions(Path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  Files.SaveFile(Root + "/a.txt", "new");
-  EXPECT_EQ(ReadDisk(Path), "new");
-  EXPECT_EQ(fs::status(Path).permissions(),
+  const std::string path = temp_.Path() + "/a.txt";
+  WriteDisk(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  files_.SaveFile(root_ + "/a.txt", "new");
+  EXPECT_EQ(ReadDisk(path), "new");
+  EXPECT_EQ(fs::status(path).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(PosixFileSystemTest, APipeIsWrittenInPlaceNotReplaced) {
   // Renaming a file over a device or pipe would replace the node itself (-o /dev/stdout).
-  const std::string Pipe = Temp.Path() + "/pipe";
-  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  const std::string pipe = temp_.Path() + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::string Got;
-  std::thread Reader([&] {
+  std::thread reader([&] {
     // Gives up after ten seconds, so a save that misses the pipe fails instead of hanging.
-    const int Fd = ::open(Pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    char Buffer[256];
-    pollfd Wait{Fd, POLLIN, 0};
-    while (Fd >= 0 && ::poll(&Wait, 1, 10000) > 0) {
-      const ssize_t Got1 = ::read(Fd, Buffer, sizeof Buffer);
-      if (Got1 > 0) {
-        Got.append(Buffer, static_cast<std::size_t>(Got1));
-      } else if (Got1 == 0 || errno != EAGAIN) {
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char buffer[256];
+    pollfd wait{fd, POLLIN, 0};
+    while (fd >= 0 && ::poll(&wait, 1, 10000) > 0) {
+      const ssize_t got1 = ::read(fd, buffer, sizeof buffer);
+      if (got1 > 0) {
+        Got.append(buffer, static_cast<std::size_t>(got1));
+      } else if (got1 == 0 || errno != EAGAIN) {
         break;
       }
     }
-    if (Fd >= 0) ::close(Fd);
+    if (fd >= 0) ::close(fd);
   });
-  Files.SaveFile(Root + "/pipe", "through the pipe");
-  Reader.join();
+  files_.SaveFile(root_ + "/pipe", "through the pipe");
+  reader.join();
   EXPECT_EQ(Got, "through the pipe");
-  EXPECT_EQ(fs::status(Pipe).type(), fs::file_type::fifo);
-  EXPECT_EQ(Entries(Temp.Path()), (std::vector<std::string>{"pipe", FolderUtf8}));
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  EXPECT_EQ(Entries(temp_.Path()), (std::vector<std::string>{"pipe", FolderUtf8}));
 }
 
 TEST_F(PosixFileSystemTest, BatchSaveInAChineseFolderKeepsEveryEarlierFile) {
-  const std::string Folder = Temp.Path() + "/" + FolderUtf8;
+  const std::string folder = temp_.Path() + "/" + FolderUtf8;
   // 标题.txt exists already, and so does its first backup name.
-  WriteDisk(Folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt", "first");
-  WriteDisk(Folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old", "older");
-  SharedState State;
-  State.AddFile(Root + "/" + FolderGb + "/page.htm", 0);
-  ProcessingOptions Options;
-  Options.Mode = OutputMode::Batch;
-  BatchSave Saver(Files);
-  const SavedResult Saved = Saver.Save("\xB1\xEA\xCC\xE2\r\nbody", State, Options, 0);
-  EXPECT_EQ(Saved.Name, Root + "/" + FolderGb + "/\xB1\xEA\xCC\xE2.txt");
-  EXPECT_EQ(Saved.Backup, Saved.Name + ".old.1");
-  EXPECT_EQ(ReadDisk(Folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt"), "\xB1\xEA\xCC\xE2\r\nbody\r\n");
-  EXPECT_EQ(ReadDisk(Folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old"), "older");
-  EXPECT_EQ(ReadDisk(Folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old.1"), "first");
+  WriteDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt", "first");
+  WriteDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old", "older");
+  SharedState state;
+  state.AddFile(root_ + "/" + FolderGb + "/page.htm", 0);
+  ProcessingOptions options;
+  options.mode = OutputMode::Batch;
+  BatchSave saver(files_);
+  const SavedResult saved = saver.Save("\xB1\xEA\xCC\xE2\r\nbody", state, options, 0);
+  EXPECT_EQ(saved.name, root_ + "/" + FolderGb + "/\xB1\xEA\xCC\xE2.txt");
+  EXPECT_EQ(saved.backup, saved.name + ".old.1");
+  EXPECT_EQ(ReadDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt"), "\xB1\xEA\xCC\xE2\r\nbody\r\n");
+  EXPECT_EQ(ReadDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old"), "older");
+  EXPECT_EQ(ReadDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old.1"), "first");
 }
 
 }  // namespace

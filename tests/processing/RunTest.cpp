@@ -2,9 +2,10 @@
 
 #include <new>
 
-#include "Global.h"
-#include "Run.h"
-#include "RunFakes.h"
+#include "engine/HtmlToText.h"
+#include "processing/Run.h"
+#include "support/MemoryFileSystem.h"
+#include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {
@@ -30,130 +31,130 @@ const std::string FormattingLine =
     "\xBF\xAA\xCA\xBC\xB6\xD4\xCE\xC4\xB1\xBE\xBD\xF8\xD0\xD0\xC5\xC5\xB0\xE6\xB4\xA6\xC0\xED...";
 
 // 正在处理：PATH, after a line break
-std::string Processing(const std::string& Path) {
-  return "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + Path;
+std::string Processing(const std::string& path) {
+  return "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + path;
 }
 // 处理完成，已删除 N 个字节。
-std::string Done(const std::string& N) {
-  return "\xB4\xA6\xC0\xED\xCD\xEA\xB3\xC9\xA3\xAC\xD2\xD1\xC9\xBE\xB3\xFD " + N +
+std::string Done(const std::string& n) {
+  return "\xB4\xA6\xC0\xED\xCD\xEA\xB3\xC9\xA3\xAC\xD2\xD1\xC9\xBE\xB3\xFD " + n +
          " \xB8\xF6\xD7\xD6\xBD\xDA\xA1\xA3";
 }
 // 文件处理统计信息：（共计 N 个文件）
-std::string StatsCount(const std::string& N) {
+std::string StatsCount(const std::string& n) {
   return "\xCE\xC4\xBC\xFE\xB4\xA6\xC0\xED\xCD\xB3\xBC\xC6\xD0\xC5\xCF\xA2\xA3\xBA\xA3\xA8\xB9\xB2"
          "\xBC\xC6 " +
-         N + " \xB8\xF6\xCE\xC4\xBC\xFE\xA3\xA9";
+         n + " \xB8\xF6\xCE\xC4\xBC\xFE\xA3\xA9";
 }
 // 原文件大小总计： N byte（K KB）
-std::string StatsBefore(const std::string& N, const std::string& K) {
-  return "\xD4\xAD\xCE\xC4\xBC\xFE\xB4\xF3\xD0\xA1\xD7\xDC\xBC\xC6\xA3\xBA " + N + " byte\xA3\xA8" +
-         K + " KB\xA3\xA9";
+std::string StatsBefore(const std::string& n, const std::string& k) {
+  return "\xD4\xAD\xCE\xC4\xBC\xFE\xB4\xF3\xD0\xA1\xD7\xDC\xBC\xC6\xA3\xBA " + n + " byte\xA3\xA8" +
+         k + " KB\xA3\xA9";
 }
 // 转换后大小总计： N byte（K KB）
-std::string StatsAfter(const std::string& N, const std::string& K) {
-  return "\xD7\xAA\xBB\xBB\xBA\xF3\xB4\xF3\xD0\xA1\xD7\xDC\xBC\xC6\xA3\xBA " + N + " byte\xA3\xA8" +
-         K + " KB\xA3\xA9";
+std::string StatsAfter(const std::string& n, const std::string& k) {
+  return "\xD7\xAA\xBB\xBB\xBA\xF3\xB4\xF3\xD0\xA1\xD7\xDC\xBC\xC6\xA3\xBA " + n + " byte\xA3\xA8" +
+         k + " KB\xA3\xA9";
 }
 // 共删除 N 个字节（K KB）,压缩率为 R %
-std::string StatsDeleted(const std::string& N, const std::string& K, const std::string& R) {
-  return "\xB9\xB2\xC9\xBE\xB3\xFD " + N + " \xB8\xF6\xD7\xD6\xBD\xDA\xA3\xA8" + K +
-         " KB\xA3\xA9,\xD1\xB9\xCB\xF5\xC2\xCA\xCE\xAA " + R + " %";
+std::string StatsDeleted(const std::string& n, const std::string& k, const std::string& r) {
+  return "\xB9\xB2\xC9\xBE\xB3\xFD " + n + " \xB8\xF6\xD7\xD6\xBD\xDA\xA3\xA8" + k +
+         " KB\xA3\xA9,\xD1\xB9\xCB\xF5\xC2\xCA\xCE\xAA " + r + " %";
 }
 // 转换后文件：A KB（原文件：B KB）
-std::string Status(const std::string& After, const std::string& Before) {
-  return "\xD7\xAA\xBB\xBB\xBA\xF3\xCE\xC4\xBC\xFE\xA3\xBA" + After +
+std::string Status(const std::string& after, const std::string& before) {
+  return "\xD7\xAA\xBB\xBB\xBA\xF3\xCE\xC4\xBC\xFE\xA3\xBA" + after +
          " KB\xA3\xA8\xD4\xAD\xCE\xC4"
          "\xBC\xFE\xA3\xBA" +
-         Before + " KB\xA3\xA9";
+         before + " KB\xA3\xA9";
 }
 
 ProcessingFlags NoFormatting() {
-  ProcessingFlags Flags;
-  Flags.CheckBoxDelX = Flags.CheckBoxChap = Flags.CheckBoxAddLnSP = false;
-  return Flags;
+  ProcessingFlags flags;
+  flags.deleteUseless = flags.smartParagraphs = flags.indent = false;
+  return flags;
 }
 
 ProcessingFlags IndentOnly() {
-  ProcessingFlags Flags;
-  Flags.CheckBoxDelX = Flags.CheckBoxChap = false;
-  return Flags;
+  ProcessingFlags flags;
+  flags.deleteUseless = flags.smartParagraphs = false;
+  return flags;
 }
 
 // One run over files held in memory.
 struct RunFixture {
-  MemoryFileSystem Files;
-  SharedState State;
-  ProcessingOptions Options;
-  RecordingLog Log;
-  RecordingEditor Editor;
+  MemoryFileSystem files;
+  SharedState state;
+  ProcessingOptions options;
+  RecordingLog log;
+  RecordingEditor editor;
 
-  RunFixture() { Files.Folders = {"/d"}; }
-  void AddFile(const std::string& Path, const std::string& Bytes) {
-    Files.Files[Path] = Bytes;
-    State.AddFile(Path, static_cast<std::int64_t>(Bytes.size()));
+  RunFixture() { files.folders = {"/d"}; }
+  void AddFile(const std::string& path, const std::string& bytes) {
+    files.files[path] = bytes;
+    state.AddFile(path, static_cast<std::int64_t>(bytes.size()));
   }
-  RunOutcome Run() { return NStartRunClick(State, Options, Log, Editor, Files); }
+  RunOutcome Run() { return RunConversion(state, options, log, editor, files); }
 };
 
-TEST(NStartRunClick, AnEmptyListOnlyForcesTheFont) {
-  for (OutputMode Mode : {OutputMode::Merge, OutputMode::Batch}) {
-    RunFixture F;
-    F.Options.Mode = Mode;
-    F.Editor.Content = "kept";
-    const RunOutcome Outcome = F.Run();
-    EXPECT_TRUE(Outcome.Completed);
-    EXPECT_EQ(F.Editor.Events, Lines{"fix"});
-    EXPECT_TRUE(F.Log.Events.empty());
-    EXPECT_EQ(F.Editor.Content, "kept");
+TEST(RunConversion, AnEmptyListOnlyForcesTheFont) {
+  for (OutputMode mode : {OutputMode::Merge, OutputMode::Batch}) {
+    RunFixture f;
+    f.options.mode = mode;
+    f.editor.content = "kept";
+    const RunOutcome outcome = f.Run();
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(f.editor.events, Lines{"fix"});
+    EXPECT_TRUE(f.log.events.empty());
+    EXPECT_EQ(f.editor.content, "kept");
   }
 }
 
-TEST(NStartRunClick, MergeRunLogsEveryLineByteForByte) {
-  RunFixture F;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/a.txt", "a\nb");     // loaded as a CR LF b CR LF: 6 bytes
-  F.AddFile("/d/b.txt", "xyz\r\n");  // 5 bytes
-  F.Editor.Content = "old";
-  const RunOutcome Outcome = F.Run();
-  ASSERT_TRUE(Outcome.Completed);
-  EXPECT_EQ(F.Log.Lines,
+TEST(RunConversion, MergeRunLogsEveryLineByteForByte) {
+  RunFixture f;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", "a\nb");     // loaded as a CR LF b CR LF: 6 bytes
+  f.AddFile("/d/b.txt", "xyz\r\n");  // 5 bytes
+  f.editor.content = "old";
+  const RunOutcome outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
+  EXPECT_EQ(f.log.lines,
             (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"), Processing("/d/b.txt"),
                    Done("0"), "", EndLine, "", StatsCount("2"), StatsBefore("11", "0.0"),
                    StatsAfter("11", "0.0"), StatsDeleted("0", "0.0", "100.0")}));
-  EXPECT_EQ(F.Editor.Content, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
-  EXPECT_EQ(F.Editor.Status, Status("0.0", "0.0"));
-  EXPECT_EQ(F.Editor.Events, (Lines{"fix", "fix", "set", "fix", "status"}));
-  EXPECT_TRUE(F.State.WorkList.Empty());
-  EXPECT_EQ(F.State.CurrentFileName, "/d/b.txt");
-  EXPECT_EQ(F.State.FileCount, 2);  // the list stays
+  EXPECT_EQ(f.editor.content, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
+  EXPECT_EQ(f.editor.status, Status("0.0", "0.0"));
+  EXPECT_EQ(f.editor.events, (Lines{"fix", "fix", "set", "fix", "status"}));
+  EXPECT_TRUE(f.state.workList.Empty());
+  EXPECT_EQ(f.state.currentFileName, "/d/b.txt");
+  EXPECT_EQ(f.state.fileCount, 2);  // the list stays
 }
 
-TEST(NStartRunClick, ProgressStepsAndTheEstimate) {
-  RunFixture F;
-  F.Options.Flags = IndentOnly();
-  F.AddFile("/d/a.txt", "ab\r\ncd");
-  F.AddFile("/d/b.txt", std::string(51200, 'a') + "\xA1\xA3\r\n" + "z");  // two chunks
-  (void)F.Run();
+TEST(RunConversion, ProgressStepsAndTheEstimate) {
+  RunFixture f;
+  f.options.flags = IndentOnly();
+  f.AddFile("/d/a.txt", "ab\r\ncd");
+  f.AddFile("/d/b.txt", std::string(51200, 'a') + "\xA1\xA3\r\n" + "z");  // two chunks
+  (void)f.Run();
   // 2 items x estimate 2 x 3 with formatting; the bar starts at 1.
-  EXPECT_EQ(F.Log.Events[0], "show");
-  EXPECT_EQ(F.Log.Events[1], "max 12");
-  EXPECT_EQ(F.Log.Events[2], "pos 1");
+  EXPECT_EQ(f.log.events[0], "show");
+  EXPECT_EQ(f.log.events[1], "max 12");
+  EXPECT_EQ(f.log.events[2], "pos 1");
   // 3 steps per item, 3 per chunk: 3 + 3 for a.txt, 3 + 6 for b.txt.
-  EXPECT_EQ(F.Log.Steps, 15);
-  EXPECT_EQ(F.Log.Events.back(), "line");
-  EXPECT_EQ(F.Log.Position, 0);  // back to 0 at the end
-  EXPECT_EQ(F.Log.Lines[3], FormattingLine);
+  EXPECT_EQ(f.log.steps, 15);
+  EXPECT_EQ(f.log.events.back(), "line");
+  EXPECT_EQ(f.log.position, 0);  // back to 0 at the end
+  EXPECT_EQ(f.log.lines[3], FormattingLine);
   // "ab CR LF cd" became "ab CR LF 　　cd CR LF 　　": 8 bytes more.
-  EXPECT_EQ(F.Log.Lines[4], Done("-8"));
+  EXPECT_EQ(f.log.lines[4], Done("-8"));
 }
 
-TEST(NStartRunClick, OrderOfLogLinesAndProgressSteps) {
+TEST(RunConversion, OrderOfLogLinesAndProgressSteps) {
   // One web page with formatting: a step after loading, after the web-page stage, three for
   // its one chunk and one at its end; the bar returns to 0 before the statistics.
-  RunFixture F;
-  F.AddFile("/d/p.htm", "<title>T</title>text");
-  ASSERT_TRUE(F.Run().Completed);
-  EXPECT_EQ(F.Log.Events,
+  RunFixture f;
+  f.AddFile("/d/p.htm", "<title>T</title>text");
+  ASSERT_TRUE(f.Run().completed);
+  EXPECT_EQ(f.log.events,
             (Lines{"show", "max 6", "pos 1", "line", "line",     // "", start line
                    "line", "step",                               // processing; loaded
                    "line", "step",                               // web page; converted
@@ -161,88 +162,89 @@ TEST(NStartRunClick, OrderOfLogLinesAndProgressSteps) {
                    "line", "step",                               // bytes removed; item end
                    "line", "line",  "pos 0",                     // "", end line
                    "line", "line",  "line",  "line", "line"}));  // "", four statistics
-  EXPECT_EQ(F.Log.Lines[2], Processing("/d/p.htm"));
-  EXPECT_EQ(F.Log.Lines[3], WebPageLine);
-  EXPECT_EQ(F.Log.Lines[4], FormattingLine);
-  EXPECT_EQ(F.Editor.Events, (Lines{"fix", "fix", "set", "fix", "status"}));
+  EXPECT_EQ(f.log.lines[2], Processing("/d/p.htm"));
+  EXPECT_EQ(f.log.lines[3], WebPageLine);
+  EXPECT_EQ(f.log.lines[4], FormattingLine);
+  EXPECT_EQ(f.editor.events, (Lines{"fix", "fix", "set", "fix", "status"}));
 }
 
-TEST(NStartRunClick, ProgressEstimateTable) {
+TEST(RunConversion, ProgressEstimateTable) {
   const struct {
-    std::int32_t TotalKB, Items;
-    bool Formatting;
-    std::int32_t Expected;
-  } Cases[] = {
+    std::int32_t totalKb, items;
+    bool formatting;
+    std::int32_t expected;
+  } cases[] = {
       {100, 2, false, 2},  // 50.0 per item is not more than 50
       {125, 1, false, 2},  // 2.5 rounds to the even 2
       {175, 1, false, 4},  // 3.5 rounds to 4
       {100, 2, true, 6},  {125, 1, true, 6}, {175, 1, true, 12},
       {0, 1, false, 2},   {51, 1, false, 1},
   };
-  for (const auto& Case : Cases) {
-    EXPECT_EQ(ProgressEstimate(Case.TotalKB, Case.Items, Case.Formatting), Case.Expected)
-        << Case.TotalKB << " KB, " << Case.Items << " items";
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(ProgressEstimate(testCase.totalKb, testCase.items, testCase.formatting),
+              testCase.expected)
+        << testCase.totalKb << " KB, " << testCase.items << " items";
   }
 }
 
-TEST(NStartRunClick, AProgressMaximumBeyond32BitsStaysFull) {
+TEST(RunConversion, AProgressMaximumBeyond32BitsStaysFull) {
   // 100 items reckoned at 2,000,000,000 KB / 50 x 3 steps each: far beyond the bar's range.
-  RunFixture F;
-  for (int I = 0; I < 100; ++I) F.State.AddFile("", 0);
-  F.State.TotalKB = 2000000000;
-  ASSERT_TRUE(F.Run().Completed);
-  EXPECT_EQ(F.Log.Events[1], "max 2147483647");
+  RunFixture f;
+  for (int i = 0; i < 100; ++i) f.state.AddFile("", 0);
+  f.state.totalKb = 2000000000;
+  ASSERT_TRUE(f.Run().completed);
+  EXPECT_EQ(f.log.events[1], "max 2147483647");
 }
 
-TEST(NStartRunClick, TheTitleAndNameOfTheLastItemStay) {
-  RunFixture F;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/page.htm", "<title>T</title>");
-  F.AddFile("/d/notes.txt", "plain");
-  ASSERT_TRUE(F.Run().Completed);
-  EXPECT_EQ(F.State.CurrentFileName, "/d/notes.txt");
-  EXPECT_EQ(F.State.PageTitle, "");  // emptied for the last item, which is no web page
+TEST(RunConversion, TheTitleAndNameOfTheLastItemStay) {
+  RunFixture f;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/page.htm", "<title>T</title>");
+  f.AddFile("/d/notes.txt", "plain");
+  ASSERT_TRUE(f.Run().completed);
+  EXPECT_EQ(f.state.currentFileName, "/d/notes.txt");
+  EXPECT_EQ(f.state.pageTitle, "");  // emptied for the last item, which is no web page
 }
 
-TEST(NStartRunClick, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
+TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
   // Stands for a file too large to hold: reading it fails for want of memory.
   class HugeFile final : public FileSystemPort {
    public:
-    MemoryFileSystem Inner;
-    [[nodiscard]] std::string ReadFile(std::string_view Path) override {
-      if (Path == "/d/huge.txt") throw std::bad_alloc();
-      return Inner.ReadFile(Path);
+    MemoryFileSystem inner;
+    [[nodiscard]] std::string ReadFile(std::string_view path) override {
+      if (path == "/d/huge.txt") throw std::bad_alloc();
+      return inner.ReadFile(path);
     }
-    void SaveFile(std::string_view Path, std::string_view Bytes) override {
-      Inner.SaveFile(Path, Bytes);
+    void SaveFile(std::string_view path, std::string_view bytes) override {
+      inner.SaveFile(path, bytes);
     }
-    [[nodiscard]] bool FileExists(std::string_view Path) override { return Inner.FileExists(Path); }
-    RenameResult RenameNoReplace(std::string_view From, std::string_view To) override {
-      return Inner.RenameNoReplace(From, To);
+    [[nodiscard]] bool FileExists(std::string_view path) override { return inner.FileExists(path); }
+    RenameResult RenameNoReplace(std::string_view from, std::string_view to) override {
+      return inner.RenameNoReplace(from, to);
     }
-    [[nodiscard]] std::int64_t FileSize(std::string_view Path) override {
-      return Inner.FileSize(Path);
+    [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
+      return inner.FileSize(path);
     }
-  } Files;
-  Files.Inner.Files["/d/a.txt"] = "A";
-  SharedState State;
-  State.AddFile("/d/a.txt", 1);
-  State.AddFile("/d/huge.txt", 0);
-  RecordingLog Log;
-  RecordingEditor Editor;
-  Editor.Content = "kept";
-  const RunOutcome Outcome = NStartRunClick(State, ProcessingOptions{}, Log, Editor, Files);
-  EXPECT_FALSE(Outcome.Completed);
-  EXPECT_EQ(Outcome.ErrorMessage, "Cannot process file \"/d/huge.txt\": Cannot allocate memory");
-  EXPECT_EQ(Log.Lines.back(), Processing("/d/huge.txt"));
-  EXPECT_EQ(Editor.Content, "kept");
+  } files;
+  files.inner.files["/d/a.txt"] = "A";
+  SharedState state;
+  state.AddFile("/d/a.txt", 1);
+  state.AddFile("/d/huge.txt", 0);
+  RecordingLog log;
+  RecordingEditor editor;
+  editor.content = "kept";
+  const RunOutcome outcome = RunConversion(state, ProcessingOptions{}, log, editor, files);
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage, "Cannot process file \"/d/huge.txt\": Cannot allocate memory");
+  EXPECT_EQ(log.lines.back(), Processing("/d/huge.txt"));
+  EXPECT_EQ(editor.content, "kept");
 }
 
-TEST(NStartRunClick, StatisticsRoundHalfEven) {
+TEST(RunConversion, StatisticsRoundHalfEven) {
   const struct {
-    std::int64_t Before, After;
-    double DeletedKB, KBBefore, KBAfter, Ratio;
-  } Cases[] = {
+    std::int64_t before, after;
+    double deletedKb, kbBefore, kbAfter, ratio;
+  } cases[] = {
       {10240, 5120, 5.0, 10.0, 5.0, 50.0},
       {256, 256, 0.0, 0.2, 0.2, 100.0},     // 2.5 tenths round to 2
       {768, 768, 0.0, 0.8, 0.8, 100.0},     // 7.5 tenths round to 8
@@ -252,59 +254,60 @@ TEST(NStartRunClick, StatisticsRoundHalfEven) {
       {0, 0, 0.0, 0.0, 0.0, 0.0},  // nothing before: a defined ratio
       {0, 10, 0.0, 0.0, 0.0, 0.0},
   };
-  for (const auto& Case : Cases) {
-    const RunStatistics Stats = ComputeRunStatistics(Case.Before, Case.After);
-    EXPECT_DOUBLE_EQ(Stats.DeletedKB, Case.DeletedKB) << Case.Before << " -> " << Case.After;
-    EXPECT_DOUBLE_EQ(Stats.KBBefore, Case.KBBefore);
-    EXPECT_DOUBLE_EQ(Stats.KBAfter, Case.KBAfter);
-    EXPECT_DOUBLE_EQ(Stats.Ratio, Case.Ratio);
+  for (const auto& testCase : cases) {
+    const RunStatistics stats = ComputeRunStatistics(testCase.before, testCase.after);
+    EXPECT_DOUBLE_EQ(stats.deletedKb, testCase.deletedKb)
+        << testCase.before << " -> " << testCase.after;
+    EXPECT_DOUBLE_EQ(stats.kbBefore, testCase.kbBefore);
+    EXPECT_DOUBLE_EQ(stats.kbAfter, testCase.kbAfter);
+    EXPECT_DOUBLE_EQ(stats.ratio, testCase.ratio);
   }
 }
 
-TEST(NStartRunClick, KilobyteFiguresInTheLog) {
-  RunFixture F;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/a.txt", std::string(254, 'x') + "\r\n");  // 256 bytes
-  ASSERT_TRUE(F.Run().Completed);
-  EXPECT_EQ(F.Log.Lines[8], StatsBefore("256", "0.2"));
-  EXPECT_EQ(F.Log.Lines[9], StatsAfter("256", "0.2"));
-  EXPECT_EQ(F.Log.Lines[10], StatsDeleted("0", "0.0", "100.0"));
-  EXPECT_EQ(F.Editor.Status, Status("0.2", "0.2"));
+TEST(RunConversion, KilobyteFiguresInTheLog) {
+  RunFixture f;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", std::string(254, 'x') + "\r\n");  // 256 bytes
+  ASSERT_TRUE(f.Run().completed);
+  EXPECT_EQ(f.log.lines[8], StatsBefore("256", "0.2"));
+  EXPECT_EQ(f.log.lines[9], StatsAfter("256", "0.2"));
+  EXPECT_EQ(f.log.lines[10], StatsDeleted("0", "0.0", "100.0"));
+  EXPECT_EQ(f.editor.status, Status("0.2", "0.2"));
 }
 
-TEST(NStartRunClick, OnlyEmptyTextsGiveADefinedRatio) {
-  RunFixture F;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/a.txt", "");
-  F.AddFile("/d/b.txt", std::string("\0abc", 4));  // ends at its NUL: empty
-  ASSERT_TRUE(F.Run().Completed);
-  EXPECT_EQ(F.Log.Lines.back(), StatsDeleted("0", "0.0", "0.0"));
-  EXPECT_EQ(F.Editor.Content, "\r\n\r\n\r\n\r\n");
+TEST(RunConversion, OnlyEmptyTextsGiveADefinedRatio) {
+  RunFixture f;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", "");
+  f.AddFile("/d/b.txt", std::string("\0abc", 4));  // ends at its NUL: empty
+  ASSERT_TRUE(f.Run().completed);
+  EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "0.0"));
+  EXPECT_EQ(f.editor.content, "\r\n\r\n\r\n\r\n");
 }
 
-TEST(NStartRunClick, AnEmptyEntryIsSkippedButCounted) {
-  RunFixture F;
-  F.Options.Flags = NoFormatting();
-  F.State.AddFile("", 0);
-  F.AddFile("/d/a.txt", "x\r\n");
-  ASSERT_TRUE(F.Run().Completed);
-  EXPECT_EQ(F.Log.Events[1], "max 4");
-  EXPECT_EQ(F.Log.Steps, 3);
-  EXPECT_EQ(F.Log.Lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"), "", EndLine, "",
+TEST(RunConversion, AnEmptyEntryIsSkippedButCounted) {
+  RunFixture f;
+  f.options.flags = NoFormatting();
+  f.state.AddFile("", 0);
+  f.AddFile("/d/a.txt", "x\r\n");
+  ASSERT_TRUE(f.Run().completed);
+  EXPECT_EQ(f.log.events[1], "max 4");
+  EXPECT_EQ(f.log.steps, 3);
+  EXPECT_EQ(f.log.lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"), "", EndLine, "",
                                 StatsCount("2"), StatsBefore("3", "0.0"), StatsAfter("3", "0.0"),
                                 StatsDeleted("0", "0.0", "100.0")}));
 }
 
 struct WebCase {
-  const char* Name;
-  std::string Path;
-  std::string Bytes;
-  bool WebPage;
-  std::string Title;
+  const char* name;
+  std::string path;
+  std::string bytes;
+  bool webPage;
+  std::string title;
 };
 
-TEST(NStartRunClick, WebPageTestAndTitle) {
-  const WebCase Cases[] = {
+TEST(RunConversion, WebPageTestAndTitle) {
+  const WebCase cases[] = {
       {"htm in the name", "/d/page.htm", "<title>T</title>text", true, "T"},
       {"htm in a folder name", "/d/x.htm/notes.txt", "<title>T</title>", true, "T"},
       {"html in the text", "/d/notes.txt", "<html><TITLE>abc</TITLE>", true, "abc"},
@@ -316,126 +319,126 @@ TEST(NStartRunClick, WebPageTestAndTitle) {
        ""},
       {"empty title", "/d/p.htm", "<title></title>", true, ""},
   };
-  for (const WebCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    RunFixture F;
-    F.Files.Folders.insert("/d/x.htm");
-    F.Options.Flags = NoFormatting();
-    F.Options.Flags.CheckBoxTitle = true;
-    F.AddFile(Case.Path, Case.Bytes);
-    ASSERT_TRUE(F.Run().Completed);
-    EXPECT_EQ(F.Log.Lines[3] == WebPageLine, Case.WebPage);
-    EXPECT_EQ(F.State.PageTitle, Case.Title);
-    LineList Loaded;
-    Loaded.SetText(Case.Bytes);
-    const std::string Expected =
-        Case.WebPage ? Case.Title + "\r\n" + HtmlToText(Loaded.Text(), "[DelLnSP][Link]")
-                     : Loaded.Text();
-    EXPECT_EQ(F.Editor.Content, Expected + "\r\n\r\n");
+  for (const WebCase& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    RunFixture f;
+    f.files.folders.insert("/d/x.htm");
+    f.options.flags = NoFormatting();
+    f.options.flags.keepTitle = true;
+    f.AddFile(testCase.path, testCase.bytes);
+    ASSERT_TRUE(f.Run().completed);
+    EXPECT_EQ(f.log.lines[3] == WebPageLine, testCase.webPage);
+    EXPECT_EQ(f.state.pageTitle, testCase.title);
+    LineList loaded;
+    loaded.SetText(testCase.bytes);
+    const std::string expected =
+        testCase.webPage ? testCase.title + "\r\n" + HtmlToText(loaded.Text(), "[DelLnSP][Link]")
+                         : loaded.Text();
+    EXPECT_EQ(f.editor.content, expected + "\r\n\r\n");
   }
 }
 
-TEST(NStartRunClick, EditModeProcessesTheEditorsText) {
-  RunFixture F;
-  F.Options.Mode = OutputMode::Edit;
-  F.Options.Flags = IndentOnly();
-  F.Editor.Content = "one\ntwo";
-  ASSERT_TRUE(F.Run().Completed);  // no file listed
-  EXPECT_EQ(F.Log.Lines[2], Processing(Untitled));
-  EXPECT_EQ(F.Editor.Content, "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");
-  EXPECT_EQ(F.State.CurrentFileName, Untitled);
-  EXPECT_EQ(F.Log.Lines[8], StatsCount("1"));
+TEST(RunConversion, EditModeProcessesTheEditorsText) {
+  RunFixture f;
+  f.options.mode = OutputMode::Edit;
+  f.options.flags = IndentOnly();
+  f.editor.content = "one\ntwo";
+  ASSERT_TRUE(f.Run().completed);  // no file listed
+  EXPECT_EQ(f.log.lines[2], Processing(Untitled));
+  EXPECT_EQ(f.editor.content, "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");
+  EXPECT_EQ(f.state.currentFileName, Untitled);
+  EXPECT_EQ(f.log.lines[8], StatsCount("1"));
 }
 
-TEST(NStartRunClick, BatchRunSavesEachResultAndLeavesTheEditor) {
-  RunFixture F;
-  F.Options.Mode = OutputMode::Batch;
-  F.Options.Flags = NoFormatting();
-  F.Files.Folders.insert("/e");
-  F.AddFile("/d/a.txt", "First\r\nbody a");
-  F.AddFile("/e/b.txt", "Second\r\nbody b");
-  F.Files.Files["/d/First.txt"] = "earlier";
-  F.Editor.Content = "kept";
-  const RunOutcome Outcome = F.Run();
-  ASSERT_TRUE(Outcome.Completed);
-  ASSERT_EQ(Outcome.Saved.size(), 2u);
-  EXPECT_EQ(Outcome.Saved[0].Name, "/d/First.txt");
-  EXPECT_EQ(Outcome.Saved[0].Backup, "/d/First.txt.old");
-  EXPECT_EQ(Outcome.Saved[1].Name, "/e/Second.txt");  // beside its own input
-  EXPECT_EQ(F.Files.Files.at("/d/First.txt"), "First\r\nbody a\r\n");
-  EXPECT_EQ(F.Files.Files.at("/d/First.txt.old"), "earlier");
-  EXPECT_EQ(F.Files.Files.at("/e/Second.txt"), "Second\r\nbody b\r\n");
-  EXPECT_EQ(F.Editor.Content, "kept");
-  EXPECT_EQ(F.Editor.Events, Lines{"fix"});
-  EXPECT_TRUE(F.State.WorkList.Empty());
-  EXPECT_EQ(F.State.CurrentFileName, "/e/Second.txt");
-  EXPECT_EQ(F.Log.Lines.back(), StatsDeleted("0", "0.0", "100.0"));
+TEST(RunConversion, BatchRunSavesEachResultAndLeavesTheEditor) {
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.flags = NoFormatting();
+  f.files.folders.insert("/e");
+  f.AddFile("/d/a.txt", "First\r\nbody a");
+  f.AddFile("/e/b.txt", "Second\r\nbody b");
+  f.files.files["/d/First.txt"] = "earlier";
+  f.editor.content = "kept";
+  const RunOutcome outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
+  ASSERT_EQ(outcome.saved.size(), 2u);
+  EXPECT_EQ(outcome.saved[0].name, "/d/First.txt");
+  EXPECT_EQ(outcome.saved[0].backup, "/d/First.txt.old");
+  EXPECT_EQ(outcome.saved[1].name, "/e/Second.txt");  // beside its own input
+  EXPECT_EQ(f.files.files.at("/d/First.txt"), "First\r\nbody a\r\n");
+  EXPECT_EQ(f.files.files.at("/d/First.txt.old"), "earlier");
+  EXPECT_EQ(f.files.files.at("/e/Second.txt"), "Second\r\nbody b\r\n");
+  EXPECT_EQ(f.editor.content, "kept");
+  EXPECT_EQ(f.editor.events, Lines{"fix"});
+  EXPECT_TRUE(f.state.workList.Empty());
+  EXPECT_EQ(f.state.currentFileName, "/e/Second.txt");
+  EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "100.0"));
 }
 
-TEST(NStartRunClick, ABatchReadsEachInputAsItWasBeforeTheRun) {
+TEST(RunConversion, ABatchReadsEachInputAsItWasBeforeTheRun) {
   // The first result is named like the second input, which must still be read as it was.
-  RunFixture F;
-  F.Options.Mode = OutputMode::Batch;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/a.txt", "Next\r\nfrom a");
-  F.AddFile("/d/Next.txt", "Other\r\nfrom next");
-  const RunOutcome Outcome = F.Run();
-  ASSERT_TRUE(Outcome.Completed);
-  ASSERT_EQ(Outcome.Saved.size(), 2u);
-  EXPECT_EQ(Outcome.Saved[0].Name, "/d/Next (2).txt");
-  EXPECT_EQ(Outcome.Saved[1].Name, "/d/Other.txt");
-  EXPECT_EQ(F.Files.Files.at("/d/Next (2).txt"), "Next\r\nfrom a\r\n");
-  EXPECT_EQ(F.Files.Files.at("/d/Other.txt"), "Other\r\nfrom next\r\n");
-  EXPECT_EQ(F.Files.Files.at("/d/Next.txt"), "Other\r\nfrom next");
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", "Next\r\nfrom a");
+  f.AddFile("/d/Next.txt", "Other\r\nfrom next");
+  const RunOutcome outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
+  ASSERT_EQ(outcome.saved.size(), 2u);
+  EXPECT_EQ(outcome.saved[0].name, "/d/Next (2).txt");
+  EXPECT_EQ(outcome.saved[1].name, "/d/Other.txt");
+  EXPECT_EQ(f.files.files.at("/d/Next (2).txt"), "Next\r\nfrom a\r\n");
+  EXPECT_EQ(f.files.files.at("/d/Other.txt"), "Other\r\nfrom next\r\n");
+  EXPECT_EQ(f.files.files.at("/d/Next.txt"), "Other\r\nfrom next");
 }
 
-TEST(NStartRunClick, AnUnreadableFileEndsTheRunThere) {
-  RunFixture F;
-  F.Options.Mode = OutputMode::Batch;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/a.txt", "A\r\n");
-  F.State.AddFile("/d/missing.htm", 0);
-  F.AddFile("/d/c.txt", "C\r\n");
-  const RunOutcome Outcome = F.Run();
-  EXPECT_FALSE(Outcome.Completed);
-  EXPECT_EQ(Outcome.ErrorMessage,
+TEST(RunConversion, AnUnreadableFileEndsTheRunThere) {
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", "A\r\n");
+  f.state.AddFile("/d/missing.htm", 0);
+  f.AddFile("/d/c.txt", "C\r\n");
+  const RunOutcome outcome = f.Run();
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage,
             "Cannot open file \"/d/missing.htm\" for reading: No such file or directory");
-  ASSERT_EQ(Outcome.Saved.size(), 1u);
-  EXPECT_EQ(F.Files.Files.at("/d/A.txt"), "A\r\n");
-  EXPECT_EQ(F.Files.Files.count("/d/C.txt"), 0u);
-  EXPECT_EQ(F.Log.Lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"),
+  ASSERT_EQ(outcome.saved.size(), 1u);
+  EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
+  EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
+  EXPECT_EQ(f.log.lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"),
                                 Processing("/d/missing.htm")}));
-  EXPECT_EQ(F.Log.Position, 4);  // the bar keeps its position
+  EXPECT_EQ(f.log.position, 4);  // the bar keeps its position
 }
 
-TEST(NStartRunClick, AnUnwritableFolderEndsTheRunWithEarlierResultsKept) {
-  RunFixture F;
-  F.Options.Mode = OutputMode::Batch;
-  F.Options.Flags = NoFormatting();
-  F.Files.Folders.insert("/ro");
-  F.AddFile("/d/a.txt", "A\r\n");
-  F.AddFile("/ro/b.txt", "B\r\n");
-  F.AddFile("/d/c.txt", "C\r\n");
-  F.Files.ReadOnlyFolders.insert("/ro");
-  const RunOutcome Outcome = F.Run();
-  EXPECT_FALSE(Outcome.Completed);
-  EXPECT_EQ(Outcome.ErrorMessage, "Cannot create file \"/ro/B.txt\": Permission denied");
-  EXPECT_EQ(F.Files.Files.at("/d/A.txt"), "A\r\n");
-  EXPECT_EQ(F.Files.Files.count("/d/C.txt"), 0u);
-  EXPECT_EQ(F.Log.Lines.back(), Processing("/ro/b.txt"));
+TEST(RunConversion, AnUnwritableFolderEndsTheRunWithEarlierResultsKept) {
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.flags = NoFormatting();
+  f.files.folders.insert("/ro");
+  f.AddFile("/d/a.txt", "A\r\n");
+  f.AddFile("/ro/b.txt", "B\r\n");
+  f.AddFile("/d/c.txt", "C\r\n");
+  f.files.readOnlyFolders.insert("/ro");
+  const RunOutcome outcome = f.Run();
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/ro/B.txt\": Permission denied");
+  EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
+  EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
+  EXPECT_EQ(f.log.lines.back(), Processing("/ro/b.txt"));
 }
 
-TEST(NStartRunClick, AMergeRunThatFailsLeavesTheEditorAlone) {
-  RunFixture F;
-  F.Options.Flags = NoFormatting();
-  F.AddFile("/d/a.txt", "A\r\n");
-  F.State.AddFile("/d", 0);  // a folder
-  F.Editor.Content = "kept";
-  const RunOutcome Outcome = F.Run();
-  EXPECT_FALSE(Outcome.Completed);
-  EXPECT_EQ(Outcome.ErrorMessage, "Cannot open file \"/d\" for reading: Is a directory");
-  EXPECT_EQ(F.Editor.Content, "kept");
-  EXPECT_EQ(F.Editor.Status, "");
+TEST(RunConversion, AMergeRunThatFailsLeavesTheEditorAlone) {
+  RunFixture f;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", "A\r\n");
+  f.state.AddFile("/d", 0);  // a folder
+  f.editor.content = "kept";
+  const RunOutcome outcome = f.Run();
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage, "Cannot open file \"/d\" for reading: Is a directory");
+  EXPECT_EQ(f.editor.content, "kept");
+  EXPECT_EQ(f.editor.status, "");
 }
 
 }  // namespace

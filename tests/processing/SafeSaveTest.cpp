@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "SafeSave.h"
-#include "TempFolder.h"
+#include "processing/SafeSave.h"
+#include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {

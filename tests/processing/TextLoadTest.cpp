@@ -2,23 +2,23 @@
 
 #include <random>
 
-#include "LineList.h"
-#include "TextLoad.h"
+#include "engine/LineList.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 namespace {
 
-std::string ThroughLineList(std::string_view Bytes) {
-  LineList Lines;
-  Lines.SetText(Bytes);
-  return Lines.Text();
+std::string ThroughLineList(std::string_view bytes) {
+  LineList lines;
+  lines.SetText(bytes);
+  return lines.Text();
 }
 
 TEST(LineListText, Table) {
   const struct {
-    std::string Bytes;
-    std::string Text;
-  } Cases[] = {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
       {"", ""},
       {"a", "a\r\n"},
       {"a\r\n", "a\r\n"},
@@ -30,19 +30,19 @@ TEST(LineListText, Table) {
       {std::string("\0a", 2), ""},
       {"\xB1\r\n", "\xB1\r\n"},  // a lone lead byte before a break stays a byte
   };
-  for (const auto& Case : Cases) {
-    EXPECT_EQ(LineListText(Case.Bytes), Case.Text);
-    EXPECT_EQ(ThroughLineList(Case.Bytes), Case.Text);
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(LineListText(testCase.bytes), testCase.text);
+    EXPECT_EQ(ThroughLineList(testCase.bytes), testCase.text);
   }
 }
 
 TEST(LineListText, SameAsALineListOnRandomBytes) {
-  std::mt19937 Random(20240510);
-  const char Alphabet[] = {'\r', '\n', '\0', 'a', '\xB1', '\xA1'};
-  for (int Round = 0; Round < 2000; ++Round) {
-    std::string Bytes(Random() % 24, ' ');
-    for (char& C : Bytes) C = Alphabet[Random() % sizeof Alphabet];
-    ASSERT_EQ(LineListText(Bytes), ThroughLineList(Bytes)) << ::testing::PrintToString(Bytes);
+  std::mt19937 random(20240510);
+  const char alphabet[] = {'\r', '\n', '\0', 'a', '\xB1', '\xA1'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 24, ' ');
+    for (char& c : bytes) c = alphabet[random() % sizeof alphabet];
+    ASSERT_EQ(LineListText(bytes), ThroughLineList(bytes)) << ::testing::PrintToString(bytes);
   }
 }
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 
@@ -43,15 +43,15 @@ std::vector<std::string> TailMarkers() {
 }
 
 struct Row {
-  bool Removal;
-  std::string First;   // start marker, or what to find
-  std::string Second;  // end marker, or the replacement
-  BytePos Limit;       // removals only; 0 = none
-  bool OnlyWithLink;
+  bool removal;
+  std::string first;   // start marker, or what to find
+  std::string second;  // end marker, or the replacement
+  BytePos limit;       // removals only; 0 = none
+  bool onlyWithLink;
 };
 
 std::vector<Row> Rows() {
-  const std::string CrLf = "\r\n";
+  const std::string crLf = "\r\n";
   return {
       {true, "<script", "</script>", 0, false},
       {true, "<noscript", "</noscript>", 0, false},
@@ -67,9 +67,9 @@ std::vector<Row> Rows() {
       {false, "&quot;", Quote, 0, false},
       {false, "&amp;", "&", 0, false},
       {false, "&copy;", "(C)", 0, false},
-      {false, "<br>", CrLf, 0, false},
-      {false, "<p>", CrLf, 0, false},
-      {false, "</p>", CrLf, 0, false},
+      {false, "<br>", crLf, 0, false},
+      {false, "<p>", crLf, 0, false},
+      {false, "</p>", crLf, 0, false},
       {true, "<", ">", 300, false},
       {false, "&lt;", "<", 0, false},
       {false, "&gt;", ">", 0, false},
@@ -79,34 +79,34 @@ std::vector<Row> Rows() {
 
 }  // namespace
 
-std::string HtmlToText(std::string_view Text, std::string_view OptionTokens) {
-  std::string S(Text);
+std::string HtmlToText(std::string_view text, std::string_view optionTokens) {
+  std::string s(text);
 
   // Head cut: the first marker of the list that occurs at all decides.
-  for (const std::string& Marker : HeadMarkers()) {
-    const BytePos p = FindNoCaseFrom(S, Marker, 1);
+  for (const std::string& marker : HeadMarkers()) {
+    const BytePos p = FindNoCaseFrom(s, marker, 1);
     if (p != 0) {
-      Delete(S, 1, p + Length(Marker) - 1);
+      Delete(s, 1, p + Length(marker) - 1);
       break;
     }
   }
 
   // Tail cut, on what the head cut left.
-  for (const std::string& Marker : TailMarkers()) {
-    const BytePos p = FindNoCaseFrom(S, Marker, 1);
+  for (const std::string& marker : TailMarkers()) {
+    const BytePos p = FindNoCaseFrom(s, marker, 1);
     if (p != 0) {
-      Delete(S, p, Length(S) - p + 1);
+      Delete(s, p, Length(s) - p + 1);
       break;
     }
   }
 
-  const bool Link = Pos("[Link]", OptionTokens) != 0;
-  for (const Row& R : Rows()) {
-    if (R.OnlyWithLink && !Link) continue;
-    S = R.Removal ? DeleteBetween(R.First, R.Second, S, R.Limit)
-                  : ReplaceAll(R.First, R.Second, S, false);
+  const bool link = Pos("[Link]", optionTokens) != 0;
+  for (const Row& r : Rows()) {
+    if (r.onlyWithLink && !link) continue;
+    s = r.removal ? DeleteBetween(r.first, r.second, s, r.limit)
+                  : ReplaceAll(r.first, r.second, s, false);
   }
-  return S;
+  return s;
 }
 
 }  // namespace karvolin::reference

@@ -6,41 +6,41 @@
 #include <string>
 #include <string_view>
 
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
 namespace karvolin::reference::detail {
 
-inline BytePos Length(std::string_view S) {
-  return static_cast<BytePos>(S.size());
+inline BytePos Length(std::string_view s) {
+  return static_cast<BytePos>(s.size());
 }
 
 // The byte at 1-based position P. REQUIRES: 1 <= P <= Length(S).
-inline unsigned char ByteAt(std::string_view S, BytePos P) {
-  return static_cast<unsigned char>(S[static_cast<std::size_t>(P - 1)]);
+inline unsigned char ByteAt(std::string_view s, BytePos p) {
+  return static_cast<unsigned char>(s[static_cast<std::size_t>(p - 1)]);
 }
 
 // Up to Count bytes from Index on; an Index below 1 counts as 1 and Count is not reduced.
-inline std::string Copy(std::string_view S, BytePos Index, BytePos Count) {
-  if (Index < 1) Index = 1;
+inline std::string Copy(std::string_view s, BytePos index, BytePos count) {
+  if (index < 1) index = 1;
   std::string out;
-  for (BytePos i = Index; i <= Length(S) && i < Index + Count; ++i) {
-    out += static_cast<char>(ByteAt(S, i));
+  for (BytePos i = index; i <= Length(s) && i < index + count; ++i) {
+    out += static_cast<char>(ByteAt(s, i));
   }
   return out;
 }
 
 // Removes Count bytes from Index on; nothing for an Index outside S or a Count below 1.
-inline void Delete(std::string& S, BytePos Index, BytePos Count) {
-  if (Index < 1 || Index > Length(S) || Count < 1) return;
-  if (Count > Length(S) - Index + 1) Count = Length(S) - Index + 1;
-  S.erase(static_cast<std::size_t>(Index - 1), static_cast<std::size_t>(Count));
+inline void Delete(std::string& s, BytePos index, BytePos count) {
+  if (index < 1 || index > Length(s) || count < 1) return;
+  if (count > Length(s) - index + 1) count = Length(s) - index + 1;
+  s.erase(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
 }
 
 // Plain, case-sensitive byte search blind to two-byte characters; 0 when either is empty.
-inline BytePos Pos(std::string_view Sub, std::string_view S) {
-  if (Sub.empty() || S.empty()) return 0;
-  for (BytePos p = 1; p + Length(Sub) - 1 <= Length(S); ++p) {
-    if (S.substr(static_cast<std::size_t>(p - 1), Sub.size()) == Sub) return p;
+inline BytePos Pos(std::string_view sub, std::string_view s) {
+  if (sub.empty() || s.empty()) return 0;
+  for (BytePos p = 1; p + Length(sub) - 1 <= Length(s); ++p) {
+    if (s.substr(static_cast<std::size_t>(p - 1), sub.size()) == sub) return p;
   }
   return 0;
 }

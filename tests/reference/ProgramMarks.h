@@ -8,7 +8,7 @@
 namespace karvolin::reference {
 
 inline const std::vector<std::string>& ProgramWideMarks() {
-  static const std::vector<std::string> Marks{
+  static const std::vector<std::string> marks{
       "\xA1\xA3",  // 。
       "\xA3\xA1",  // ！
       "\xA3\xBF",  // ？
@@ -23,28 +23,28 @@ inline const std::vector<std::string>& ProgramWideMarks() {
       "\xA1\xF9",  // ※
       "\xA3\xAA",  // ＊
   };
-  return Marks;
+  return marks;
 }
 
 inline const std::vector<std::string>& ProgramNarrowMarks() {
-  static const std::vector<std::string> Marks{".", ")", "]", "?", "}", ";", "-",
+  static const std::vector<std::string> marks{".", ")", "]", "?", "}", ";", "-",
                                               "+", "=", "*", "!", "#", ">"};
-  return Marks;
+  return marks;
 }
 
 inline constexpr int kProgramMinParagraphBytes = 40;
 
 // The strings the clean-up removes at line edges, for the line-edge tests and fuzzer.
 inline const std::vector<std::string>& ProgramLineEdgeStrings() {
-  static const std::vector<std::string> Strings{
+  static const std::vector<std::string> strings{
       " ",
-      "\xA1\xA1",                  // 　
+      "\xA1\xA1",  // 　
       "|",
       ">>",
       "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
       "\xD7\xAA\xD7\xD4",          // 转自
   };
-  return Strings;
+  return strings;
 }
 
 }  // namespace karvolin::reference

@@ -1,6 +1,6 @@
 // Marked ranges, line edges and paths, with in-place deletion and literal restarts.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 
@@ -8,23 +8,23 @@ using detail::ByteAt;
 using detail::Delete;
 using detail::Length;
 
-std::string DeleteBetween(std::string_view StartMark, std::string_view EndMark,
-                          std::string_view Text, BytePos MaxLen) {
-  std::string S(Text);
-  if (StartMark.empty() || EndMark.empty()) return S;
+std::string DeleteBetween(std::string_view startMark, std::string_view endMark,
+                          std::string_view text, BytePos maxLen) {
+  std::string result(text);
+  if (startMark.empty() || endMark.empty()) return result;
   BytePos pos = 1;
   for (;;) {
-    const BytePos s = FindNoCaseFrom(S, StartMark, pos);
-    if (s == 0) return S;
+    const BytePos s = FindNoCaseFrom(result, startMark, pos);
+    if (s == 0) return result;
     // The end marker is looked for only after the whole start marker.
-    const BytePos e = FindNoCaseFrom(S, EndMark, s + Length(StartMark));
+    const BytePos e = FindNoCaseFrom(result, endMark, s + Length(startMark));
     if (e == 0) {
       pos = s + 1;
       continue;
     }
-    const BytePos L = e + Length(EndMark) - s;
-    if (MaxLen == 0 || L < MaxLen) {
-      Delete(S, s, L);
+    const BytePos l = e + Length(endMark) - s;
+    if (maxLen == 0 || l < maxLen) {
+      Delete(result, s, l);
       pos = s;  // now the first byte after the removed stretch
     } else {
       pos = s + 1;
@@ -32,40 +32,40 @@ std::string DeleteBetween(std::string_view StartMark, std::string_view EndMark,
   }
 }
 
-std::string TrimLineEdge(std::string_view Str, std::string_view Text, int Mode) {
-  const std::string CrLf = "\r\n";
-  std::string S = ReplaceAll(CrLf + CrLf, CrLf, Text, false);
-  if (Str.empty()) return S;
-  if (Mode == 0) {
-    const std::string Pattern = CrLf + std::string(Str);
-    for (BytePos b = FindNoCaseFrom(S, Pattern, 1); b != 0; b = FindNoCaseFrom(S, Pattern, b)) {
-      Delete(S, b + 2, Length(Str));
+std::string TrimLineEdge(std::string_view str, std::string_view text, int mode) {
+  const std::string crLf = "\r\n";
+  std::string s = ReplaceAll(crLf + crLf, crLf, text, false);
+  if (str.empty()) return s;
+  if (mode == 0) {
+    const std::string pattern = crLf + std::string(str);
+    for (BytePos b = FindNoCaseFrom(s, pattern, 1); b != 0; b = FindNoCaseFrom(s, pattern, b)) {
+      Delete(s, b + 2, Length(str));
     }
-  } else if (Mode == 1) {
-    const std::string Pattern = std::string(Str) + CrLf;
-    BytePos b = FindNoCaseFrom(S, Pattern, 1);
+  } else if (mode == 1) {
+    const std::string pattern = std::string(str) + crLf;
+    BytePos b = FindNoCaseFrom(s, pattern, 1);
     while (b != 0) {
-      Delete(S, b, Length(Str));
-      const BytePos Back = b - Length(Str) < 1 ? 1 : b - Length(Str);
+      Delete(s, b, Length(str));
+      const BytePos back = b - Length(str) < 1 ? 1 : b - Length(str);
       // Restart at the start of the character that holds Back, found by walking from the
       // first byte: a restart on a second byte could delete half of a character (億 + "|").
-      BytePos Restart = 1;
-      while (Restart + (ByteAt(S, Restart) >= 0x80 ? 2 : 1) <= Back) {
-        Restart += ByteAt(S, Restart) >= 0x80 ? 2 : 1;
+      BytePos restart = 1;
+      while (restart + (ByteAt(s, restart) >= 0x80 ? 2 : 1) <= back) {
+        restart += ByteAt(s, restart) >= 0x80 ? 2 : 1;
       }
-      b = FindNoCaseFrom(S, Pattern, Restart);
+      b = FindNoCaseFrom(s, pattern, restart);
     }
   }
-  return S;
+  return s;
 }
 
-std::string ExtractDirPart(std::string_view Path) {
-  if (Path.empty()) return {};
-  BytePos Remembered = 1;
-  for (BytePos i = 1; i <= Length(Path); ++i) {
-    if (ByteAt(Path, i) == '/') Remembered = i;
+std::string ExtractDirPart(std::string_view path) {
+  if (path.empty()) return {};
+  BytePos remembered = 1;
+  for (BytePos i = 1; i <= Length(path); ++i) {
+    if (ByteAt(path, i) == '/') remembered = i;
   }
-  return std::string(Path.substr(0, static_cast<std::size_t>(Remembered)));
+  return std::string(path.substr(0, static_cast<std::size_t>(remembered)));
 }
 
 }  // namespace karvolin::reference

@@ -10,50 +10,55 @@
 #include <string_view>
 #include <vector>
 
-#include "FReplace.h"
-#include "Global.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/FReplace.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineEdge.h"
+#include "engine/MarkedRanges.h"
+#include "engine/Paths.h"
+#include "engine/SmartParagraphs.h"
 
 namespace karvolin::reference {
 
 // First match of Find that the character walk from StartPos meets, comparing bytes exactly.
 // A FindLen below 1 finds nothing; a StartPos below 1 counts as 1.
-[[nodiscard]] BytePos FindExact(const char* Source, const char* Find, BytePos SourceLen,
-                                BytePos FindLen, BytePos StartPos);
+[[nodiscard]] BytePos FindExact(const char* source, const char* find, BytePos sourceLen,
+                                BytePos findLen, BytePos startPos);
 
 // As FindExact, with a..z folded onto A..Z.
-[[nodiscard]] BytePos FindNoCase(const char* Source, const char* Find, BytePos SourceLen,
-                                 BytePos FindLen, BytePos StartPos);
+[[nodiscard]] BytePos FindNoCase(const char* source, const char* find, BytePos sourceLen,
+                                 BytePos findLen, BytePos startPos);
 
 // FindNoCase over the whole of Text and Sub; an empty Sub finds nothing.
-[[nodiscard]] BytePos FindNoCaseFrom(std::string_view Text, std::string_view Sub, BytePos Start);
+[[nodiscard]] BytePos FindNoCaseFrom(std::string_view text, std::string_view sub, BytePos start);
 
 // One left-to-right pass; an empty With always deletes exact matches. An empty Find returns
 // Source unchanged.
-[[nodiscard]] std::string ReplaceAll(std::string_view Find, std::string_view With,
-                                     std::string_view Source, bool CaseSensitive);
+[[nodiscard]] std::string ReplaceAll(std::string_view find, std::string_view with,
+                                     std::string_view source, bool caseSensitive);
 
 // In-place removal with restarts at s (removed) or s + 1 (kept). MaxLen 0: no limit;
 // MaxLen > 0: only stretches shorter than MaxLen; negative: nothing. Empty marker: unchanged.
-[[nodiscard]] std::string DeleteBetween(std::string_view StartMark, std::string_view EndMark,
-                                        std::string_view Text, BytePos MaxLen);
+[[nodiscard]] std::string DeleteBetween(std::string_view startMark, std::string_view endMark,
+                                        std::string_view text, BytePos maxLen);
 
 // Collapse, then in-place removal at line starts (Mode 0) or line ends (Mode 1). An empty Str
 // or another Mode only collapses.
-[[nodiscard]] std::string TrimLineEdge(std::string_view Str, std::string_view Text, int Mode);
+[[nodiscard]] std::string TrimLineEdge(std::string_view str, std::string_view text, int mode);
 
 // Through the last '/', the first byte alone when there is none, empty for an empty Path.
-[[nodiscard]] std::string ExtractDirPart(std::string_view Path);
+[[nodiscard]] std::string ExtractDirPart(std::string_view path);
 
 // Head cut, tail cut and the 21 rows, in order.
-[[nodiscard]] std::string HtmlToText(std::string_view Text, std::string_view OptionTokens);
+[[nodiscard]] std::string HtmlToText(std::string_view text, std::string_view optionTokens);
 
 // The ten clean-up steps, in order.
-[[nodiscard]] std::string DeleteUselessInfo(std::string_view Text, std::string_view OptionTokens);
+[[nodiscard]] std::string DeleteUselessInfo(std::string_view text, std::string_view optionTokens);
 
 // Collapse, decide on each break with in-place deletion (q stays at the join), collapse.
-[[nodiscard]] std::string SmartParagraphs(std::string_view Text,
-                                          const std::vector<std::string>& WideMarks,
-                                          const std::vector<std::string>& NarrowMarks,
-                                          int MinParagraphBytes);
+[[nodiscard]] std::string SmartParagraphs(std::string_view text,
+                                          const std::vector<std::string>& wideMarks,
+                                          const std::vector<std::string>& narrowMarks,
+                                          int minParagraphBytes);
 
 }  // namespace karvolin::reference

@@ -1,6 +1,6 @@
 // The character walk and the single-pass replacement, step by step.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 
@@ -14,81 +14,81 @@ unsigned char Fold(unsigned char b) {
 }
 
 // One walk for both comparisons, so that the two cannot drift apart.
-BytePos Walk(const char* Source, const char* Find, BytePos SourceLen, BytePos FindLen,
-             BytePos StartPos, bool Folded) {
-  if (FindLen < 1) return 0;
-  if (StartPos < 1) StartPos = 1;
-  const std::string_view Text(Source, SourceLen > 0 ? static_cast<std::size_t>(SourceLen) : 0);
-  const std::string_view Pattern(Find, static_cast<std::size_t>(FindLen));
-  const auto Cmp = [Folded](unsigned char b) { return Folded ? Fold(b) : b; };
+BytePos Walk(const char* source, const char* find, BytePos sourceLen, BytePos findLen,
+             BytePos startPos, bool folded) {
+  if (findLen < 1) return 0;
+  if (startPos < 1) startPos = 1;
+  const std::string_view text(source, sourceLen > 0 ? static_cast<std::size_t>(sourceLen) : 0);
+  const std::string_view pattern(find, static_cast<std::size_t>(findLen));
+  const auto cmp = [folded](unsigned char b) { return folded ? Fold(b) : b; };
 
   // Step 1: the last position at which the pattern fits.
-  const BytePos Last = SourceLen - FindLen + 1;
-  if (StartPos > Last) return 0;
+  const BytePos last = sourceLen - findLen + 1;
+  if (startPos > last) return 0;
 
   // The pattern's first byte is folded once, before the walk.
-  const unsigned char First = Cmp(ByteAt(Pattern, 1));
+  const unsigned char first = cmp(ByteAt(pattern, 1));
 
   // Step 2: the start position is taken as a character start, unchecked.
-  BytePos p = StartPos;
+  BytePos p = startPos;
   for (;;) {
     // Step 3: first-byte test.
-    if (Cmp(ByteAt(Text, p)) == First) {
+    if (cmp(ByteAt(text, p)) == first) {
       // Step 4: the rest, from the pattern's last byte down to its second.
-      bool Matched = true;
-      for (BytePos k = FindLen; k >= 2; --k) {
-        if (Cmp(ByteAt(Text, p + k - 1)) != Cmp(ByteAt(Pattern, k))) {
-          Matched = false;
+      bool matched = true;
+      for (BytePos k = findLen; k >= 2; --k) {
+        if (cmp(ByteAt(text, p + k - 1)) != cmp(ByteAt(pattern, k))) {
+          matched = false;
           break;
         }
       }
-      if (Matched) return p;
+      if (matched) return p;
     }
     // Step 5: the width of the character at p, whatever failed.
-    p += ByteAt(Text, p) >= 0x80 ? 2 : 1;
-    if (p > Last) return 0;
+    p += ByteAt(text, p) >= 0x80 ? 2 : 1;
+    if (p > last) return 0;
   }
 }
 
 }  // namespace
 
-BytePos FindExact(const char* Source, const char* Find, BytePos SourceLen, BytePos FindLen,
-                  BytePos StartPos) {
-  return Walk(Source, Find, SourceLen, FindLen, StartPos, false);
+BytePos FindExact(const char* source, const char* find, BytePos sourceLen, BytePos findLen,
+                  BytePos startPos) {
+  return Walk(source, find, sourceLen, findLen, startPos, false);
 }
 
-BytePos FindNoCase(const char* Source, const char* Find, BytePos SourceLen, BytePos FindLen,
-                   BytePos StartPos) {
-  return Walk(Source, Find, SourceLen, FindLen, StartPos, true);
+BytePos FindNoCase(const char* source, const char* find, BytePos sourceLen, BytePos findLen,
+                   BytePos startPos) {
+  return Walk(source, find, sourceLen, findLen, startPos, true);
 }
 
-BytePos FindNoCaseFrom(std::string_view Text, std::string_view Sub, BytePos Start) {
-  if (Sub.empty()) return 0;
-  return FindNoCase(Text.data(), Sub.data(), Length(Text), Length(Sub), Start);
+BytePos FindNoCaseFrom(std::string_view text, std::string_view sub, BytePos start) {
+  if (sub.empty()) return 0;
+  return FindNoCase(text.data(), sub.data(), Length(text), Length(sub), start);
 }
 
-std::string ReplaceAll(std::string_view Find, std::string_view With, std::string_view Source,
-                       bool CaseSensitive) {
-  if (Find.empty()) return std::string(Source);
+std::string ReplaceAll(std::string_view Find, std::string_view with, std::string_view source,
+                       bool caseSensitive) {
+  if (Find.empty()) return std::string(source);
 
   // Step 1: a deletion always compares exactly.
-  const bool Exact = With.empty() || CaseSensitive;
-  const auto Search = [&](BytePos From) {
-    return Exact ? FindExact(Source.data(), Find.data(), Length(Source), Length(Find), From)
-                 : FindNoCase(Source.data(), Find.data(), Length(Source), Length(Find), From);
+  const bool Exact = with.empty() || caseSensitive;
+  const auto search = [&](BytePos from) {
+    return Exact ? FindExact(source.data(), Find.data(), Length(source), Length(Find), from)
+                 : FindNoCase(source.data(), Find.data(), Length(source), Length(Find), from);
   };
 
-  std::string Result;
+  std::string result;
   // Steps 3 to 5: p is both the next search start and the start of the next unchanged run.
   BytePos p = 1;
-  for (BytePos m = Search(p); m != 0; m = Search(p)) {
-    for (BytePos i = p; i <= m - 1; ++i) Result += static_cast<char>(ByteAt(Source, i));
-    Result += With;
+  for (BytePos m = search(p); m != 0; m = search(p)) {
+    for (BytePos i = p; i <= m - 1; ++i) result += static_cast<char>(ByteAt(source, i));
+    result += with;
     p = m + Length(Find);
   }
   // Step 6: the rest of Source.
-  for (BytePos i = p; i <= Length(Source); ++i) Result += static_cast<char>(ByteAt(Source, i));
-  return Result;
+  for (BytePos i = p; i <= Length(source); ++i) result += static_cast<char>(ByteAt(source, i));
+  return result;
 }
 
 }  // namespace karvolin::reference

@@ -1,6 +1,6 @@
 // Smart paragraphs: one decision per line break, deleting joined breaks in place.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 
@@ -9,37 +9,37 @@ using detail::Delete;
 
 namespace {
 
-bool AnyEquals(const std::vector<std::string>& Marks, const std::string& Bytes) {
-  for (const std::string& Mark : Marks) {
-    if (Mark == Bytes) return true;
+bool AnyEquals(const std::vector<std::string>& marks, const std::string& bytes) {
+  for (const std::string& mark : marks) {
+    if (mark == bytes) return true;
   }
   return false;
 }
 
 }  // namespace
 
-std::string SmartParagraphs(std::string_view Text, const std::vector<std::string>& WideMarks,
-                            const std::vector<std::string>& NarrowMarks, int MinParagraphBytes) {
-  const std::string CrLf = "\r\n";
-  std::string S = ReplaceAll(CrLf + CrLf, CrLf, Text, false);
+std::string SmartParagraphs(std::string_view text, const std::vector<std::string>& wideMarks,
+                            const std::vector<std::string>& narrowMarks, int minParagraphBytes) {
+  const std::string crLf = "\r\n";
+  std::string s = ReplaceAll(crLf + crLf, crLf, text, false);
   BytePos q = 1;
-  for (BytePos b = FindNoCaseFrom(S, CrLf, q); b != 0; b = FindNoCaseFrom(S, CrLf, q)) {
-    const BytePos L = b - q;
-    bool Stays = false;
+  for (BytePos b = FindNoCaseFrom(s, crLf, q); b != 0; b = FindNoCaseFrom(s, crLf, q)) {
+    const BytePos l = b - q;
+    bool stays = false;
     // Copy clamps an index below 1 to 1 without shortening the count, so near the start
     // these compare the first bytes of S.
-    if (!WideMarks.empty()) {
-      Stays = AnyEquals(WideMarks, Copy(S, b - 2, 2)) || L < MinParagraphBytes;
+    if (!wideMarks.empty()) {
+      stays = AnyEquals(wideMarks, Copy(s, b - 2, 2)) || l < minParagraphBytes;
     }
-    if (!Stays) Stays = AnyEquals(NarrowMarks, Copy(S, b - 1, 1));
-    if (Stays) {
+    if (!stays) stays = AnyEquals(narrowMarks, Copy(s, b - 1, 1));
+    if (stays) {
       q = b + 2;
     } else {
-      Delete(S, b, 2);
+      Delete(s, b, 2);
       q = b;  // the join point: the next line's own first byte
     }
   }
-  return ReplaceAll(CrLf + CrLf, CrLf, S, false);
+  return ReplaceAll(crLf + crLf, crLf, s, false);
 }
 
 }  // namespace karvolin::reference

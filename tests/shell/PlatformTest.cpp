@@ -8,42 +8,42 @@
 #include <string>
 #include <string_view>
 
-#include "EditorSearch.h"
-#include "GbkCodec.h"
-#include "GbkEdit.h"
+#include "shell/platform/EditorSearch.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 using namespace karvolin::platform;
 
 namespace {
 
 // CR LF, a lone CR and a lone LF each become CR LF, as the editor's text has them.
-std::string WithCrLfBreaks(std::string_view Bytes) {
+std::string WithCrLfBreaks(std::string_view bytes) {
   std::string out;
-  for (std::size_t i = 0; i < Bytes.size(); ++i) {
-    if (Bytes[i] == '\r') {
-      if (i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       out += "\r\n";
-    } else if (Bytes[i] == '\n') {
+    } else if (bytes[i] == '\n') {
       out += "\r\n";
     } else {
-      out += Bytes[i];
+      out += bytes[i];
     }
   }
   return out;
 }
 
-QByteArray Hex(std::string_view Bytes) {
-  return QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())).toHex(' ');
+QByteArray Hex(std::string_view bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex(' ');
 }
 
 // Random bytes without NUL, drawn so that every kind of sequence turns up often: ASCII, line
 // breaks, valid GBK pairs, lone lead bytes, 0x80, 0xFF, bad trails, four-byte sequences.
-std::string RandomText(QRandomGenerator& Random, int Length) {
+std::string RandomText(QRandomGenerator& random, int length) {
   std::string out;
-  while (static_cast<int>(out.size()) < Length) {
-    const auto pick = Random.bounded(10);
-    auto byteIn = [&Random](unsigned Low, unsigned High) {
-      return static_cast<char>(Low + Random.bounded(High - Low + 1));
+  while (static_cast<int>(out.size()) < length) {
+    const auto pick = random.bounded(10);
+    auto byteIn = [&random](unsigned low, unsigned high) {
+      return static_cast<char>(low + random.bounded(high - low + 1));
     };
     switch (pick) {
       case 0:
@@ -53,7 +53,7 @@ std::string RandomText(QRandomGenerator& Random, int Length) {
         out += byteIn(0x80, 0xFF);
         break;
       case 2:
-        out += (Random.bounded(2) != 0) ? '\r' : '\n';
+        out += (random.bounded(2) != 0) ? '\r' : '\n';
         break;
       case 3:
         out += byteIn(0x81, 0xFE);
@@ -99,10 +99,10 @@ class PlatformTest : public QObject {
 };
 
 struct CodecRow {
-  const char* Name;
-  std::string_view Bytes;
-  std::u32string_view Display;
-  std::string_view Back;  // what comes out again
+  const char* name;
+  std::string_view bytes;
+  std::u32string_view display;
+  std::string_view back;  // what comes out again
 };
 
 const CodecRow kCodecRows[] = {
@@ -143,18 +143,18 @@ const CodecRow kCodecRows[] = {
 void PlatformTest::codecCases_data() {
   QTest::addColumn<int>("row");
   for (int i = 0; i < static_cast<int>(std::size(kCodecRows)); ++i) {
-    QTest::newRow(kCodecRows[i].Name) << i;
+    QTest::newRow(kCodecRows[i].name) << i;
   }
 }
 
 void PlatformTest::codecCases() {
   QFETCH(int, row);
   const CodecRow& r = kCodecRows[row];
-  const QString display = DisplayFromGbk(r.Bytes);
-  QCOMPARE(display, QString::fromUcs4(r.Display.data(), static_cast<qsizetype>(r.Display.size())));
+  const QString display = DisplayFromGbk(r.bytes);
+  QCOMPARE(display, QString::fromUcs4(r.display.data(), static_cast<qsizetype>(r.display.size())));
   const std::string back = GbkFromDisplay(display);
-  QCOMPARE(Hex(back), Hex(r.Back));
-  QCOMPARE(GbkLength(display), r.Back.size());
+  QCOMPARE(Hex(back), Hex(r.back));
+  QCOMPARE(GbkLength(display), r.back.size());
 }
 
 void PlatformTest::codecRoundTripOfRandomBytes() {
@@ -190,13 +190,13 @@ void PlatformTest::pathsAsGb18030() {
 }
 
 struct FindRow {
-  const char* Name;
-  std::string_view Text;
-  std::string_view Find;
-  std::ptrdiff_t Start;
-  std::ptrdiff_t Length;
-  SearchTypes Types;
-  std::ptrdiff_t Expected;
+  const char* name;
+  std::string_view text;
+  std::string_view find;
+  std::ptrdiff_t start;
+  std::ptrdiff_t length;
+  SearchTypes types;
+  std::ptrdiff_t expected;
 };
 
 const FindRow kFindRows[] = {
@@ -224,25 +224,25 @@ const FindRow kFindRows[] = {
 void PlatformTest::findText_data() {
   QTest::addColumn<int>("row");
   for (int i = 0; i < static_cast<int>(std::size(kFindRows)); ++i) {
-    QTest::newRow(kFindRows[i].Name) << i;
+    QTest::newRow(kFindRows[i].name) << i;
   }
 }
 
 void PlatformTest::findText() {
   QFETCH(int, row);
   const FindRow& r = kFindRows[row];
-  QCOMPARE(FindTextIn(r.Text, r.Find, r.Start, r.Length, r.Types), r.Expected);
+  QCOMPARE(FindTextIn(r.text, r.find, r.start, r.length, r.types), r.expected);
 }
 
 struct ReplaceAllRow {
-  const char* Name;
-  std::string_view Text;
-  std::string_view Find;
-  std::string_view With;
-  SearchTypes Types;
-  std::string_view Expected;
-  int Count;
-  std::ptrdiff_t LastEnd;
+  const char* name;
+  std::string_view text;
+  std::string_view find;
+  std::string_view with;
+  SearchTypes types;
+  std::string_view expected;
+  int count;
+  std::ptrdiff_t lastEnd;
 };
 
 const ReplaceAllRow kReplaceAllRows[] = {
@@ -264,17 +264,17 @@ const ReplaceAllRow kReplaceAllRows[] = {
 void PlatformTest::replaceAll_data() {
   QTest::addColumn<int>("row");
   for (int i = 0; i < static_cast<int>(std::size(kReplaceAllRows)); ++i) {
-    QTest::newRow(kReplaceAllRows[i].Name) << i;
+    QTest::newRow(kReplaceAllRows[i].name) << i;
   }
 }
 
 void PlatformTest::replaceAll() {
   QFETCH(int, row);
   const ReplaceAllRow& r = kReplaceAllRows[row];
-  const ReplaceAllResult result = ReplaceAllIn(r.Text, r.Find, r.With, r.Types);
-  QCOMPARE(Hex(result.Text), Hex(r.Expected));
-  QCOMPARE(result.Count, r.Count);
-  QCOMPARE(result.LastEnd, r.LastEnd);
+  const ReplaceAllResult result = ReplaceAllIn(r.text, r.find, r.with, r.types);
+  QCOMPARE(Hex(result.text), Hex(r.expected));
+  QCOMPARE(result.count, r.count);
+  QCOMPARE(result.lastEnd, r.lastEnd);
 }
 
 void PlatformTest::editorBytePositions() {
@@ -322,12 +322,12 @@ void PlatformTest::editorFindAndReplaceSelection() {
 }
 
 struct ReplaceBytesRow {
-  const char* Name;
-  std::string_view Text;
-  std::ptrdiff_t Pos;
-  std::ptrdiff_t Len;
-  std::string_view With;
-  std::string_view Expected;
+  const char* name;
+  std::string_view text;
+  std::ptrdiff_t pos;
+  std::ptrdiff_t len;
+  std::string_view with;
+  std::string_view expected;
 };
 
 const ReplaceBytesRow kReplaceBytesRows[] = {
@@ -348,7 +348,7 @@ const ReplaceBytesRow kReplaceBytesRows[] = {
 void PlatformTest::editorReplaceBytes_data() {
   QTest::addColumn<int>("row");
   for (int i = 0; i < static_cast<int>(std::size(kReplaceBytesRows)); ++i) {
-    QTest::newRow(kReplaceBytesRows[i].Name) << i;
+    QTest::newRow(kReplaceBytesRows[i].name) << i;
   }
 }
 
@@ -356,12 +356,12 @@ void PlatformTest::editorReplaceBytes() {
   QFETCH(int, row);
   const ReplaceBytesRow& r = kReplaceBytesRows[row];
   GbkEdit editor;
-  editor.SetText(r.Text);
-  editor.ReplaceBytes(r.Pos, r.Len, r.With);
-  QCOMPARE(Hex(editor.Text()), Hex(r.Expected));
+  editor.SetText(r.text);
+  editor.ReplaceBytes(r.pos, r.len, r.with);
+  QCOMPARE(Hex(editor.Text()), Hex(r.expected));
   QCOMPARE(editor.SelLength(), 0);
   editor.Undo();
-  QCOMPARE(Hex(editor.Text()), Hex(r.Text));
+  QCOMPARE(Hex(editor.Text()), Hex(r.text));
 }
 
 void PlatformTest::editorUndoAndClearUndo() {

@@ -1,48 +1,48 @@
-#include "Dialogs.h"
+#include "shell/platform/Dialogs.h"
 
 #include <QFileDialog>
 #include <QFontDialog>
 
 namespace karvolin::platform {
 
-QString QtDialogs::OpenFile(QWidget* Parent, const QStringList& Filters) {
-  QFileDialog dialog(Parent);
+QString QtDialogs::OpenFile(QWidget* parent, const QStringList& filters) {
+  QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   // The descriptions already name their patterns.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilters(Filters);
-  if (!Filters.isEmpty()) dialog.selectNameFilter(Filters.front());
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
 }
 
-QString QtDialogs::SaveFile(QWidget* Parent, const QString& Proposed, const QStringList& Filters,
-                            const QString& DefaultSuffix) {
-  QFileDialog dialog(Parent);
+QString QtDialogs::SaveFile(QWidget* parent, const QString& proposed, const QStringList& filters,
+                            const QString& defaultSuffix) {
+  QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(Filters);
-  if (!Filters.isEmpty()) dialog.selectNameFilter(Filters.front());
-  dialog.setDefaultSuffix(DefaultSuffix);
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+  dialog.setDefaultSuffix(defaultSuffix);
   // The question about an existing file is the window's own, asked after the dialog.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!Proposed.isEmpty()) dialog.selectFile(Proposed);
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
 }
 
-std::optional<QFont> QtDialogs::ChooseFont(QWidget* Parent, const QFont& Initial) {
+std::optional<QFont> QtDialogs::ChooseFont(QWidget* parent, const QFont& initial) {
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, Initial, Parent);
+  const QFont font = QFontDialog::getFont(&ok, initial, parent);
   if (!ok) return std::nullopt;
   return font;
 }
 
-QMessageBox::StandardButton QtDialogs::Message(QWidget* Parent, QMessageBox::Icon Icon,
-                                               const QString& Caption, const QString& Text,
-                                               QMessageBox::StandardButtons Buttons) {
-  QMessageBox box(Icon, Caption, Text, Buttons, Parent);
+QMessageBox::StandardButton QtDialogs::Message(QWidget* parent, QMessageBox::Icon icon,
+                                               const QString& caption, const QString& text,
+                                               QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, caption, text, buttons, parent);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -16,30 +16,30 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // The chosen file, or an empty string when the user cancels. Filters are Qt name filters
   // ("描述 (*.txt *.htm)"), the first one selected.
-  [[nodiscard]] virtual QString OpenFile(QWidget* Parent, const QStringList& Filters) = 0;
+  [[nodiscard]] virtual QString OpenFile(QWidget* parent, const QStringList& filters) = 0;
   // The chosen file name, or an empty string when the user cancels. Proposed is the name
   // offered at first; DefaultSuffix ("txt") is added to a name typed without one.
-  [[nodiscard]] virtual QString SaveFile(QWidget* Parent, const QString& Proposed,
-                                         const QStringList& Filters,
-                                         const QString& DefaultSuffix) = 0;
+  [[nodiscard]] virtual QString SaveFile(QWidget* parent, const QString& proposed,
+                                         const QStringList& filters,
+                                         const QString& defaultSuffix) = 0;
   // The chosen font, or nothing when the user cancels.
-  [[nodiscard]] virtual std::optional<QFont> ChooseFont(QWidget* Parent, const QFont& Initial) = 0;
+  [[nodiscard]] virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
   // A message box; returns the button pressed.
-  virtual QMessageBox::StandardButton Message(QWidget* Parent, QMessageBox::Icon Icon,
-                                              const QString& Caption, const QString& Text,
-                                              QMessageBox::StandardButtons Buttons) = 0;
+  virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& caption, const QString& text,
+                                              QMessageBox::StandardButtons buttons) = 0;
 };
 
 // The real dialogs of Qt.
 class QtDialogs final : public Dialogs {
  public:
-  [[nodiscard]] QString OpenFile(QWidget* Parent, const QStringList& Filters) override;
-  [[nodiscard]] QString SaveFile(QWidget* Parent, const QString& Proposed,
-                                 const QStringList& Filters, const QString& DefaultSuffix) override;
-  [[nodiscard]] std::optional<QFont> ChooseFont(QWidget* Parent, const QFont& Initial) override;
-  QMessageBox::StandardButton Message(QWidget* Parent, QMessageBox::Icon Icon,
-                                      const QString& Caption, const QString& Text,
-                                      QMessageBox::StandardButtons Buttons) override;
+  [[nodiscard]] QString OpenFile(QWidget* parent, const QStringList& filters) override;
+  [[nodiscard]] QString SaveFile(QWidget* parent, const QString& proposed,
+                                 const QStringList& filters, const QString& defaultSuffix) override;
+  [[nodiscard]] std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+  QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
+                                      const QString& caption, const QString& text,
+                                      QMessageBox::StandardButtons buttons) override;
 };
 
 }  // namespace karvolin::platform

@@ -1,41 +1,41 @@
-#include "EditorSearch.h"
+#include "shell/platform/EditorSearch.h"
 
 #include <algorithm>
 
 namespace karvolin::platform {
 namespace {
 
-unsigned char At(std::string_view S, std::size_t I) {
-  return static_cast<unsigned char>(S[I]);
+unsigned char At(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
 }
 
 // A byte of 0x80 or above starts a two-byte character: the search steps over it whole, as the
 // text engine does, so it never matches on a trail byte (0x83 0x7C holds a "|").
-std::size_t CharLength(std::string_view S, std::size_t I) {
-  return At(S, I) >= 0x80 ? 2 : 1;
+std::size_t CharLength(std::string_view s, std::size_t i) {
+  return At(s, i) >= 0x80 ? 2 : 1;
 }
 
-bool IsWordChar(std::string_view S, std::size_t I) {
-  if (I >= S.size()) return false;
-  const unsigned char b = At(S, I);
+bool IsWordChar(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return false;
+  const unsigned char b = At(s, i);
   return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
 }
 
-unsigned char Fold(unsigned char B) {
-  return (B >= 'a' && B <= 'z') ? static_cast<unsigned char>(B - 'a' + 'A') : B;
+unsigned char Fold(unsigned char b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 'a' + 'A') : b;
 }
 
-bool MatchesAt(std::string_view Text, std::size_t Pos, std::string_view Find, bool MatchCase) {
+bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find, bool matchCase) {
   std::size_t j = 0;
-  while (j < Find.size()) {
-    const unsigned char f = At(Find, j);
+  while (j < find.size()) {
+    const unsigned char f = At(find, j);
     if (f >= 0x80) {
-      const std::size_t len = std::min<std::size_t>(2, Find.size() - j);
-      if (Text.compare(Pos + j, len, Find, j, len) != 0) return false;
+      const std::size_t len = std::min<std::size_t>(2, find.size() - j);
+      if (text.compare(pos + j, len, find, j, len) != 0) return false;
       j += len;
     } else {
-      const unsigned char t = At(Text, Pos + j);
-      if (MatchCase ? t != f : Fold(t) != Fold(f)) return false;
+      const unsigned char t = At(text, pos + j);
+      if (matchCase ? t != f : Fold(t) != Fold(f)) return false;
       ++j;
     }
   }
@@ -44,70 +44,70 @@ bool MatchesAt(std::string_view Text, std::size_t Pos, std::string_view Find, bo
 
 // Whether the character that ends right at Pos is a word character, walking from Start,
 // whose preceding character's word-ness is PrevWord.
-bool WordBefore(std::string_view Text, std::size_t Start, std::size_t Pos, bool PrevWord) {
-  std::size_t i = Start;
-  while (i < Pos) {
-    PrevWord = IsWordChar(Text, i);
-    i += CharLength(Text, i);
+bool WordBefore(std::string_view text, std::size_t start, std::size_t pos, bool prevWord) {
+  std::size_t i = start;
+  while (i < pos) {
+    prevWord = IsWordChar(text, i);
+    i += CharLength(text, i);
   }
-  return PrevWord;
+  return prevWord;
 }
 
 struct Hit {
-  std::ptrdiff_t Pos = -1;
-  bool PrevWord = false;  // word-ness of the character before Pos
+  std::ptrdiff_t pos = -1;
+  bool prevWord = false;  // word-ness of the character before Pos
 };
 
-Hit FindFrom(std::string_view Text, std::string_view Find, std::size_t Start, std::size_t End,
-             SearchTypes Types, bool PrevWord) {
-  if (Find.empty()) return {};
-  const bool matchCase = (Types & stMatchCase) != 0;
-  const bool wholeWord = (Types & stWholeWord) != 0;
-  std::size_t i = Start;
-  while (i + Find.size() <= End) {
-    if (MatchesAt(Text, i, Find, matchCase) &&
-        (!wholeWord || (!PrevWord && !IsWordChar(Text, i + Find.size())))) {
-      return {static_cast<std::ptrdiff_t>(i), PrevWord};
+Hit FindFrom(std::string_view text, std::string_view find, std::size_t start, std::size_t end,
+             SearchTypes types, bool prevWord) {
+  if (find.empty()) return {};
+  const bool matchCase = (types & stMatchCase) != 0;
+  const bool wholeWord = (types & stWholeWord) != 0;
+  std::size_t i = start;
+  while (i + find.size() <= end) {
+    if (MatchesAt(text, i, find, matchCase) &&
+        (!wholeWord || (!prevWord && !IsWordChar(text, i + find.size())))) {
+      return {static_cast<std::ptrdiff_t>(i), prevWord};
     }
-    PrevWord = IsWordChar(Text, i);
-    i += CharLength(Text, i);
+    prevWord = IsWordChar(text, i);
+    i += CharLength(text, i);
   }
   return {};
 }
 
 }  // namespace
 
-std::ptrdiff_t FindTextIn(std::string_view Text, std::string_view Find, std::ptrdiff_t Start,
-                          std::ptrdiff_t Length, SearchTypes Types) {
-  const auto size = static_cast<std::ptrdiff_t>(Text.size());
-  Start = std::max<std::ptrdiff_t>(Start, 0);
-  if (Start > size || Length <= 0) return -1;
-  const std::ptrdiff_t end = std::min(size, Start + Length);
-  const auto start = static_cast<std::size_t>(Start);
-  const bool prevWord = WordBefore(Text, 0, start, false);
-  return FindFrom(Text, Find, start, static_cast<std::size_t>(end), Types, prevWord).Pos;
+std::ptrdiff_t FindTextIn(std::string_view text, std::string_view find, std::ptrdiff_t from,
+                          std::ptrdiff_t length, SearchTypes types) {
+  const auto size = static_cast<std::ptrdiff_t>(text.size());
+  from = std::max<std::ptrdiff_t>(from, 0);
+  if (from > size || length <= 0) return -1;
+  const std::ptrdiff_t end = std::min(size, from + length);
+  const auto start = static_cast<std::size_t>(from);
+  const bool prevWord = WordBefore(text, 0, start, false);
+  return FindFrom(text, find, start, static_cast<std::size_t>(end), types, prevWord).pos;
 }
 
-ReplaceAllResult ReplaceAllIn(std::string_view Text, std::string_view Find, std::string_view With,
-                              SearchTypes Types) {
+ReplaceAllResult ReplaceAllIn(std::string_view text, std::string_view find, std::string_view with,
+                              SearchTypes types) {
   ReplaceAllResult result;
   // The text after k replacements is result.Text followed by Text from `rest` on; each search
   // starts where result.Text ends, so only the rest of Text is ever searched.
   std::size_t rest = 0;
   bool prevWord = false;
-  const bool withEndsInWord = WordBefore(With, 0, With.size(), false);
+  const bool withEndsInWord = WordBefore(with, 0, with.size(), false);
   while (true) {
-    const Hit hit = FindFrom(Text, Find, rest, Text.size(), Types, prevWord);
-    if (hit.Pos < 0) break;
-    const auto pos = static_cast<std::size_t>(hit.Pos);
-    result.Text.append(Text.substr(rest, pos - rest));
-    result.Text.append(With);
-    ++result.Count;
-    result.LastEnd = static_cast<std::ptrdiff_t>(result.Text.size());
-    prevWord = With.empty() ? hit.PrevWord : withEndsInWord;
-    rest = pos + Find.size();
+    const Hit hit = FindFrom(text, find, rest, text.size(), types, prevWord);
+    if (hit.pos < 0) break;
+    const auto pos = static_cast<std::size_t>(hit.pos);
+    result.text.append(text.substr(rest, pos - rest));
+    result.text.append(with);
+    ++result.count;
+    result.lastEnd = static_cast<std::ptrdiff_t>(result.text.size());
+    prevWord = with.empty() ? hit.prevWord : withEndsInWord;
+    rest = pos + find.size();
   }
-  result.Text.append(Text.substr(rest));
+  result.text.append(text.substr(rest));
   return result;
 }
 

@@ -18,20 +18,20 @@ using SearchTypes = unsigned;
 // meets and that lies wholly inside [Start, Start + Length), or -1. Two-byte characters are
 // compared exactly and never matched inside; the byte before Start is judged by walking from
 // the start of Text. An empty Find finds nothing.
-[[nodiscard]] std::ptrdiff_t FindTextIn(std::string_view Text, std::string_view Find,
-                                        std::ptrdiff_t Start, std::ptrdiff_t Length,
-                                        SearchTypes Types);
+[[nodiscard]] std::ptrdiff_t FindTextIn(std::string_view text, std::string_view find,
+                                        std::ptrdiff_t start, std::ptrdiff_t length,
+                                        SearchTypes types);
 
 struct ReplaceAllResult {
-  std::string Text;
-  int Count = 0;
+  std::string text;
+  int count = 0;
   // Byte position right after the last inserted text (0 when nothing was replaced).
-  std::ptrdiff_t LastEnd = 0;
+  std::ptrdiff_t lastEnd = 0;
 };
 
 // What finding and replacing one match after the other, each search going on right after the
 // text just inserted, makes of Text, computed in one pass.
-[[nodiscard]] ReplaceAllResult ReplaceAllIn(std::string_view Text, std::string_view Find,
-                                            std::string_view With, SearchTypes Types);
+[[nodiscard]] ReplaceAllResult ReplaceAllIn(std::string_view text, std::string_view find,
+                                            std::string_view with, SearchTypes types);
 
 }  // namespace karvolin::platform

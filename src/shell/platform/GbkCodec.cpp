@@ -1,4 +1,4 @@
-#include "GbkCodec.h"
+#include "shell/platform/GbkCodec.h"
 
 #include <iconv.h>
 
@@ -20,18 +20,18 @@ constexpr char32_t kNulStandIn = RawByteBase;
 
 // A code point that the text widget would not give back as it was given: its document turns
 // these into line breaks or spaces, or uses them as markers of its own.
-bool WidgetAltersCodePoint(char32_t C) {
-  return C == 0x00A0 || C == 0x2028 || C == 0x2029 || C == 0xFDD0 || C == 0xFDD1 || C == 0xFFFC ||
-         (C >= 0xD800 && C <= 0xDFFF);
+bool WidgetAltersCodePoint(char32_t c) {
+  return c == 0x00A0 || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC ||
+         (c >= 0xD800 && c <= 0xDFFF);
 }
 
-bool IsRawByteStandIn(char32_t C) {
-  return C == kNulStandIn || (C >= RawByteBase + 0x80 && C <= RawByteBase + 0xFF);
+bool IsRawByteStandIn(char32_t c) {
+  return c == kNulStandIn || (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF);
 }
 
 class Iconv {
  public:
-  Iconv(const char* To, const char* From) : cd_(iconv_open(To, From)) {}
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Iconv() {
     if (Valid()) iconv_close(cd_);
   }
@@ -41,17 +41,17 @@ class Iconv {
   [[nodiscard]] bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts the whole input or fails; the state is reset before each call.
-  bool Convert(const char* In, std::size_t InLen, char* Out, std::size_t OutCap,
-               std::size_t& OutLen) {
+  bool Convert(const char* input, std::size_t inLen, char* output, std::size_t outCap,
+               std::size_t& outLen) {
     if (!Valid()) return false;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(In);  // iconv's signature predates const
-    char* out = Out;
-    std::size_t inLeft = InLen;
-    std::size_t outLeft = OutCap;
+    char* in = const_cast<char*>(input);  // iconv's signature predates const
+    char* out = output;
+    std::size_t inLeft = inLen;
+    std::size_t outLeft = outCap;
     if (iconv(cd_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return false;
     if (iconv(cd_, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) return false;
-    OutLen = OutCap - outLeft;
+    outLen = outCap - outLeft;
     return inLeft == 0;
   }
 
@@ -59,14 +59,14 @@ class Iconv {
   iconv_t cd_;
 };
 
-char32_t ReadUtf32Le(const char* P) {
-  const auto* u = reinterpret_cast<const unsigned char*>(P);
+char32_t ReadUtf32Le(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
   return static_cast<char32_t>(u[0]) | (static_cast<char32_t>(u[1]) << 8) |
          (static_cast<char32_t>(u[2]) << 16) | (static_cast<char32_t>(u[3]) << 24);
 }
 
-void WriteUtf32Le(char32_t C, char* P) {
-  for (int k = 0; k < 4; ++k) P[k] = static_cast<char>((C >> (8 * k)) & 0xFF);
+void WriteUtf32Le(char32_t c, char* p) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<char>((c >> (8 * k)) & 0xFF);
 }
 
 // The two-byte characters, built once from the system's GB18030 converter. A pair is kept
@@ -91,39 +91,39 @@ class Tables {
     }
   }
 
-  static std::size_t Index(unsigned char Lead, unsigned char Trail) {
-    return static_cast<std::size_t>(Lead - kLeadFirst) * kTrailCount + (Trail - kTrailFirst);
+  static std::size_t Index(unsigned char lead, unsigned char trail) {
+    return static_cast<std::size_t>(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst);
   }
 
   // The character of a two-byte sequence, or 0 when the pair is no usable character.
-  [[nodiscard]] char32_t Pair(unsigned char Lead, unsigned char Trail) const {
-    if (Lead < kLeadFirst || Lead > kLeadLast || Trail < kTrailFirst || Trail > kTrailLast) {
+  [[nodiscard]] char32_t Pair(unsigned char lead, unsigned char trail) const {
+    if (lead < kLeadFirst || lead > kLeadLast || trail < kTrailFirst || trail > kTrailLast) {
       return 0;
     }
-    return pairs_[Index(Lead, Trail)];
+    return pairs_[Index(lead, trail)];
   }
 
   // The two-byte sequence of a BMP character, or 0.
-  [[nodiscard]] std::uint16_t Reverse(char32_t C) const {
-    return C < 0x10000 ? reverse_[C] : std::uint16_t{0};
+  [[nodiscard]] std::uint16_t Reverse(char32_t c) const {
+    return c < 0x10000 ? reverse_[c] : std::uint16_t{0};
   }
 
   // Decodes exactly Len bytes into one code point the widget keeps unchanged.
-  bool DecodeOne(const char* Bytes, std::size_t Len, char32_t& C) {
+  bool DecodeOne(const char* bytes, std::size_t len, char32_t& c) {
     char out[8];
     std::size_t outLen = 0;
-    if (!fromGb_.Convert(Bytes, Len, out, sizeof out, outLen) || outLen != 4) return false;
-    C = ReadUtf32Le(out);
-    return !WidgetAltersCodePoint(C) && !IsRawByteStandIn(C);
+    if (!fromGb_.Convert(bytes, len, out, sizeof out, outLen) || outLen != 4) return false;
+    c = ReadUtf32Le(out);
+    return !WidgetAltersCodePoint(c) && !IsRawByteStandIn(c);
   }
 
-  bool EncodeOne(char32_t C, std::string& Out) {
+  bool EncodeOne(char32_t c, std::string& encoded) {
     char in[4];
-    WriteUtf32Le(C, in);
+    WriteUtf32Le(c, in);
     char out[8];
     std::size_t outLen = 0;
     if (!toGb_.Convert(in, 4, out, sizeof out, outLen) || outLen == 0) return false;
-    Out.assign(out, outLen);
+    encoded.assign(out, outLen);
     return true;
   }
 
@@ -139,34 +139,34 @@ Tables& Table() {
   return tables;
 }
 
-bool IsDigit(unsigned char B) {
-  return B >= 0x30 && B <= 0x39;
+bool IsDigit(unsigned char b) {
+  return b >= 0x30 && b <= 0x39;
 }
-bool IsLead(unsigned char B) {
-  return B >= kLeadFirst && B <= kLeadLast;
+bool IsLead(unsigned char b) {
+  return b >= kLeadFirst && b <= kLeadLast;
 }
 
-void AppendCodePoint(QString& Out, char32_t C) {
-  if (C < 0x10000) {
-    Out.append(QChar(static_cast<char16_t>(C)));
+void AppendCodePoint(QString& out, char32_t c) {
+  if (c < 0x10000) {
+    out.append(QChar(static_cast<char16_t>(c)));
   } else {
-    const char32_t v = C - 0x10000;
-    Out.append(QChar(static_cast<char16_t>(0xD800 + (v >> 10))));
-    Out.append(QChar(static_cast<char16_t>(0xDC00 + (v & 0x3FF))));
+    const char32_t v = c - 0x10000;
+    out.append(QChar(static_cast<char16_t>(0xD800 + (v >> 10))));
+    out.append(QChar(static_cast<char16_t>(0xDC00 + (v & 0x3FF))));
   }
 }
 
-QString Decode(std::string_view Bytes, bool LineBreaks) {
+QString Decode(std::string_view bytes, bool lineBreaks) {
   Tables& table = Table();
   QString out;
-  out.reserve(static_cast<qsizetype>(Bytes.size()));
-  const std::size_t n = Bytes.size();
+  out.reserve(static_cast<qsizetype>(bytes.size()));
+  const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
-    const auto b = static_cast<unsigned char>(Bytes[i]);
-    if (LineBreaks && (b == '\r' || b == '\n')) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (lineBreaks && (b == '\r' || b == '\n')) {
       out.append(QChar(u'\n'));
-      i += (b == '\r' && i + 1 < n && Bytes[i + 1] == '\n') ? 2u : 1u;
+      i += (b == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2u : 1u;
       continue;
     }
     if (b == 0) {
@@ -180,19 +180,19 @@ QString Decode(std::string_view Bytes, bool LineBreaks) {
       continue;
     }
     if (i + 1 < n) {
-      if (const char32_t c = table.Pair(b, static_cast<unsigned char>(Bytes[i + 1])); c != 0) {
+      if (const char32_t c = table.Pair(b, static_cast<unsigned char>(bytes[i + 1])); c != 0) {
         AppendCodePoint(out, c);
         i += 2;
         continue;
       }
     }
-    if (i + 3 < n && IsLead(b) && IsDigit(static_cast<unsigned char>(Bytes[i + 1])) &&
-        IsLead(static_cast<unsigned char>(Bytes[i + 2])) &&
-        IsDigit(static_cast<unsigned char>(Bytes[i + 3]))) {
+    if (i + 3 < n && IsLead(b) && IsDigit(static_cast<unsigned char>(bytes[i + 1])) &&
+        IsLead(static_cast<unsigned char>(bytes[i + 2])) &&
+        IsDigit(static_cast<unsigned char>(bytes[i + 3]))) {
       char32_t c = 0;
       std::string back;
-      if (table.DecodeOne(Bytes.data() + i, 4, c) && table.EncodeOne(c, back) &&
-          back == Bytes.substr(i, 4)) {
+      if (table.DecodeOne(bytes.data() + i, 4, c) && table.EncodeOne(c, back) &&
+          back == bytes.substr(i, 4)) {
         AppendCodePoint(out, c);
         i += 4;
         continue;
@@ -208,27 +208,27 @@ QString Decode(std::string_view Bytes, bool LineBreaks) {
 // code point), which returns false to stop early. Strict (paths) gives up on an unpaired
 // surrogate and knows no line-break or reserved-code-point rules.
 template <typename Sink>
-bool Encode(QStringView Text, bool Strict, Sink&& Emit) {
+bool Encode(QStringView text, bool strict, Sink&& Emit) {
   Tables& table = Table();
-  const qsizetype n = Text.size();
+  const qsizetype n = text.size();
   std::string scratch;
   for (qsizetype i = 0; i < n; ++i) {
-    char32_t c = Text[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < n && Text[i + 1].isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(static_cast<char16_t>(c), Text[i + 1].unicode());
+    char32_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[i + 1].unicode());
       ++i;
     } else if (QChar::isSurrogate(c)) {
-      if (Strict) return false;
+      if (strict) return false;
       if (!Emit("?", 1, i + 1)) return true;
       continue;
     }
-    if (!Strict && (c == u'\n' || c == u'\r')) {
-      if (c == u'\r' && i + 1 < n && Text[i + 1] == u'\n') ++i;
+    if (!strict && (c == u'\n' || c == u'\r')) {
+      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
       if (!Emit("\r\n", 2, i + 1)) return true;
       continue;
     }
     bool go = true;
-    if (!Strict && IsRawByteStandIn(c)) {
+    if (!strict && IsRawByteStandIn(c)) {
       const char byte = static_cast<char>(c - RawByteBase);
       go = Emit(&byte, 1, i + 1);
     } else if (c < 0x80) {
@@ -240,7 +240,7 @@ bool Encode(QStringView Text, bool Strict, Sink&& Emit) {
     } else if (table.EncodeOne(c, scratch)) {
       go = Emit(scratch.data(), scratch.size(), i + 1);
     } else {
-      if (Strict) return false;
+      if (strict) return false;
       go = Emit("?", 1, i + 1);
     }
     if (!go) return true;
@@ -250,54 +250,54 @@ bool Encode(QStringView Text, bool Strict, Sink&& Emit) {
 
 }  // namespace
 
-QString DisplayFromGbk(std::string_view Bytes) {
-  return Decode(Bytes, true);
+QString DisplayFromGbk(std::string_view bytes) {
+  return Decode(bytes, true);
 }
 
-std::string GbkFromDisplay(QStringView Text) {
+std::string GbkFromDisplay(QStringView text) {
   std::string out;
-  out.reserve(static_cast<std::size_t>(Text.size()) * 2);
-  Encode(Text, false, [&out](const char* P, std::size_t Len, qsizetype) {
-    out.append(P, Len);
+  out.reserve(static_cast<std::size_t>(text.size()) * 2);
+  Encode(text, false, [&out](const char* p, std::size_t len, qsizetype) {
+    out.append(p, len);
     return true;
   });
   return out;
 }
 
-std::size_t GbkLength(QStringView Text) {
+std::size_t GbkLength(QStringView text) {
   std::size_t len = 0;
-  Encode(Text, false, [&len](const char*, std::size_t Len, qsizetype) {
-    len += Len;
+  Encode(text, false, [&len](const char*, std::size_t chunkLen, qsizetype) {
+    len += chunkLen;
     return true;
   });
   return len;
 }
 
-qsizetype DisplayIndexAtByte(QStringView Text, std::size_t Byte, bool RoundUp) {
-  if (Byte == 0) return 0;
+qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool RoundUp) {
+  if (byte == 0) return 0;
   std::size_t done = 0;
   qsizetype before = 0;
-  qsizetype result = Text.size();
-  Encode(Text, false, [&](const char*, std::size_t Len, qsizetype After) {
-    done += Len;
-    if (done == Byte) {
-      result = After;
+  qsizetype result = text.size();
+  Encode(text, false, [&](const char*, std::size_t len, qsizetype after) {
+    done += len;
+    if (done == byte) {
+      result = after;
       return false;
     }
-    if (done > Byte) {
-      result = RoundUp ? After : before;
+    if (done > byte) {
+      result = RoundUp ? after : before;
       return false;
     }
-    before = After;
+    before = after;
     return true;
   });
   return result;
 }
 
-std::string Gb18030FromPath(QStringView Path) {
+std::string Gb18030FromPath(QStringView path) {
   std::string out;
-  const bool whole = Encode(Path, true, [&out](const char* P, std::size_t Len, qsizetype) {
-    out.append(P, Len);
+  const bool whole = Encode(path, true, [&out](const char* p, std::size_t len, qsizetype) {
+    out.append(p, len);
     return true;
   });
   if (!whole) {
@@ -306,8 +306,8 @@ std::string Gb18030FromPath(QStringView Path) {
   return out;
 }
 
-QString PathFromGb18030(std::string_view Bytes) {
-  return Decode(Bytes, false);
+QString PathFromGb18030(std::string_view bytes) {
+  return Decode(bytes, false);
 }
 
 }  // namespace karvolin::platform

@@ -20,30 +20,30 @@ inline constexpr char32_t RawByteBase = 0xF700;
 
 // Bytes to display text. CR LF, a lone CR and a lone LF each become one '\n', as the editor
 // holds CR LF breaks only; every other byte sequence comes back unchanged from GbkFromDisplay.
-[[nodiscard]] QString DisplayFromGbk(std::string_view Bytes);
+[[nodiscard]] QString DisplayFromGbk(std::string_view bytes);
 
 // Display text to bytes: '\n' (and a lone '\r') become CR LF, a reserved code point its byte,
 // a character outside GBK its four-byte GB18030 sequence, a lone surrogate '?'.
-[[nodiscard]] std::string GbkFromDisplay(QStringView Text);
+[[nodiscard]] std::string GbkFromDisplay(QStringView text);
 
 // Length in bytes of GbkFromDisplay(Text), without building it.
-[[nodiscard]] std::size_t GbkLength(QStringView Text);
+[[nodiscard]] std::size_t GbkLength(QStringView text);
 
 // The index in Text of the character boundary at byte position Byte of its GBK form. A Byte
 // inside a character gives that character's start, or its end when RoundUp; a Byte at or
 // beyond the end gives Text.size().
-[[nodiscard]] qsizetype DisplayIndexAtByte(QStringView Text, std::size_t Byte, bool RoundUp);
+[[nodiscard]] qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool roundUp);
 
 // The system's own texts (captions written as UTF-8 in the source) as GBK bytes for the
 // processing layer: log lines, status texts, fixed names.
-[[nodiscard]] inline std::string Gbk(QStringView Text) {
-  return GbkFromDisplay(Text);
+[[nodiscard]] inline std::string Gbk(QStringView text) {
+  return GbkFromDisplay(text);
 }
 
 // Paths: held inside as GB18030 bytes (every Unicode character has a sequence); no line-break
 // or reserved-code-point rules apply. An unpaired surrogate (a name the system could not
 // decode) has no sequence: the result is then empty.
-[[nodiscard]] std::string Gb18030FromPath(QStringView Path);
-[[nodiscard]] QString PathFromGb18030(std::string_view Bytes);
+[[nodiscard]] std::string Gb18030FromPath(QStringView path);
+[[nodiscard]] QString PathFromGb18030(std::string_view bytes);
 
 }  // namespace karvolin::platform

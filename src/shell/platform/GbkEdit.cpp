@@ -1,4 +1,4 @@
-#include "GbkEdit.h"
+#include "shell/platform/GbkEdit.h"
 
 #include <QMimeData>
 #include <QTextBlock>
@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "GbkCodec.h"
+#include "shell/platform/GbkCodec.h"
 
 namespace karvolin::platform {
 
-GbkEdit::GbkEdit(QWidget* Parent) : QPlainTextEdit(Parent) {
+GbkEdit::GbkEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
@@ -19,8 +19,8 @@ std::string GbkEdit::Text() const {
   return GbkFromDisplay(toPlainText());
 }
 
-void GbkEdit::SetText(std::string_view Bytes) {
-  setPlainText(DisplayFromGbk(Bytes));
+void GbkEdit::SetText(std::string_view bytes) {
+  setPlainText(DisplayFromGbk(bytes));
 }
 
 std::ptrdiff_t GbkEdit::TextLength() const {
@@ -35,9 +35,9 @@ void GbkEdit::ClearLines() {
   clear();
 }
 
-std::ptrdiff_t GbkEdit::BytesBefore(int Index) const {
+std::ptrdiff_t GbkEdit::BytesBefore(int index) const {
   const QString text = toPlainText();
-  return static_cast<std::ptrdiff_t>(GbkLength(QStringView(text).left(Index)));
+  return static_cast<std::ptrdiff_t>(GbkLength(QStringView(text).left(index)));
 }
 
 std::ptrdiff_t GbkEdit::SelStart() const {
@@ -52,22 +52,22 @@ std::ptrdiff_t GbkEdit::SelLength() const {
       view.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart())));
 }
 
-void GbkEdit::SetSelStart(std::ptrdiff_t Pos) {
+void GbkEdit::SetSelStart(std::ptrdiff_t pos) {
   const QString text = toPlainText();
   const auto index =
-      DisplayIndexAtByte(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(Pos, 0)), false);
+      DisplayIndexAtByte(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(pos, 0)), false);
   QTextCursor cursor = textCursor();
   cursor.setPosition(static_cast<int>(index));
   setTextCursor(cursor);
 }
 
-void GbkEdit::SetSelLength(std::ptrdiff_t Len) {
+void GbkEdit::SetSelLength(std::ptrdiff_t len) {
   QTextCursor cursor = textCursor();
   const int anchor = cursor.selectionStart();
   const QString text = toPlainText();
   const std::ptrdiff_t startByte =
       static_cast<std::ptrdiff_t>(GbkLength(QStringView(text).left(anchor)));
-  const std::ptrdiff_t endByte = startByte + std::max<std::ptrdiff_t>(Len, 0);
+  const std::ptrdiff_t endByte = startByte + std::max<std::ptrdiff_t>(len, 0);
   const auto end = DisplayIndexAtByte(text, static_cast<std::size_t>(endByte), true);
   cursor.setPosition(anchor);
   cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
@@ -82,17 +82,17 @@ std::string GbkEdit::SelText() const {
                                               cursor.selectionEnd() - cursor.selectionStart()));
 }
 
-void GbkEdit::SetSelText(std::string_view Bytes) {
+void GbkEdit::SetSelText(std::string_view bytes) {
   QTextCursor cursor = textCursor();
-  cursor.insertText(DisplayFromGbk(Bytes));
+  cursor.insertText(DisplayFromGbk(bytes));
   setTextCursor(cursor);
 }
 
-void GbkEdit::ReplaceBytes(std::ptrdiff_t Pos, std::ptrdiff_t Len, std::string_view Bytes) {
+void GbkEdit::ReplaceBytes(std::ptrdiff_t pos, std::ptrdiff_t len, std::string_view replacement) {
   const QString text = toPlainText();
   const QStringView view(text);
-  const auto from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(Pos, 0));
-  const std::size_t to = from + static_cast<std::size_t>(std::max<std::ptrdiff_t>(Len, 0));
+  const auto from = static_cast<std::size_t>(std::max<std::ptrdiff_t>(pos, 0));
+  const std::size_t to = from + static_cast<std::size_t>(std::max<std::ptrdiff_t>(len, 0));
   // The shown characters that cover the range, and the bytes of theirs it leaves out.
   const qsizetype first = DisplayIndexAtByte(view, from, false);
   const qsizetype last = DisplayIndexAtByte(view, to, true);
@@ -101,7 +101,7 @@ void GbkEdit::ReplaceBytes(std::ptrdiff_t Pos, std::ptrdiff_t Len, std::string_v
   const std::size_t keepBefore = std::min(covered.size(), from - coveredStart);
   const std::size_t keepAfter = std::min(covered.size(), std::max(to, coveredStart) - coveredStart);
   std::string bytes = covered.substr(0, keepBefore);
-  bytes += Bytes;
+  bytes += replacement;
   bytes += covered.substr(keepAfter);
   QTextCursor cursor = textCursor();
   cursor.setPosition(static_cast<int>(first));
@@ -110,18 +110,18 @@ void GbkEdit::ReplaceBytes(std::ptrdiff_t Pos, std::ptrdiff_t Len, std::string_v
   setTextCursor(cursor);
 }
 
-std::ptrdiff_t GbkEdit::FindText(std::string_view Find, std::ptrdiff_t Start, std::ptrdiff_t Length,
-                                 SearchTypes Types) const {
-  return FindTextIn(Text(), Find, Start, Length, Types);
+std::ptrdiff_t GbkEdit::FindText(std::string_view find, std::ptrdiff_t start, std::ptrdiff_t length,
+                                 SearchTypes types) const {
+  return FindTextIn(Text(), find, start, length, types);
 }
 
-bool GbkEdit::canInsertFromMimeData(const QMimeData* Source) const {
-  if (Source->hasUrls()) {
-    for (const QUrl& url : Source->urls()) {
+bool GbkEdit::canInsertFromMimeData(const QMimeData* source) const {
+  if (source->hasUrls()) {
+    for (const QUrl& url : source->urls()) {
       if (url.isLocalFile()) return false;
     }
   }
-  return QPlainTextEdit::canInsertFromMimeData(Source);
+  return QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void GbkEdit::Undo() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "EditorSearch.h"
+#include "shell/platform/EditorSearch.h"
 
 namespace karvolin::platform {
 
@@ -16,12 +16,12 @@ class GbkEdit : public QPlainTextEdit {
   Q_OBJECT
 
  public:
-  explicit GbkEdit(QWidget* Parent = nullptr);
+  explicit GbkEdit(QWidget* parent = nullptr);
 
   // The whole text as GBK bytes with CR LF breaks.
   [[nodiscard]] std::string Text() const;
   // Replaces the whole text; line breaks of any kind show as breaks and come back as CR LF.
-  void SetText(std::string_view Bytes);
+  void SetText(std::string_view bytes);
   [[nodiscard]] std::ptrdiff_t TextLength() const;
   // Line 0 up to its break, without the break.
   [[nodiscard]] std::string FirstLine() const;
@@ -33,20 +33,20 @@ class GbkEdit : public QPlainTextEdit {
   // character moves to that character's start (its end for the end of a selection).
   [[nodiscard]] std::ptrdiff_t SelStart() const;
   [[nodiscard]] std::ptrdiff_t SelLength() const;
-  void SetSelStart(std::ptrdiff_t Pos);
-  void SetSelLength(std::ptrdiff_t Len);
+  void SetSelStart(std::ptrdiff_t pos);
+  void SetSelLength(std::ptrdiff_t len);
   [[nodiscard]] std::string SelText() const;
   // Replaces the selection, as a typed edit that Undo takes back.
-  void SetSelText(std::string_view Bytes);
+  void SetSelText(std::string_view bytes);
   // Replaces exactly the Len bytes at Pos by Bytes, as one edit that Undo takes back, and puts
   // the caret after them. Unlike a selection, which covers whole shown characters, it keeps
   // the bytes of a character that the range only partly covers (a match the byte walk finds
   // right after a stray byte of 0x80 or above can begin inside a shown character).
-  void ReplaceBytes(std::ptrdiff_t Pos, std::ptrdiff_t Len, std::string_view Bytes);
+  void ReplaceBytes(std::ptrdiff_t pos, std::ptrdiff_t len, std::string_view bytes);
 
   // FindTextIn over the editor's text.
-  [[nodiscard]] std::ptrdiff_t FindText(std::string_view Find, std::ptrdiff_t Start,
-                                        std::ptrdiff_t Length, SearchTypes Types) const;
+  [[nodiscard]] std::ptrdiff_t FindText(std::string_view find, std::ptrdiff_t start,
+                                        std::ptrdiff_t length, SearchTypes types) const;
 
   void Undo();
   void ClearUndo();
@@ -57,10 +57,10 @@ class GbkEdit : public QPlainTextEdit {
 
  protected:
   // Files dropped here are refused: only the drop window takes files.
-  [[nodiscard]] bool canInsertFromMimeData(const QMimeData* Source) const override;
+  [[nodiscard]] bool canInsertFromMimeData(const QMimeData* source) const override;
 
  private:
-  [[nodiscard]] std::ptrdiff_t BytesBefore(int Index) const;
+  [[nodiscard]] std::ptrdiff_t BytesBefore(int index) const;
 };
 
 }  // namespace karvolin::platform

@@ -1,0 +1,61 @@
+// The custom-processing window: output mode, naming rule and the eight flags, with the rules
+// by which some flags lock others, and the Start and Close buttons.
+#pragma once
+
+#include <QWidget>
+
+#include "processing/ProcessingOptions.h"
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace karvolin {
+
+class Shell;
+
+class CustomProcessingDialog : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CustomProcessingDialog(Shell& app);
+
+  // The options as the controls hold them (a locked flag counts as on).
+  [[nodiscard]] OutputMode Mode() const;
+  [[nodiscard]] NamingRule Naming() const;
+  [[nodiscard]] ProcessingFlags Flags() const;
+
+  QGroupBox* outputModeGroup;
+  QRadioButton* mergeButton;
+  QRadioButton* batchButton;
+  QRadioButton* editButton;
+  QGroupBox* namingRuleGroup;
+  QRadioButton* nameFromFileButton;
+  QRadioButton* nameFromTitleButton;
+  QRadioButton* nameFromLineButton;
+  QGroupBox* flagsGroup;
+  QCheckBox* deleteLineSpacesBox;
+  QCheckBox* indentBox;
+  QCheckBox* blankLineBox;
+  QCheckBox* keepTitleBox;
+  QCheckBox* deleteLinksBox;
+  QCheckBox* smartParagraphsBox;
+  QCheckBox* deleteUselessBox;
+  QCheckBox* deleteAllSpacesBox;
+  QPushButton* startButton;
+  QPushButton* closeButton;
+
+ public slots:
+  void ApplyFlagLocks();
+  void Start();
+  void CloseWindow();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Shell& app_;
+};
+
+}  // namespace karvolin

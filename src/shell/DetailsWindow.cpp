@@ -1,0 +1,113 @@
+#include "shell/DetailsWindow.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <algorithm>
+
+#include "shell/Shell.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
+
+namespace karvolin {
+
+DetailsWindow::DetailsWindow(Shell& /*App*/) : QWidget(nullptr) {
+  setObjectName("detailsWindow");
+  setWindowTitle(QStringLiteral("处理明细"));
+  setWindowIcon(AppIcon());
+  // A dialog border: no minimize or maximize box, not resizable; always on top.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFont(SongFont(12, true));
+  setFixedSize(295, 190);
+  move(539, 393);
+
+  logView = new platform::GbkEdit(this);
+  logView->setObjectName("logView");
+  logView->setGeometry(8, 8, 281, 121);
+  logView->setReadOnly(true);
+  logView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  logView->setUndoRedoEnabled(false);
+  logView->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
+
+  progressBar = new QProgressBar(this);
+  progressBar->setObjectName("progressBar");
+  progressBar->setGeometry(8, 139, 281, 13);
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(false);
+
+  clearButton = new QPushButton(QStringLiteral("清除"), this);
+  clearButton->setObjectName("clearButton");
+  clearButton->setGeometry(152, 160, 65, 25);
+  closeButton = new QPushButton(QStringLiteral("关闭"), this);
+  closeButton->setObjectName("closeButton");
+  closeButton->setGeometry(224, 160, 65, 25);
+  connect(clearButton, &QPushButton::clicked, this, &DetailsWindow::ClearLog);
+  connect(closeButton, &QPushButton::clicked, this, &DetailsWindow::CloseWindow);
+}
+
+void DetailsWindow::Show() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void DetailsWindow::AddLine(std::string_view line) {
+  std::string bytes(line);
+  bytes += "\r\n";
+  QTextCursor cursor(logView->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(platform::DisplayFromGbk(bytes));
+  logView->verticalScrollBar()->setValue(logView->verticalScrollBar()->maximum());
+}
+
+void DetailsWindow::ReplaceText(std::string_view text) {
+  logView->SetText(text);
+}
+
+void DetailsWindow::Clear() {
+  logView->ClearLines();
+}
+
+void DetailsWindow::SetProgressMax(std::int32_t max) {
+  // Qt resets a bar whose position falls outside its new range (the position then reads -1);
+  // the position stays, held at the new maximum.
+  const int position = progressBar->value();
+  progressBar->setRange(0, std::max(max, 0));
+  progressBar->setValue(std::clamp(position, 0, progressBar->maximum()));
+  RepaintProgress();
+}
+
+void DetailsWindow::SetProgressPosition(std::int32_t position) {
+  // The bar holds a position beyond either end at that end, so further steps leave it full.
+  progressBar->setValue(std::clamp(position, progressBar->minimum(), progressBar->maximum()));
+  RepaintProgress();
+}
+
+void DetailsWindow::StepProgress() {
+  SetProgressPosition(progressBar->value() + 1);
+}
+
+std::string DetailsWindow::LogText() const {
+  return logView->Text();
+}
+
+void DetailsWindow::ClearLog() {
+  Clear();
+}
+
+void DetailsWindow::CloseWindow() {
+  Clear();
+  hide();
+}
+
+void DetailsWindow::RepaintProgress() {
+  // A run holds the user-interface thread to its end; painting the bar now lets the user
+  // follow it without handing control back to the event loop.
+  if (progressBar->isVisible()) progressBar->repaint();
+}
+
+}  // namespace karvolin

@@ -1,0 +1,54 @@
+// The details window: the log of the runs, a progress bar, "清除" and "关闭". It is the
+// LogSink through which a run reports.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "processing/Ports.h"
+
+class QProgressBar;
+class QPushButton;
+
+namespace karvolin {
+
+namespace platform {
+class GbkEdit;
+}
+class Shell;
+
+class DetailsWindow : public QWidget, public LogSink {
+  Q_OBJECT
+
+ public:
+  explicit DetailsWindow(Shell& app);
+
+  // LogSink
+  void Show() override;
+  void AddLine(std::string_view line) override;
+  void ReplaceText(std::string_view text) override;
+  void Clear() override;
+  void SetProgressMax(std::int32_t max) override;
+  void SetProgressPosition(std::int32_t position) override;
+  void StepProgress() override;
+
+  // The log as GBK bytes, each line ended by CR LF.
+  [[nodiscard]] std::string LogText() const;
+
+  platform::GbkEdit* logView;
+  QProgressBar* progressBar;
+  QPushButton* clearButton;
+  QPushButton* closeButton;
+
+ public slots:
+  void ClearLog();
+  void CloseWindow();
+
+ private:
+  void RepaintProgress();
+};
+
+}  // namespace karvolin

@@ -1,0 +1,148 @@
+// The editor window: menus, tool bar, context menu and status bar around the GBK editor; it
+// reads the listed files, opens and saves files, edits, finds and replaces, and starts runs.
+// It is the EditorPort through which a run and output naming see the editor.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "processing/Ports.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace karvolin {
+
+namespace platform {
+class GbkEdit;
+}
+class HelpWindow;
+class Shell;
+class FindDialog;
+class ReplaceDialog;
+
+class EditorWindow : public QMainWindow, public EditorPort {
+  Q_OBJECT
+
+ public:
+  explicit EditorWindow(Shell& app);
+  ~EditorWindow() override;
+
+  // EditorPort
+  [[nodiscard]] std::string Text() const override;
+  void SetText(std::string text) override;
+  void ResetEditorFont() override;
+  void SetStatusText(std::string_view text) override;
+  [[nodiscard]] std::string FirstLine() const override;
+
+  // The caption the window takes at creation.
+  static QString Caption();
+  // The five filters of the open dialog and the one of the save dialog.
+  static QStringList OpenFilters();
+  static QStringList SaveFilters();
+
+  platform::GbkEdit* editor;
+  QToolBar* toolBar;
+  QLabel* helpHintLabel;
+  QLabel* statusLabel;
+  QMenu* contextMenu;
+  FindDialog* findDialog;
+  ReplaceDialog* replaceDialog;
+  HelpWindow* helpWindow = nullptr;
+
+  // Menu bar items.
+  QAction* readListAction;
+  QAction* showListAction;
+  QAction* clearListAction;
+  QAction* openAction;
+  QAction* saveAction;
+  QAction* closeWindowAction;
+  QAction* exitAction;
+  QAction* undoAction;
+  QAction* clearUndoAction;
+  QAction* cutAction;
+  QAction* copyAction;
+  QAction* pasteAction;
+  QAction* selectAllAction;
+  QAction* findAction;
+  QAction* replaceAction;
+  QAction* findNextAction;
+  QAction* quickRunAction;
+  QAction* customRunAction;
+  QAction* fontAction;
+  QAction* settingsAction;
+  QAction* helpAction;
+  QAction* aboutAction;
+  // Context menu items.
+  QAction* contextQuickRunAction;
+  QAction* contextCustomRunAction;
+  QAction* contextFindAction;
+  QAction* contextReplaceAction;
+  QAction* contextFindNextAction;
+  QAction* contextUndoAction;
+  QAction* contextClearUndoAction;
+  QAction* contextCutAction;
+  QAction* contextCopyAction;
+  QAction* contextPasteAction;
+  QAction* contextSelectAllAction;
+  // Tool buttons.
+  QAction* openTool;
+  QAction* saveTool;
+  QAction* quickRunTool;
+  QAction* customRunTool;
+  QAction* fontTool;
+  QAction* settingsTool;
+  QAction* undoTool;
+  QAction* clearUndoTool;
+  QAction* aboutTool;
+
+ public slots:
+  void Initialize();
+  void ReadFileList();
+  void ShowFileList();
+  void ClearFileList();
+  void OpenFile();
+  void SaveFile();
+  void CloseWindow();
+  void ExitProgram();
+  void Undo();
+  void ClearUndo();
+  void Cut();
+  void Copy();
+  void Paste();
+  void SelectAll();
+  void ChooseFont();
+  void ShowSettings();
+  void ShowCustomProcessing();
+  void ShowAbout();
+  void ShowHelp();
+  void QuickRun();
+  void ProposeSaveName();
+  void ShowFind();
+  void ShowReplace();
+  void FindNext();
+  void ReplaceMatches();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildContextMenu();
+  void OnShown();
+  void OnHidden();
+  void NotFound(QWidget* owner, const QString& caption);
+
+  Shell& app_;
+};
+
+}  // namespace karvolin

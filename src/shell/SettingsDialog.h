@@ -1,0 +1,80 @@
+// The settings window: the line-end marks of smart paragraphs and the minimum line length,
+// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5).
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace karvolin {
+
+class Shell;
+
+// Spin arrows attached to an edit field: each change writes the position into the field.
+class SpinArrows : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(int minimum READ Min)
+  Q_PROPERTY(int maximum READ Max)
+  Q_PROPERTY(int increment READ Increment)
+  Q_PROPERTY(int position READ Position)
+
+ public:
+  SpinArrows(int min, int max, int increment, int position, QWidget* parent);
+  [[nodiscard]] int Min() const { return min_; }
+  [[nodiscard]] int Max() const { return max_; }
+  [[nodiscard]] int Increment() const { return increment_; }
+  [[nodiscard]] int Position() const { return position_; }
+  // The field the position is written into; its Up and Down keys act like the arrows.
+  void Associate(QLineEdit* field);
+
+  QToolButton* upButton;
+  QToolButton* downButton;
+
+ public slots:
+  void StepUp();
+  void StepDown();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SetPosition(int position);
+
+  int min_;
+  int max_;
+  int increment_;
+  int position_;
+  QLineEdit* field_ = nullptr;
+};
+
+// The height of an item of the two mark lists, in pixels.
+inline constexpr int ListItemHeight = 12;
+
+class SettingsDialog : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SettingsDialog(Shell& app);
+
+  // The field's text read as a decimal integer: always a multiple of 5 from 20 to 100.
+  [[nodiscard]] int MinParagraphBytes() const;
+
+  QGroupBox* marksGroup;
+  QLabel* marksLabel;
+  QListWidget* wideMarkList;
+  QListWidget* narrowMarkList;
+  QLineEdit* minLengthField;
+  QLabel* minLengthLabel;
+  SpinArrows* minLengthArrows;
+  QPushButton* closeButton;
+
+ public slots:
+  void CloseWindow();
+};
+
+}  // namespace karvolin
