@@ -102,8 +102,8 @@ bool Deceiving(char32_t c) {
 
 bool WhiteSpace(char32_t c) {
   return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // Calls Visit(character bytes, code point or nothing) for each GB18030 character of Text; a byte
@@ -155,7 +155,8 @@ std::optional<std::string> SystemFromPath(std::string_view path) {
   std::size_t i = 0;
   const auto flushPlain = [&](std::size_t end) {
     if (end == plainStart) return true;
-    const std::optional<std::string> plain = Gb18030ToUtf8(path.substr(plainStart, end - plainStart));
+    const std::optional<std::string> plain =
+        Gb18030ToUtf8(path.substr(plainStart, end - plainStart));
     if (!plain) return false;
     out += *plain;
     return true;

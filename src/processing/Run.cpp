@@ -12,7 +12,9 @@
 #include "engine/Numbers.h"
 #include "engine/Strings.h"
 #include "processing/Encoding.h"
+#include "processing/FileNames.h"
 #include "processing/FormatText.h"
+#include "processing/SafeSave.h"
 #include "processing/TextLoad.h"
 
 namespace karvolin {
@@ -27,6 +29,8 @@ struct RunTexts {
   std::string formatting = GbkText("开始对文本进行排版处理...");
   std::string itemDone = GbkText("处理完成，已删除 %d 个字节。");
   std::string endLine = GbkText("-------- 全部处理结束 --------");
+  std::string nulAt =
+      GbkText("注意：文件在第 %d 字节处有一个空字节（NUL），文本到此为止，其后 %d 个字节被忽略：");
   std::string statusSizes = GbkText("转换后文件：%.1f KB（原文件：%.1f KB）");
   std::string statsCount = GbkText("文件处理统计信息：（共计 %d 个文件）");
   std::string statsBefore = GbkText("原文件大小总计： %d byte（%.1f KB）");
@@ -40,6 +44,25 @@ const RunTexts& Texts() {
 }
 
 constexpr std::string_view LineBreak = "\r\n";
+
+// The text stops at its first NUL byte, as a line list's text does. That is said, not silent:
+// a log line and a warning name the file, the byte offset of the NUL and the bytes ignored.
+void ReportNul(std::string_view bytes, std::string_view name, LogSink& log) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos) return;
+  const auto offset = static_cast<std::int64_t>(nul);
+  const auto ignored = static_cast<std::int64_t>(bytes.size() - nul);
+  log.AddLine(Format(Texts().nulAt, {offset, ignored}) + std::string(name));
+  // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
+  std::string warning = "\"";
+  warning.append(ShownPath(name));
+  warning.append("\": a NUL byte at offset ");
+  warning.append(std::to_string(offset));
+  warning.append(" ends the text; ");
+  warning.append(std::to_string(ignored));
+  warning.append(" bytes ignored");
+  log.Warn(warning);
+}
 
 }  // namespace
 
@@ -115,8 +138,12 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
       // The item's text is the text of WorkList loaded with the file. Nothing reads those
       // lines before the batch save refills WorkList, so the text is built without them: as
       // lines, a large file would be held about three times over.
-      std::string text =
-          LineListText(editMode ? editor.Text() : files.ReadFile(state.currentFileName));
+      std::string text;
+      {
+        const std::string bytes = editMode ? editor.Text() : files.ReadFile(state.currentFileName);
+        ReportNul(bytes, state.currentFileName, log);
+        text = LineListText(bytes);
+      }
       state.workList.Clear();
       const auto lenBefore = static_cast<std::int64_t>(text.size());
       state.pageTitle.clear();
@@ -138,7 +165,11 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
       const auto lenAfter = static_cast<std::int64_t>(text.size());
 
       if (batchMode) {
+        // An interruption waits until the result is saved and reported, so every name on disk
+        // has been told, and every name told is on disk.
+        const InterruptionHold hold;
         outcome.saved.push_back(saver.Save(text, state, options, i));
+        log.ResultSaved(outcome.saved.back().name, outcome.saved.back().backup);
       } else if (mergedText.empty()) {
         // Taking over the first result spares a copy of it (for a single large file, the
         // copy would double the run's peak memory).

@@ -220,8 +220,8 @@ class PendingFile {
       if (errno == EEXIST) return ClaimResult::NameTaken;
       Fail(errno, "create");
     }
-    if (const int err = WriteAll(out.Get(), bytes_); err != 0 || ::fdatasync(out.Get()) != 0 ||
-                                                     out.Close() != 0) {
+    if (const int err = WriteAll(out.Get(), bytes_);
+        err != 0 || ::fdatasync(out.Get()) != 0 || out.Close() != 0) {
       const int saved = err != 0 ? err : errno;
       ::unlinkat(folderFd_, name.c_str(), 0);
       Fail(saved, "write");
@@ -504,8 +504,7 @@ KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
       Fail(errno, "stat");
     }
     if (!S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) return {false, {}};
-    const std::optional<std::string> backup =
-        ReplaceKeeping(folder, file, where.name, backupBase);
+    const std::optional<std::string> backup = ReplaceKeeping(folder, file, where.name, backupBase);
     if (!backup) continue;
     SyncFolder(folder);
     return {true, path.substr(0, path.size() - where.name.size()) + *backup};

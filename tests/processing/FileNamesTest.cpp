@@ -22,10 +22,11 @@ TEST(PathFromSystemTest, EveryNameComesBackByteForByte) {
       {"lone continuation byte", "a\x80z", ""},
       {"overlong slash", "\xC0\xAF", ""},
       {"surrogate", "\xED\xA0\x80", ""},
-      {"private use GB18030 holds", "\xEE\x80\x80", "\xAA\xA1"},  // U+E000
-      {"private use glibc's GB18030 lacks", "\xEE\xA0\x9E", ""},  // U+E81E
+      {"private use GB18030 holds", "\xEE\x80\x80", "\xAA\xA1"},        // U+E000
+      {"private use glibc's GB18030 lacks", "\xEE\xA0\x9E", ""},        // U+E81E
       {"four-byte character", "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},  // U+1F600
-      {"every high byte", [] {
+      {"every high byte",
+       [] {
          std::string all;
          for (int b = 0x80; b <= 0xFF; ++b) all += static_cast<char>(b);
          return all;
@@ -74,13 +75,33 @@ TEST(DropDeceivingCharactersTest, Table) {
   };
   const Case cases[] = {
       {"plain", "abc", "abc"},
-      {"C0 and DEL", "a\tb\x01" "c\x7F" "d", "abcd"},
-      {"C1 U+0085 and U+009B", "a\x81\x30\x81\x35" "b\x81\x30\x83\x37", "ab"},
-      {"right-to-left override U+202E", "\x81\x36\xA7\x31" "txt.exe", "txt.exe"},
-      {"zero-width space U+200B", "a\x81\x36\xA4\x37" "b", "ab"},
-      {"byte-order mark U+FEFF", "\x84\x31\x95\x33" "a", "a"},
-      {"Chinese stays", "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},          // 中文
-      {"ideographic space stays", "\xA1\xA1" "a", "\xA1\xA1" "a"},
+      {"C0 and DEL",
+       "a\tb\x01"
+       "c\x7F"
+       "d",
+       "abcd"},
+      {"C1 U+0085 and U+009B",
+       "a\x81\x30\x81\x35"
+       "b\x81\x30\x83\x37",
+       "ab"},
+      {"right-to-left override U+202E",
+       "\x81\x36\xA7\x31"
+       "txt.exe",
+       "txt.exe"},
+      {"zero-width space U+200B",
+       "a\x81\x36\xA4\x37"
+       "b",
+       "ab"},
+      {"byte-order mark U+FEFF",
+       "\x84\x31\x95\x33"
+       "a",
+       "a"},
+      {"Chinese stays", "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},  // 中文
+      {"ideographic space stays",
+       "\xA1\xA1"
+       "a",
+       "\xA1\xA1"
+       "a"},
       {"a byte that is no character passes", "a\x81", "a\x81"},
   };
   for (const Case& c : cases) {
@@ -99,7 +120,9 @@ TEST(IsBlankTest, Table) {
       {" ", true},
       {"\xA1\xA1\xA1\xA1", true},  // two ideographic spaces
       {"\x81\x30\x84\x32", true},  // U+00A0
-      {"\xA1\xA1" "a", false},
+      {"\xA1\xA1"
+       "a",
+       false},
       {"\xD6\xD0", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsBlank(c.text), c.blank) << c.text;

@@ -126,8 +126,9 @@ class SafeSaveTest : public ::testing::TestWithParam<bool> {
 
   // Lets nobody enter the folder (and write into it when Writable).
   void OpenFolderTo(bool writable) const {
-    fs::permissions(Folder(), writable ? fs::perms::all : (fs::perms::all & ~fs::perms::others_write &
-                                                           ~fs::perms::group_write));
+    fs::permissions(
+        Folder(), writable ? fs::perms::all
+                           : (fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write));
   }
 
  private:
@@ -153,13 +154,18 @@ const std::vector<Standing>& StandingEntries() {
          fs::create_symlink(f + "/victim", p);
        },
        S_IFLNK},
-      {"dangling link", [](const std::string& p, const std::string&) { fs::create_symlink("/nowhere/x", p); },
+      {"dangling link",
+       [](const std::string& p, const std::string&) { fs::create_symlink("/nowhere/x", p); },
        S_IFLNK},
-      {"link to /dev/null", [](const std::string& p, const std::string&) { fs::create_symlink("/dev/null", p); },
+      {"link to /dev/null",
+       [](const std::string& p, const std::string&) { fs::create_symlink("/dev/null", p); },
        S_IFLNK},
-      {"fifo", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0644); }, S_IFIFO},
-      {"folder", [](const std::string& p, const std::string&) { fs::create_directory(p); }, S_IFDIR},
-      {"socket", [](const std::string& p, const std::string&) { ::mknod(p.c_str(), S_IFSOCK | 0644, 0); },
+      {"fifo", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0644); },
+       S_IFIFO},
+      {"folder", [](const std::string& p, const std::string&) { fs::create_directory(p); },
+       S_IFDIR},
+      {"socket",
+       [](const std::string& p, const std::string&) { ::mknod(p.c_str(), S_IFSOCK | 0644, 0); },
        S_IFSOCK},
   };
   return entries;
@@ -261,14 +267,14 @@ TEST_P(SafeSaveTest, KeepingOldNumbersBackupsPastTakenNames) {
 TEST_P(SafeSaveTest, KeepingOldLeavesOtherHardLinksAndTheModeOfTheOldFile) {
   WriteDisk(At("h.txt"), "old");
   fs::create_hard_link(At("h.txt"), At("other-name"));
-  fs::permissions(At("h.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(At("h.txt"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const KeptSave kept = SaveKeepingOld(At("h.txt"), "new");
   EXPECT_EQ(ReadDisk(At("h.txt")), "new");
   EXPECT_EQ(ReadDisk(At("other-name")), "old");
   EXPECT_EQ(ReadDisk(kept.backupPath), "old");
-  EXPECT_EQ(fs::status(kept.backupPath).permissions() & fs::perms::all, fs::perms::owner_read |
-                                                                           fs::perms::group_read |
-                                                                           fs::perms::others_read);
+  EXPECT_EQ(fs::status(kept.backupPath).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 // Regression (F2): a FIFO with the output name held the batch for ever, waiting for a reader.
@@ -445,7 +451,8 @@ TEST_P(SafeSaveTest, RedirectionKeepsTheOwnerOfAReplacedFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
   WriteDisk(At("u.txt"), "user's");
   ASSERT_EQ(::chown(At("u.txt").c_str(), Nobody, Nobody), 0);
-  fs::permissions(At("u.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(At("u.txt"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(WriteAsRedirection(At("u.txt"), "new"), RedirectedWrite::Replaced);
   struct stat info {};
   ASSERT_EQ(::stat(At("u.txt").c_str(), &info), 0);
@@ -463,9 +470,15 @@ TEST_P(SafeSaveTest, RedirectionWritesInPlaceThroughLinksDevicesAndHardLinks) {
   fs::create_hard_link(At("hard.txt"), At("hard-too"));
   fs::create_symlink("/dev/null", At("null.txt"));
 
+  struct stat before {};
+  ASSERT_EQ(::stat(At("target").c_str(), &before), 0);
   EXPECT_EQ(WriteAsRedirection(At("link.txt"), "via link"), RedirectedWrite::InPlace);
   EXPECT_EQ(TypeOf(At("link.txt")), S_IFLNK);
   EXPECT_EQ(ReadDisk(At("target")), "via link");  // cut to the new length
+  // The target itself was written, not resolved and replaced by another file (D2).
+  struct stat after {};
+  ASSERT_EQ(::stat(At("target").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 
   EXPECT_EQ(WriteAsRedirection(At("hard.txt"), "both"), RedirectedWrite::InPlace);
   EXPECT_EQ(ReadDisk(At("hard-too")), "both");
@@ -523,7 +536,8 @@ TEST_P(SafeSaveTest, RedirectionRefusesAReadOnlyFile) {
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(At("ro.txt").c_str(), Nobody, Nobody), 0);
   }
-  fs::permissions(At("ro.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(At("ro.txt"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   OpenFolderTo(true);
   const int status = AsNobody([&] {
     (void)WriteAsRedirection(At("ro.txt"), "new");

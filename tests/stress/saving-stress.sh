@@ -16,10 +16,11 @@ interruptions="${3:-6}"
 RANDOM="${4:-2026}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/karvolin-stress-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+trap '[ "${KEEP_STRESS_FOLDER:-0}" = 1 ] || rm -rf "$work"' EXIT
 failures=0
+step="two batches at once"
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL ($step): $*" >&2
   failures=$((failures + 1))
 }
 
@@ -37,11 +38,9 @@ mkfifo "$in/T2.txt"
 mkdir "$in/T3.txt"
 ln -s /nowhere/at/all "$in/T4.txt"
 
-# Content hashes of every regular file, each once per file (inode).
-hashes() {
-  find "$in" "$work/victim" -type f -printf '%i %p\n' | sort -u -k1,1 | cut -d' ' -f2- |
-    while IFS= read -r path; do sha256sum < "$path" | cut -d' ' -f1; done | sort
-}
+# Content hashes of every regular file, one line per name ("HASH  PATH"). A save only adds
+# names of a file (a backup is a hard link), so the hashes before are a part of those after.
+hashes() { find "$in" "$work/victim" -type f -exec sha256sum {} + | sort; }
 inode_count() { find "$in" -type f -printf '%i\n' | sort -u | wc -l; }
 temporary_files() { find "$in" -name '.karvolin-*' | wc -l; }
 
@@ -51,8 +50,11 @@ check_kept() {
   local before="$1"
   shift
   local missing
-  missing="$(comm -23 "$before" <(hashes) | wc -l)"
-  [ "$missing" -eq 0 ] || fail "$missing earlier files lost"
+  missing="$(comm -23 <(cut -d' ' -f1 "$before") <(hashes | cut -d' ' -f1))"
+  if [ -n "$missing" ]; then
+    fail "earlier files lost: $(grep -F "$missing" "$before" | cut -d' ' -f3- | tr '\n' ' ')"
+    [ "${KEEP_STRESS_FOLDER:-0}" = 1 ] && cp "$before" "$work/lost-before" && hashes > "$work/lost-after"
+  fi
   local out
   for out in "$@"; do
     while IFS= read -r name; do
@@ -64,14 +66,14 @@ check_kept() {
   [ -d "$in/T3.txt" ] || fail "the folder was replaced"
 }
 
-batch() { "$cli" --batch --name-from=title "$@" "$in"/p*.htm; }
+pages=("$in"/p*.htm)
 
 # 1. Two batches at once (the second keeps the title line, so its results differ).
 hashes > "$work/before"
 start="$(inode_count)"
-batch > "$work/out1" 2> "$work/err1" &
+"$cli" --batch --name-from=title "${pages[@]}" > "$work/out1" 2> "$work/err1" &
 first=$!
-batch --keep-title > "$work/out2" 2> "$work/err2" &
+"$cli" --batch --name-from=title --keep-title "${pages[@]}" > "$work/out2" 2> "$work/err2" &
 second=$!
 wait "$first" || fail "first batch: exit $? ($(cat "$work/err1"))"
 wait "$second" || fail "second batch: exit $? ($(cat "$work/err2"))"
@@ -84,11 +86,14 @@ printed=$(($(wc -l < "$work/out1") + $(wc -l < "$work/out2")))
 
 # 2. Batches interrupted at random moments.
 signals=(INT TERM KILL)
+interrupted=0
 for round in $(seq 1 "$interruptions"); do
   signal="${signals[$((round % 3))]}"
+  step="round $round, SIG$signal"
   hashes > "$work/before"
   start="$(inode_count)"
-  batch > "$work/out" 2> "$work/err" &
+  # Started directly (no subshell), so the signal reaches the program itself.
+  "$cli" --batch --name-from=title "${pages[@]}" > "$work/out" 2> "$work/err" &
   pid=$!
   sleep "0.$(printf '%03d' $((RANDOM % 150 + 5)))"
   kill -s "$signal" "$pid" 2> /dev/null
@@ -99,6 +104,7 @@ for round in $(seq 1 "$interruptions"); do
     TERM) expected=143 ;;
     KILL) expected=137 ;;
   esac
+  [ "$status" -eq "$expected" ] && interrupted=$((interrupted + 1))
   [ "$status" -eq "$expected" ] || [ "$status" -eq 0 ] ||
     fail "round $round ($signal): exit $status ($(cat "$work/err"))"
   check_kept "$work/before" "$work/out"
@@ -124,4 +130,5 @@ if [ "$failures" -ne 0 ]; then
   echo "saving stress: $failures failure(s)" >&2
   exit 1
 fi
-echo "saving stress: $files files, two concurrent batches, $interruptions interruptions: all kept"
+echo "saving stress: $files files, two concurrent batches, $interrupted of $interruptions runs" \
+  "interrupted mid-batch: all kept"
