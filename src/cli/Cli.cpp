@@ -1,9 +1,17 @@
 #include "cli/Cli.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
+#include "processing/FileNames.h"
 #include "processing/Run.h"
 #include "processing/SharedState.h"
 
@@ -20,27 +28,76 @@ class TextEditor final : public EditorPort {
   void SetStatusText(std::string_view) override {}
 };
 
+// What went wrong while reading standard input, as a message.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 std::string ReadAll(std::istream& in) {
   std::string bytes;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
+  if (in.bad()) throw InputError("cannot read standard input");
   return bytes;
 }
+
+// Standard input through its descriptor: a closed input (EBADF) or one that is a folder
+// (EISDIR) is an error, not an empty text.
+std::string ReadStandardInput() {
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw InputError(std::string("cannot read standard input: ") + std::strerror(errno));
+    }
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// The run's log on the terminal, plus what the command line reports as it happens: each saved
+// name on standard output at once (line by line, so a run that is killed has still told what
+// it saved) and warnings on standard error.
+class CliLog final : public LogSink {
+ public:
+  CliLog(TerminalLog& log, std::ostream& out, std::ostream& err)
+      : log_(log), out_(out), err_(err) {}
+  void Show() override { log_.Show(); }
+  void AddLine(std::string_view line) override { log_.AddLine(line); }
+  void ReplaceText(std::string_view text) override { log_.ReplaceText(text); }
+  void Clear() override { log_.Clear(); }
+  void SetProgressMax(std::int32_t max) override { log_.SetProgressMax(max); }
+  void SetProgressPosition(std::int32_t position) override { log_.SetProgressPosition(position); }
+  void StepProgress() override { log_.StepProgress(); }
+  void ResultSaved(std::string_view name, std::string_view /*backup*/) override {
+    // The name as the system holds it, so a script can use it as it is.
+    const std::optional<std::string> bytes = SystemFromPath(name);
+    out_ << (bytes ? *bytes : ShownPath(name)) << '\n';
+    out_.flush();
+    if (!out_) namesLost_ = true;
+  }
+  void Warn(std::string_view utf8Message) override {
+    err_ << ProgramName << ": warning: " << utf8Message << '\n';
+  }
+  // A saved name could not be written to standard output.
+  [[nodiscard]] bool NamesLost() const { return namesLost_; }
+
+ private:
+  TerminalLog& log_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool namesLost_ = false;
+};
 
 ExitStatus UsageError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << "\nTry '" << ProgramName
       << " --help' for more information.\n";
   return ExitStatus::Usage;
-}
-
-// Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions here.
-std::string NotUtf8(std::string_view name) {
-  std::string message = "'";
-  message.append(name);
-  message.append("' is not a UTF-8 name");
-  return message;
 }
 
 }  // namespace
@@ -59,19 +116,12 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     return ExitStatus::Success;
   }
 
-  // Inside, paths are GB18030 bytes; a name that is no UTF-8 text cannot be carried. Every
-  // name is checked before the first file is touched.
+  // File names are bytes: a name that is no UTF-8 text (a GBK name from a Windows disk) is a
+  // file like any other, carried inside in the program's escaped form.
   std::vector<std::string> paths;
-  for (const std::string& file : options.files) {
-    std::optional<std::string> path = Utf8ToGb18030(file);
-    if (!path) return UsageError(err, NotUtf8(file));
-    paths.push_back(std::move(*path));
-  }
+  for (const std::string& file : options.files) paths.push_back(PathFromSystem(file));
   std::optional<std::string> outputPath;
-  if (options.output) {
-    outputPath = Utf8ToGb18030(*options.output);
-    if (!outputPath) return UsageError(err, NotUtf8(*options.output));
-  }
+  if (options.output) outputPath = PathFromSystem(*options.output);
   SharedState state;
   for (std::string& path : paths) {
     // As a drop counts a file; one that cannot be measured fails when the run reads it.
@@ -85,8 +135,18 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
 
   TextEditor editor;
   if (options.processing.mode == OutputMode::Edit) {
+    std::string bytes;
+    try {
+      bytes = term.inIsStandardInput ? ReadStandardInput() : ReadAll(in);
+    } catch (const InputError& error) {
+      err << ProgramName << ": " << error.what() << '\n';
+      return ExitStatus::RunFailed;
+    } catch (const std::bad_alloc&) {
+      // As for a file too large for the memory left.
+      err << ProgramName << ": cannot read standard input: " << std::strerror(ENOMEM) << '\n';
+      return ExitStatus::RunFailed;
+    }
     // Standard input is read as a file is: in its own charset, to GB18030.
-    std::string bytes = ReadAll(in);
     const bool webPage = IsWebPage("", bytes);
     DecodedText decoded = DecodeText(std::move(bytes), webPage, options.processing.inputCharset);
     editor.content = std::move(decoded.text);
@@ -96,16 +156,17 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
         KilobytesRounded(static_cast<std::int64_t>(editor.content.size())));
   }
 
-  TerminalLog log(err, options.log, term.errIsTerminal, term.progressDelay);
+  TerminalLog terminalLog(err, options.log, term.errIsTerminal, term.progressDelay);
+  CliLog log(terminalLog, out, err);
   const RunOutcome outcome = RunConversion(state, options.processing, log, editor, files);
-  log.Finish();
+  terminalLog.Finish();
 
-  for (const SavedResult& saved : outcome.saved) {
-    out << Gb18030ToUtf8Lossy(saved.name) << '\n';
-  }
-  out.flush();
   if (!outcome.completed) {
     err << ProgramName << ": " << outcome.errorMessage << '\n';
+    return ExitStatus::RunFailed;
+  }
+  if (log.NamesLost()) {
+    err << ProgramName << ": cannot write the saved names to standard output\n";
     return ExitStatus::RunFailed;
   }
   if (options.processing.mode == OutputMode::Batch) return ExitStatus::Success;

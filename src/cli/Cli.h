@@ -17,6 +17,9 @@ struct Terminal {
   bool errIsTerminal = false;
   // How long a run lasts before the progress line appears.
   std::chrono::milliseconds progressDelay{500};
+  // In is the process's standard input: it is read from descriptor 0, so that a read error
+  // (a closed or unreadable input) is told apart from the end of the input.
+  bool inIsStandardInput = false;
 };
 
 // Runs the command line Args (without the program name); returns the exit status.

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "processing/Encoding.h"
+#include "processing/FileNames.h"
 
 namespace karvolin::cli {
 namespace {
 
 // The log's CR LF breaks as the terminal's LF.
 std::string TerminalText(std::string_view gbk) {
-  std::string utf8 = Gb18030ToUtf8Lossy(gbk);
+  // ShownPath: a file name in a log line may hold system bytes that are no text.
+  std::string utf8 = ShownPath(gbk);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {

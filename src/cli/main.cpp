@@ -8,6 +8,7 @@
 #include "app/Allocator.h"
 #include "cli/Cli.h"
 #include "processing/PosixFileSystem.h"
+#include "processing/SafeSave.h"
 
 int main(int argc, char** argv) {
   karvolin::TuneAllocatorForLargeTexts();
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   // Overprinting needs a real terminal that understands a carriage return and erase-line.
   term.errIsTerminal =
       ::isatty(STDERR_FILENO) == 1 && termName != nullptr && std::strcmp(termName, "dumb") != 0;
+  term.inIsStandardInput = true;
+  // SIGINT and SIGTERM end the run between two saves (or abandon the one in progress), leave no
+  // temporary file and exit with 130 or 143; the names saved so far are printed already.
+  karvolin::ExitCleanlyOnInterruption();
   karvolin::PosixFileSystem files;
   return static_cast<int>(karvolin::cli::RunCli(args, std::cin, std::cout, std::cerr, files, term));
 }

@@ -1,6 +1,7 @@
 #include "processing/Naming.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/FReplace.h"
@@ -8,6 +9,7 @@
 #include "engine/Paths.h"
 #include "engine/Strings.h"
 #include "processing/Encoding.h"
+#include "processing/FileNames.h"
 
 namespace karvolin {
 namespace {
@@ -81,9 +83,47 @@ std::string FitName(std::string_view stem, std::size_t limit) {
 }
 
 std::string CleanName(std::string_view text) {
-  std::string name = KeepNameCharacters(text);
+  // A name shows what it is: no direction overrides or invisible characters that disguise it.
+  std::string name = DropDeceivingCharacters(KeepNameCharacters(text));
   for (const NameFix& fix : NameFixes) name = ReplaceAll(fix.find, fix.with, name, false);
   return FitName(name, NameLimitBytes - NameReserveBytes);
+}
+
+// The bytes a character of a name takes on the system: an escaped system byte one, a GB18030
+// character its UTF-8 length (a two-byte one reckoned at 3, its most).
+std::size_t SystemBytesOf(std::string_view character) {
+  if (character.size() == 4 && static_cast<unsigned char>(character[0]) == 0xFD) return 1;
+  return character.size() == 2 ? 3 : character.size();
+}
+
+// Cuts the last component of an input-rule name so that it takes at most Limit bytes on the
+// system: every name leaves room for " (N)" and ".old.N".
+std::string FitLastComponent(std::string_view folder, std::string_view last, std::size_t limit) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < last.size();) {
+    const std::size_t length = std::max<std::size_t>(1, Gb18030CharLength(last.substr(i)));
+    total += SystemBytesOf(last.substr(i, length));
+    i += length;
+  }
+  if (total <= limit) return std::string(folder) + std::string(last);
+  // The name keeps its ".txt" and what follows it (".txt.bak"); the stem before gives way.
+  std::size_t tailStart = last.rfind(TextExtension);
+  if (tailStart == std::string_view::npos || last.size() - tailStart > limit / 2) {
+    tailStart = last.size();
+  }
+  const std::string_view stem = last.substr(0, tailStart);
+  const std::string_view tail = last.substr(tailStart);
+  const std::size_t stemLimit = limit - tail.size();
+  std::size_t used = 0;
+  std::size_t end = 0;
+  while (end < stem.size()) {
+    const std::size_t length = std::max<std::size_t>(1, Gb18030CharLength(stem.substr(end)));
+    const std::size_t cost = SystemBytesOf(stem.substr(end, length));
+    if (used + cost > stemLimit) break;
+    used += cost;
+    end += length;
+  }
+  return std::string(folder) + std::string(stem.substr(0, end)) + std::string(tail);
 }
 
 std::string InputRuleName(std::string_view path) {
@@ -96,7 +136,7 @@ std::string InputRuleName(std::string_view path) {
   } else if (Pos(TextExtension, last) == 0) {
     last += TextExtension;
   }
-  return folder + last;
+  return FitLastComponent(folder, last, NameLimitBytes - NameReserveBytes);
 }
 
 // FallbackInFolder: a batch keeps a numbered name beside its input, not in whatever folder the
@@ -120,7 +160,8 @@ std::string NameFor(const SharedState& state, NamingRule rule, bool batchMode,
     folder = FolderPart(state.fileList.EntryOrEmpty(static_cast<std::size_t>(itemIndex)));
   }
   const std::string stem = CleanName(source);
-  if (stem.empty()) {
+  // A name of nothing but white space (ideographic spaces included) would look like no name.
+  if (IsBlank(stem)) {
     // Nothing usable is left.
     return (fallbackInFolder ? folder : std::string()) + std::string(FallbackPrefix) +
            Format("%d", {std::int64_t{itemIndex} + 1}) + std::string(TextExtension);
@@ -164,42 +205,44 @@ void AssignOutputName(SharedState& state, const ProcessingOptions& options,
 SavedResult BatchSave::Save(std::string_view result, SharedState& state,
                             const ProcessingOptions& options, std::int32_t itemIndex) {
   state.workList.SetText(result);
-  std::string name = NameFor(state, options.naming, true, {}, itemIndex, true);
+  const std::string name = NameFor(state, options.naming, true, {}, itemIndex, true);
   // A later result of the same batch never replaces an earlier one, and no result takes the
-  // name of an input still to come: that input would be read back as this result.
+  // name of an input still to come: that input would be read back as this result. Files are
+  // compared as the system sees them, so in/b.txt and ./in/b.txt, or a link to an input, are
+  // the same file.
   if (!inputsIndexed_) {
     const std::vector<std::string>& inputs = state.fileList.Lines();
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-      lastUse_[inputs[i]] = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (std::optional<std::string> identity = files_.FileIdentity(inputs[i])) {
+        lastUse_[*identity] = static_cast<std::int32_t>(i);
+      }
+    }
     inputsIndexed_ = true;
   }
   const auto taken = [&](const std::string& candidate) {
     if (taken_.count(candidate) != 0) return true;
-    const auto input = lastUse_.find(candidate);
+    const std::optional<std::string> identity = files_.FileIdentity(candidate);
+    if (!identity) return false;
+    if (savedIdentities_.count(*identity) != 0) return true;
+    const auto input = lastUse_.find(*identity);
     return input != lastUse_.end() && input->second > itemIndex;
   };
-  if (taken(name)) {
-    int number = 2;
-    while (taken(NumberedName(name, number))) ++number;
-    name = NumberedName(name, number);
-  }
-  state.currentFileName = name;
-
-  SavedResult saved;
-  saved.name = name;
-  if (files_.FileExists(name)) {
-    std::string backup = name + std::string(BackupSuffix);
-    for (int number = 1; files_.RenameNoReplace(name, backup) == RenameResult::TargetExists;
-         ++number) {
-      backup = name + std::string(BackupSuffix) + "." + std::to_string(number);
+  const EncodedText encoded = EncodeOutput(state.workList.Text(), options.output);
+  // A folder, device or FIFO of the name takes nothing: the next numbered name is tried.
+  for (int number = 1;; ++number) {
+    const std::string candidate = number == 1 ? name : NumberedName(name, number);
+    if (taken(candidate)) continue;
+    const KeepingSave kept = files_.SaveKeepingOld(candidate, encoded.bytes);
+    if (!kept.saved) continue;
+    state.currentFileName = candidate;
+    taken_.insert(candidate);
+    if (std::optional<std::string> identity = files_.FileIdentity(candidate)) {
+      savedIdentities_.insert(std::move(*identity));
     }
-    saved.backup = backup;
+    SavedResult saved{candidate, kept.backup};
+    saved.replaced = encoded.replaced;
+    return saved;
   }
-  EncodedText encoded = EncodeOutput(state.workList.Text(), options.output);
-  files_.SaveFile(name, encoded.bytes);
-  saved.replaced = encoded.replaced;
-  taken_.insert(name);
-  return saved;
 }
 
 }  // namespace karvolin

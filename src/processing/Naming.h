@@ -22,8 +22,8 @@ inline constexpr std::string_view BackupSuffix = ".old";
 inline constexpr std::string_view FallbackPrefix = "OUT-";
 // The file system's limit for one name, in bytes of its own encoding (UTF-8).
 inline constexpr std::size_t NameLimitBytes = 255;
-// Room kept in a title or first-line name for ".txt" and the suffixes a save may add
-// (" (12)", ".old.123").
+// Room kept in every output name for the suffixes a save may add (" (12)", ".old.123"), and in a
+// title or first-line name for ".txt" as well.
 inline constexpr std::size_t NameReserveBytes = 20;
 
 // The output name for the item ItemIndex of FileList under Options.Naming, from the state as
@@ -51,10 +51,11 @@ struct SavedResult {
   std::size_t replaced = 0;
 };
 
-// The batch save of one run. Nothing is lost: a file of the output name is renamed to
-// NAME.old (or the first free NAME.old.1, NAME.old.2, ...) before the result takes its name,
-// and a result never replaces an earlier result of the same batch nor takes the name of an
-// input that the batch has still to read (it becomes "STEM (2).txt", "STEM (3).txt", ...).
+// The batch save of one run. Nothing is lost: a file or link of the output name is kept as
+// NAME.old (or the first free NAME.old.1, NAME.old.2, ...) as the result takes its name, and a
+// result never replaces an earlier result of the same batch, never takes the name of an input
+// that the batch has still to read, and passes over a folder, device or FIFO of its name (it
+// becomes "STEM (2).txt", "STEM (3).txt", ...).
 class BatchSave {
  public:
   explicit BatchSave(FileSystemPort& files) : files_(files) {}
@@ -68,7 +69,10 @@ class BatchSave {
  private:
   FileSystemPort& files_;
   std::set<std::string> taken_;
-  // Each input path of FileList with the last item that reads it, built at the first save.
+  // The files this batch saved, by FileIdentity.
+  std::set<std::string> savedIdentities_;
+  // Each input file of FileList (by FileIdentity) with the last item that reads it, built at
+  // the first save.
   std::map<std::string, std::int32_t> lastUse_;
   bool inputsIndexed_ = false;
 };

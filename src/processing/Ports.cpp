@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "processing/Encoding.h"
+#include "processing/FileNames.h"
 
 namespace karvolin {
 namespace {
 
 std::string Shown(std::string_view path) {
-  return Gb18030ToUtf8Lossy(path);
+  return ShownPath(path);
 }
 
 std::string FileErrorText(FileError::Action what, std::string_view path, int Errno,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ class LogSink {
   virtual void SetProgressMax(std::int32_t max) = 0;
   virtual void SetProgressPosition(std::int32_t position) = 0;
   virtual void StepProgress() = 0;
+  // A batch result has reached its name (GB18030), with the name its old file is kept under
+  // (empty when the name was free). Called as each save completes, so a front end can report
+  // it at once.
+  virtual void ResultSaved(std::string_view /*name*/, std::string_view /*backup*/) {}
+  // A warning in UTF-8 for front ends that show warnings without the log, such as text
+  // ignored after a NUL byte; the log gets a line of its own.
+  virtual void Warn(std::string_view /*utf8Message*/) {}
 };
 
 // The editor as a run and output naming see it. Texts are GBK bytes with CR LF breaks.
@@ -73,17 +81,34 @@ class FileError : public std::runtime_error {
 // What a rename that never replaces did.
 enum class RenameResult { Renamed, TargetExists };
 
+// What a save that keeps the old file did.
+struct KeepingSave {
+  // False when a folder, device, FIFO or socket has the name: nothing changed, the caller takes
+  // another name.
+  bool saved = false;
+  // The name the file or link that stood there is kept under; empty when the name was free.
+  std::string backup;
+};
+
 // The file system, with paths as GB18030 bytes and '/' as separator. Failures throw FileError.
 class FileSystemPort {
  public:
   virtual ~FileSystemPort() = default;
   // Every byte of the file.
   [[nodiscard]] virtual std::string ReadFile(std::string_view path) = 0;
-  // Creates or replaces the file with Bytes. Written to a temporary file in the same folder
-  // and renamed into place, so an interrupted save never leaves a truncated file; a replaced
-  // file keeps its permissions, a link keeps pointing at the saved file, and a device or pipe
-  // is written in place.
+  // Writes Bytes to Path as the shell's `>` would (the user chose the name): the caller's rights
+  // and the kernel's link protections decide; a device, pipe or link target is written in
+  // place; a plain file is replaced whole, keeping its owner and mode, where that changes
+  // nothing else (no hard links, a writable folder), and written in place otherwise.
   virtual void SaveFile(std::string_view path, std::string_view bytes) = 0;
+  // Saves Bytes under Path as a new file, never writing into anything that exists. A file or
+  // link of that name is kept as Path.old or the first free Path.old.N (a link as the link
+  // itself), and Path holds the whole old or the whole new content at every instant.
+  [[nodiscard]] virtual KeepingSave SaveKeepingOld(std::string_view path,
+                                                   std::string_view bytes) = 0;
+  // A key that two paths share exactly when they name the same file (links followed), such as
+  // in/b.txt and ./in/b.txt; nothing when Path names nothing.
+  [[nodiscard]] virtual std::optional<std::string> FileIdentity(std::string_view path) = 0;
   // True only for an existing file (not a folder).
   [[nodiscard]] virtual bool FileExists(std::string_view path) = 0;
   // Renames From to To unless something named To exists already (then TargetExists and

@@ -6,21 +6,23 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
-#include "processing/Encoding.h"
+#include "processing/FileNames.h"
+#include "processing/Naming.h"
+#include "processing/SafeSave.h"
 
 namespace karvolin {
 namespace {
 
-// The path as the system takes it: UTF-8. A path that is no GB18030 text has no such name.
+// The path as the system takes it. A path that is no GB18030 text has no such name.
 std::string SystemPath(FileError::Action what, std::string_view path) {
   if (path.empty()) throw FileError(what, std::string(path), ENOENT);
-  std::optional<std::string> utf8 = Gb18030ToUtf8(path);
-  if (!utf8) throw FileError(what, std::string(path), EILSEQ);
-  return *utf8;
+  std::optional<std::string> bytes = SystemFromPath(path);
+  if (!bytes) throw FileError(what, std::string(path), EILSEQ);
+  return *bytes;
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -43,25 +45,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-mode_t NewFileMode() {
-  // umask can only be read by setting it; the program is single-threaded where it saves.
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
 
 }  // namespace
 
@@ -92,57 +75,40 @@ std::string PosixFileSystem::ReadFile(std::string_view path) {
 }
 
 void PosixFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
-  std::string sys = SystemPath(FileError::Action::Save, path);
+  const std::string sys = SystemPath(FileError::Action::Save, path);
+  try {
+    (void)WriteAsRedirection(sys, bytes);
+  } catch (const std::system_error& error) {
+    throw FileError(FileError::Action::Save, std::string(path), error.code().value());
+  }
+}
+
+KeepingSave PosixFileSystem::SaveKeepingOld(std::string_view path, std::string_view bytes) {
+  const std::string sys = SystemPath(FileError::Action::Save, path);
+  try {
+    const KeptSave kept = karvolin::SaveKeepingOld(sys, bytes, BackupSuffix);
+    KeepingSave result;
+    result.saved = kept.saved;
+    // The backup differs from Path only in its ASCII suffix.
+    if (!kept.backupPath.empty()) {
+      result.backup = std::string(path) + kept.backupPath.substr(sys.size());
+    }
+    return result;
+  } catch (const std::system_error& error) {
+    throw FileError(FileError::Action::Save, std::string(path), error.code().value());
+  }
+}
+
+std::optional<std::string> PosixFileSystem::FileIdentity(std::string_view path) {
+  const std::optional<std::string> sys = path.empty() ? std::nullopt : SystemFromPath(path);
   struct stat info {};
-  bool exists = ::lstat(sys.c_str(), &info) == 0;
-  if (exists && S_ISLNK(info.st_mode)) {
-    // Save through a link, so the link stays and its target gets the text; a dangling link is
-    // replaced by the file.
-    if (char* target = ::realpath(sys.c_str(), nullptr)) {
-      sys = target;
-      std::free(target);
-      exists = ::stat(sys.c_str(), &info) == 0;
-    } else {
-      exists = false;
-    }
-  }
-  if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    // A device or a pipe is written in place: renaming a file over it would replace the node
-    // itself (for root, even /dev/null).
-    Descriptor fd(::open(sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.Get() < 0) throw FileError(FileError::Action::Save, std::string(path), errno);
-    if (!WriteAll(fd.Get(), bytes) || fd.Close() != 0) {
-      throw FileError(FileError::Action::Save, std::string(path), errno);
-    }
-    return;
-  }
-  const std::size_t slash = sys.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : sys.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? sys : sys.substr(slash + 1);
-  if (base.empty()) throw FileError(FileError::Action::Save, std::string(path), EISDIR);
-  // The temporary name is short, so a long final name still leaves room for it.
-  std::string Temp = folder + ".karvolin-XXXXXX";
-  Descriptor fd(::mkstemp(Temp.data()));
-  if (fd.Get() < 0) throw FileError(FileError::Action::Save, std::string(path), errno);
-  auto fail = [&](int Errno) {
-    ::unlink(Temp.c_str());
-    throw FileError(FileError::Action::Save, std::string(path), Errno);
-  };
-  // A file that is replaced keeps its permissions; a new one gets the usual ones.
-  const mode_t mode =
-      exists && S_ISREG(info.st_mode) ? static_cast<mode_t>(info.st_mode & 07777) : NewFileMode();
-  if (::fchmod(fd.Get(), mode) != 0) fail(errno);
-  if (!WriteAll(fd.Get(), bytes)) fail(errno);
-  // The data reaches the disk before the name does, so a crash or power cut after the rename
-  // cannot leave an empty or partial file under the final name.
-  if (::fdatasync(fd.Get()) != 0) fail(errno);
-  if (fd.Close() != 0) fail(errno);
-  if (::rename(Temp.c_str(), sys.c_str()) != 0) fail(errno);
+  if (!sys || ::stat(sys->c_str(), &info) != 0) return std::nullopt;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 bool PosixFileSystem::FileExists(std::string_view path) {
   if (path.empty()) return false;
-  std::optional<std::string> sys = Gb18030ToUtf8(path);
+  std::optional<std::string> sys = SystemFromPath(path);
   if (!sys) return false;
   struct stat info {};
   return ::stat(sys->c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -150,7 +116,7 @@ bool PosixFileSystem::FileExists(std::string_view path) {
 
 RenameResult PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
   const std::string sysFrom = SystemPath(FileError::Action::Rename, from);
-  std::optional<std::string> sysTo = Gb18030ToUtf8(to);
+  std::optional<std::string> sysTo = SystemFromPath(to);
   if (!sysTo)
     throw FileError(FileError::Action::Rename, std::string(from), EILSEQ, std::string(to));
   if (::renameat2(AT_FDCWD, sysFrom.c_str(), AT_FDCWD, sysTo->c_str(), RENAME_NOREPLACE) == 0) {

@@ -1,7 +1,9 @@
-// The file system of the programs: POSIX calls, with paths converted from GB18030 to UTF-8.
+// The file system of the programs: POSIX calls, with paths converted from the program's form to
+// the system's bytes (PathFromSystem / SystemFromPath), and saves through SafeSave.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,11 +11,13 @@
 
 namespace karvolin {
 
-// The real file system: converts each path from GB18030 to UTF-8 at the system call.
+// The real file system: converts each path to the system's bytes at the system call.
 class PosixFileSystem final : public FileSystemPort {
  public:
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override;
   [[nodiscard]] bool FileExists(std::string_view path) override;
   RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override;

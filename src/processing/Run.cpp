@@ -13,7 +13,9 @@
 #include "engine/Strings.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
+#include "processing/FileNames.h"
 #include "processing/FormatText.h"
+#include "processing/SafeSave.h"
 #include "processing/TextLoad.h"
 
 namespace karvolin {
@@ -28,6 +30,8 @@ struct RunTexts {
   std::string formatting = GbkText("开始对文本进行排版处理...");
   std::string itemDone = GbkText("处理完成，已删除 %d 个字节。");
   std::string endLine = GbkText("-------- 全部处理结束 --------");
+  std::string nulAt =
+      GbkText("注意：文件在第 %d 字节处有一个空字节（NUL），文本到此为止，其后 %d 个字节被忽略：");
   std::string statusSizes = GbkText("转换后文件：%.1f KB（原文件：%.1f KB）");
   std::string statsCount = GbkText("文件处理统计信息：（共计 %d 个文件）");
   std::string statsBefore = GbkText("原文件大小总计： %d byte（%.1f KB）");
@@ -41,6 +45,25 @@ const RunTexts& Texts() {
 }
 
 constexpr std::string_view LineBreak = "\r\n";
+
+// The text stops at its first NUL byte, as a line list's text does. That is said, not silent:
+// a log line and a warning name the file, the byte offset of the NUL and the bytes ignored.
+void ReportNul(std::string_view bytes, std::string_view name, LogSink& log) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos) return;
+  const auto offset = static_cast<std::int64_t>(nul);
+  const auto ignored = static_cast<std::int64_t>(bytes.size() - nul);
+  log.AddLine(Format(Texts().nulAt, {offset, ignored}) + std::string(name));
+  // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
+  std::string warning = "\"";
+  warning.append(ShownPath(name));
+  warning.append("\": a NUL byte at offset ");
+  warning.append(std::to_string(offset));
+  warning.append(" ends the text; ");
+  warning.append(std::to_string(ignored));
+  warning.append(" bytes ignored");
+  log.Warn(warning);
+}
 
 }  // namespace
 
@@ -120,13 +143,17 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
       std::string charsetLine;
       std::string text;
       if (editMode) {
-        text = LineListText(editor.Text());
+        const std::string bytes = editor.Text();
+        ReportNul(bytes, state.currentFileName, log);
+        text = LineListText(bytes);
         charsetLine = CharsetLogLine(state.editTextCharset, state.editTextReplaced);
       } else {
         std::string bytes = files.ReadFile(state.currentFileName);
         const bool webPage = IsWebPage(state.currentFileName, bytes);
         DecodedText decoded = DecodeText(std::move(bytes), webPage, options.inputCharset);
         charsetLine = CharsetLogLine(decoded);
+        // Where the text ends at a NUL is told in the converted text, the one the engine reads.
+        ReportNul(decoded.text, state.currentFileName, log);
         text = LineListText(decoded.text);
       }
       if (!charsetLine.empty()) log.AddLine(charsetLine);
@@ -151,7 +178,11 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
       const auto lenAfter = static_cast<std::int64_t>(text.size());
 
       if (batchMode) {
+        // An interruption waits until the result is saved and reported, so every name on disk
+        // has been told, and every name told is on disk.
+        const InterruptionHold hold;
         outcome.saved.push_back(saver.Save(text, state, options, i));
+        log.ResultSaved(outcome.saved.back().name, outcome.saved.back().backup);
         const std::string replaced = OutputReplacedLogLine(outcome.saved.back().replaced);
         if (!replaced.empty()) log.AddLine(replaced);
       } else if (mergedText.empty()) {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "processing/FileNames.h"
 #include "support/MemoryFileSystem.h"
 
 namespace karvolin::cli {
@@ -30,6 +31,14 @@ class CountingFileSystem final : public FileSystemPort {
   RenameResult RenameNoReplace(std::string_view from, std::string_view to) override {
     ++calls;
     return inner.RenameNoReplace(from, to);
+  }
+  [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override {
+    ++calls;
+    return inner.SaveKeepingOld(path, bytes);
+  }
+  [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override {
+    ++calls;
+    return inner.FileIdentity(path);
   }
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
     ++calls;
@@ -67,7 +76,6 @@ TEST(CliRun, BadUsageExitsWith2BeforeTouchingAnything) {
       {"--batch", "--edit"},
       {},
       {"/d/a.txt", ""},
-      {"/d/a.txt", "-o", "/d/\xFF.txt"},  // no UTF-8 name: refused before a.txt is measured
   };
   for (const Args& arguments : cases) {
     Cli c;
@@ -168,6 +176,45 @@ TEST(CliRun, AFailedBatchStillPrintsWhatItSaved) {
   EXPECT_EQ(c.Run(With(Plain, {"--batch", "/d/a.txt", "/ro/b.txt"})), ExitStatus::RunFailed);
   EXPECT_EQ(c.out.str(), "/d/A.txt\n");
   EXPECT_EQ(c.err.str(), "karvolin-cli: Cannot create file \"/ro/B.txt\": Permission denied\n");
+}
+
+// F3: the text ends at a NUL byte, and the command line says so even without --log.
+TEST(CliRun, ANulByteInStandardInputIsAWarning) {
+  Cli c;
+  c.in.str(std::string("ab\0cd", 5));
+  EXPECT_EQ(c.Run(With(Plain, {"--edit"})), ExitStatus::Success);
+  EXPECT_EQ(c.out.str(), "ab\r\n\r\n\r\n");
+  EXPECT_EQ(c.err.str(),
+            "karvolin-cli: warning: \"无标题\": a NUL byte at offset 2 ends the text; 3 bytes "
+            "ignored\n");
+}
+
+// F7, F9: streams that fail are errors, not empty input or silence.
+TEST(CliRun, BrokenStreamsFailTheRun) {
+  Cli reading;
+  reading.in.setstate(std::ios::badbit);
+  EXPECT_EQ(reading.Run({"--edit"}), ExitStatus::RunFailed);
+  EXPECT_EQ(reading.err.str(), "karvolin-cli: cannot read standard input\n");
+
+  Cli printing;
+  printing.files.inner.files["/d/a.txt"] = "A";
+  printing.out.setstate(std::ios::badbit);
+  EXPECT_EQ(printing.Run({"--batch", "/d/a.txt"}), ExitStatus::RunFailed);
+  EXPECT_EQ(printing.err.str(), "karvolin-cli: cannot write the saved names to standard output\n");
+  EXPECT_EQ(printing.files.inner.files.count("/d/A.txt"), 1u);
+}
+
+// F10: a name that is no UTF-8 is a file like any other; messages show it with U+FFFD.
+TEST(CliRun, NamesThatAreNoUtf8AreInputs) {
+  Cli c;
+  c.files.inner.files[PathFromSystem("/d/\xFF.txt")] = "x";
+  EXPECT_EQ(c.Run(With(Plain, {"/d/\xFF.txt"})), ExitStatus::Success);
+  EXPECT_EQ(c.out.str(), "x\r\n\r\n\r\n");
+  Cli missing;
+  EXPECT_EQ(missing.Run({"/d/\xFE.htm"}), ExitStatus::RunFailed);
+  EXPECT_EQ(missing.err.str(),
+            "karvolin-cli: Cannot open file \"/d/\xEF\xBF\xBD.htm\" for reading: No such file or "
+            "directory\n");
 }
 
 TEST(CliRun, ProgressLineOnlyOnATerminal) {

@@ -132,18 +132,19 @@ TEST(BatchSave, AResultNeverTakesTheNameOfAnInputStillToBeRead) {
   EXPECT_EQ(b.files.files.at("/web/T.txt.old"), "input of item 2");
 }
 
-TEST(BatchSave, AFolderOfTheOutputNameIsNoFileAndTheSaveFails) {
-  Batch b({"/web/a.htm"});
+// Regression (F12, F2): a folder of the output name stopped the batch, and a FIFO held it for
+// ever. Neither is a file to keep: the result takes the next numbered name.
+TEST(BatchSave, AFolderOrDeviceOfTheOutputNameIsPassedOver) {
+  Batch b({"/web/a.htm", "/web/b.htm"});
   b.files.folders.insert("/web/T.txt");
-  try {
-    (void)b.Save("T", 0);
-    FAIL() << "saved over a folder";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.What(), FileError::Action::Save);
-    EXPECT_EQ(error.Path(), "/web/T.txt");
-    EXPECT_EQ(error.Errno(), EISDIR);
-  }
+  b.files.specials.insert("/web/U.txt");
+  b.files.specials.insert("/web/U (2).txt");
+  const SavedResult first = b.Save("T", 0);
+  EXPECT_EQ(first.name, "/web/T (2).txt");
+  EXPECT_EQ(first.backup, "");
+  EXPECT_EQ(b.Save("U", 1).name, "/web/U (3).txt");
   EXPECT_EQ(b.files.files.count("/web/T.txt.old"), 0u);
+  EXPECT_EQ(b.files.files.count("/web/U.txt"), 0u);
 }
 
 TEST(BatchSave, ABackupThatCannotBeMadeReplacesNothing) {

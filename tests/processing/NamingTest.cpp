@@ -465,6 +465,22 @@ TEST(AssignOutputName, CleanUpTableOneCharacterAtATime) {
       {"a\tb\r\nc", "abc.txt"},                               // control bytes go too
       {"a.b'c&d", "a.b'c&d.txt"},                             // anything else stays
       {"\xA1\xA1:\xA1\xA1", "\xA1\xA1\xA3\xBA\xA1\xA1.txt"},  // 　：　
+      // Names cannot deceive (regression F10): DEL, C1 controls, direction overrides and
+      // invisible characters go; a name left blank, ideographic spaces included, is no name.
+      {"a\x7F"
+       "b",
+       "ab.txt"},  // DEL
+      {"a\x81\x30\x81\x35"
+       "b",
+       "ab.txt"},  // U+0085
+      {"\x81\x36\xA7\x31"
+       "txt.exe",
+       "txt.exe.txt"},  // U+202E before txt.exe
+      {"a\x81\x36\xA4\x37"
+       "b\x84\x31\x95\x33",
+       "ab.txt"},                                          // U+200B, U+FEFF
+      {"\xA1\xA1\xA1\xA1", "OUT-1.txt"},                   // 　　
+      {"\xA1\xA1 \x81\x36\xA4\x37\xA1\xA1", "OUT-1.txt"},  // 　 U+200B　
   };
   for (const auto& testCase : rows) {
     SharedState state;
@@ -512,6 +528,46 @@ TEST(AssignOutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
     EXPECT_LE(Utf8Size(name + ".old.123"), NameLimitBytes);
     EXPECT_EQ(testCase.title.compare(0, name.size() - 4, name.substr(0, name.size() - 4)), 0);
     EXPECT_GT(Utf8Size(name), NameLimitBytes - NameReserveBytes - 4);  // not cut too short
+  }
+}
+
+// Regression (F11): a 255-byte input name left no room for ".old", and the batch stopped.
+TEST(AssignOutputName, InputNamesAreCutSoThatEverySuffixFits) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"short names stay", "/web/a.htm", "/web/a.txt"},
+      {"255 bytes of ascii", "/web/" + std::string(251, 'x') + ".htm",
+       "/web/" + std::string(231, 'x') + ".txt"},
+      {".txt inside", "/web/" + std::string(250, 'y') + ".txt.bak",
+       "/web/" + std::string(227, 'y') + ".txt.bak"},
+      {"two-byte characters",
+       "/web/" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 84; ++i) t += "\xB1\xEA";  // 标, 252 bytes in UTF-8
+             return t;
+           }() +
+           ".htm",
+       "/web/" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 77; ++i) t += "\xB1\xEA";
+             return t;
+           }() +
+           ".txt"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    SharedState state;
+    state.currentFileName = testCase.input;
+    ProcessingOptions options;
+    options.naming = NamingRule::InputName;
+    options.mode = OutputMode::Batch;
+    AssignOutputName(state, options, "", 0);
+    EXPECT_EQ(state.currentFileName, testCase.expected);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/HtmlToText.h"
+#include "processing/Encoding.h"
 #include "processing/Run.h"
 #include "support/MemoryFileSystem.h"
 #include "support/RunFakes.h"
@@ -129,6 +130,26 @@ TEST(RunConversion, MergeRunLogsEveryLineByteForByte) {
   EXPECT_EQ(f.state.fileCount, 2);  // the list stays
 }
 
+// Regression (F3): the text ends at a NUL byte, as before, but a log line now says where and how
+// much was ignored, and front ends get a warning.
+TEST(RunConversion, ANulByteIsLoggedWithItsOffsetAndTheBytesIgnored) {
+  struct WarnedLog : RecordingLog {
+    std::vector<std::string> warnings;
+    void Warn(std::string_view message) override { warnings.emplace_back(message); }
+  };
+  RunFixture f;
+  WarnedLog log;
+  f.options.flags = NoFormatting();
+  f.AddFile("/d/a.txt", std::string("ab\0cdef", 7));
+  ASSERT_TRUE(RunConversion(f.state, f.options, log, f.editor, f.files).completed);
+  EXPECT_EQ(log.lines.at(3), GbkText("注意：文件在第 2 字节处有一个空字节（NUL），文本到此为止，"
+                                     "其后 5 个字节被忽略：") +
+                                 "/d/a.txt");
+  EXPECT_EQ(log.warnings,
+            Lines{"\"/d/a.txt\": a NUL byte at offset 2 ends the text; 5 bytes ignored"});
+  EXPECT_EQ(f.editor.content, "ab\r\n\r\n\r\n");
+}
+
 TEST(RunConversion, ProgressStepsAndTheEstimate) {
   RunFixture f;
   f.options.flags = IndentOnly();
@@ -221,6 +242,13 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
     [[nodiscard]] bool FileExists(std::string_view path) override { return inner.FileExists(path); }
     RenameResult RenameNoReplace(std::string_view from, std::string_view to) override {
       return inner.RenameNoReplace(from, to);
+    }
+    [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path,
+                                             std::string_view bytes) override {
+      return inner.SaveKeepingOld(path, bytes);
+    }
+    [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override {
+      return inner.FileIdentity(path);
     }
     [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
       return inner.FileSize(path);

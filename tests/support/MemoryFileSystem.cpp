@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/Paths.h"
+#include "processing/Naming.h"
 
 namespace karvolin {
 namespace {
@@ -34,6 +35,41 @@ void MemoryFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
   if (readOnlyFolders.count(folder) != 0) throw FileError(FileError::Action::Save, key, EACCES);
   if (folders.count(key) != 0) throw FileError(FileError::Action::Save, key, EISDIR);
   files[key] = std::string(bytes);
+}
+
+KeepingSave MemoryFileSystem::SaveKeepingOld(std::string_view path, std::string_view bytes) {
+  const std::string key(path);
+  if (folders.count(key) != 0 || specials.count(key) != 0) return {};
+  KeepingSave result;
+  result.saved = true;
+  const auto old = files.find(key);
+  if (old != files.end()) {
+    if (readOnlyFolders.count(FolderOf(path)) != 0) {
+      throw FileError(FileError::Action::Save, key, EACCES);
+    }
+    result.backup = key + std::string(BackupSuffix);
+    for (int number = 1; files.count(result.backup) != 0 || folders.count(result.backup) != 0 ||
+                         specials.count(result.backup) != 0;
+         ++number) {
+      result.backup = key + std::string(BackupSuffix) + "." + std::to_string(number);
+    }
+    files[result.backup] = old->second;
+  }
+  try {
+    SaveFile(path, bytes);
+  } catch (const FileError&) {
+    if (!result.backup.empty()) files.erase(result.backup);
+    throw;
+  }
+  return result;
+}
+
+std::optional<std::string> MemoryFileSystem::FileIdentity(std::string_view path) {
+  const std::string key(path);
+  if (files.count(key) == 0 && folders.count(key) == 0 && specials.count(key) == 0) {
+    return std::nullopt;
+  }
+  return key;
 }
 
 bool MemoryFileSystem::FileExists(std::string_view path) {

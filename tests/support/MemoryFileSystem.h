@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 
 namespace karvolin {
 
-// A file system in memory for tests: files by path, folders by path (without a final '/').
+// A file system in memory for tests: files by path, folders by path (without a final '/'), and
+// entries that are neither (devices, FIFOs), which no save replaces.
 // A file's folder must be listed (or be the empty folder part) for a save to succeed, and a
 // folder marked read-only refuses saves and renames into it.
 class MemoryFileSystem final : public FileSystemPort {
@@ -19,9 +21,12 @@ class MemoryFileSystem final : public FileSystemPort {
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
   std::set<std::string> readOnlyFolders;
+  std::set<std::string> specials;
 
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override;
   [[nodiscard]] bool FileExists(std::string_view path) override;
   RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override;

@@ -1,0 +1,571 @@
+#include "processing/SafeSave.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace karvolin {
+namespace {
+
+[[noreturn]] void Fail(int err, const char* step) {
+  throw std::system_error(err, std::generic_category(), step);
+}
+
+// Owns a file descriptor.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  [[nodiscard]] int Get() const { return fd_; }
+  // Closes now and reports the result: a late write error of some file systems shows here.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Errors that mean "this file system cannot do that", as opposed to a real failure.
+bool Unsupported(int err) {
+  return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP;
+}
+
+// Hard links refused: FAT and some network file systems, a full link count, or the kernel's
+// protected_hardlinks for a file the caller may not link.
+bool NoHardLink(int err) {
+  return Unsupported(err) || err == EPERM || err == EMLINK || err == EXDEV;
+}
+
+std::atomic<bool> namedTemporaryFiles{false};
+
+// ---- Temporary names that a signal handler can remove ----
+
+constexpr std::size_t TempSlotCount = 16;
+constexpr std::size_t TempNameCapacity = 32;
+
+struct TempSlot {
+  // 0 free, 1 being filled, 2 holds a name to remove.
+  std::atomic<int> state{0};
+  int folderFd = -1;
+  std::array<char, TempNameCapacity> name{};
+};
+std::array<TempSlot, TempSlotCount> tempSlots;
+
+std::string RandomTempName() {
+  static constexpr std::string_view Alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> raw{};
+  if (::getrandom(raw.data(), raw.size(), 0) != static_cast<ssize_t>(raw.size())) {
+    // Without the random source a clock and a counter still make collisions rare; a collision
+    // only costs another attempt.
+    static std::atomic<unsigned> counter{0};
+    auto seed = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    seed ^= static_cast<unsigned long long>(::getpid()) << 20 ^ counter.fetch_add(1) * 7919ULL;
+    for (unsigned char& byte : raw) {
+      byte = static_cast<unsigned char>(seed);
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+  }
+  std::string name = ".karvolin-";
+  for (const unsigned char byte : raw) name += Alphabet[byte % Alphabet.size()];
+  return name;
+}
+
+// A temporary name in a folder, listed for the signal handler while it exists. The destructor
+// removes the name unless Forget() said a rename has consumed it.
+class TempName {
+ public:
+  TempName(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {
+    for (std::size_t i = 0; i < tempSlots.size() && name_.size() < TempNameCapacity; ++i) {
+      int expected = 0;
+      if (!tempSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+      TempSlot& slot = tempSlots[i];
+      slot.folderFd = folderFd_;
+      std::memcpy(slot.name.data(), name_.c_str(), name_.size() + 1);
+      slot.state.store(2);
+      slot_ = static_cast<int>(i);
+      break;
+    }
+  }
+  ~TempName() {
+    if (present_) ::unlinkat(folderFd_, name_.c_str(), 0);
+    Unlist();
+  }
+  TempName(const TempName&) = delete;
+  TempName& operator=(const TempName&) = delete;
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  // The name no longer belongs to us (a rename consumed it, or it was never created).
+  void Forget() {
+    Unlist();
+    present_ = false;
+  }
+
+ private:
+  void Unlist() {
+    if (slot_ >= 0) tempSlots[static_cast<std::size_t>(slot_)].state.store(0);
+    slot_ = -1;
+  }
+
+  int folderFd_;
+  std::string name_;
+  int slot_ = -1;
+  bool present_ = true;
+};
+
+Descriptor OpenFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder we may write into but not list still takes new names.
+  if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(errno, "open folder");
+  return Descriptor(fd);
+}
+
+// Makes the new names in the folder durable; a folder opened only as a path cannot be synced,
+// and a failure here changes nothing about what the folder holds now.
+void SyncFolder(const Descriptor& folder) {
+  (void)::fsync(folder.Get());
+}
+
+// A new file in a folder with its whole content on disk, not yet under its final name. Made with
+// O_TMPFILE where the file system has it, so it has no name at all until it is claimed and
+// leaves nothing behind when the process dies; else under a registered temporary name.
+class PendingFile {
+ public:
+  PendingFile(const Descriptor& folder, std::string_view bytes, mode_t mode)
+      : folderFd_(folder.Get()), bytes_(bytes), mode_(mode) {
+    if (!namedTemporaryFiles.load()) {
+      const int fd = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_);
+      if (fd >= 0) {
+        fd_ = std::make_unique<Descriptor>(fd);
+        anonymous_ = true;
+      } else if (!Unsupported(errno) && errno != EISDIR && errno != ENOENT) {
+        Fail(errno, "create");
+      }
+    }
+    if (!anonymous_) CreateNamed();
+    Fill();
+  }
+
+  [[nodiscard]] int Fd() const { return fd_->Get(); }
+
+  // Gives the file the name if no entry has it; never follows or replaces anything.
+  ClaimResult ClaimName(const std::string& name) {
+    if (anonymous_) {
+      if (LinkAnonymous(name) == 0) return ClaimResult::Claimed;
+      if (errno == EEXIST) return ClaimResult::NameTaken;
+      if (errno != ENOENT || ::access("/proc/self/fd", X_OK) == 0) Fail(errno, "link");
+      // No /proc to link through: start again under a temporary name.
+      CreateNamed();
+      Fill();
+    }
+    if (::renameat2(folderFd_, temp_->Name().c_str(), folderFd_, name.c_str(), RENAME_NOREPLACE) ==
+        0) {
+      temp_->Forget();
+      return ClaimResult::Claimed;
+    }
+    if (errno == EEXIST) return ClaimResult::NameTaken;
+    if (!Unsupported(errno)) Fail(errno, "rename");
+    // No rename that refuses to replace: a hard link refuses as well.
+    if (::linkat(folderFd_, temp_->Name().c_str(), folderFd_, name.c_str(), 0) == 0) {
+      return ClaimResult::Claimed;  // the temporary name goes with temp_
+    }
+    if (errno == EEXIST) return ClaimResult::NameTaken;
+    if (!NoHardLink(errno)) Fail(errno, "link");
+    // Neither: create the name exclusively and write into it. The name is still claimed
+    // atomically; only a crash in the middle could leave it short.
+    Descriptor out(::openat(folderFd_, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_));
+    if (out.Get() < 0) {
+      if (errno == EEXIST) return ClaimResult::NameTaken;
+      Fail(errno, "create");
+    }
+    if (const int err = WriteAll(out.Get(), bytes_);
+        err != 0 || ::fdatasync(out.Get()) != 0 || out.Close() != 0) {
+      const int saved = err != 0 ? err : errno;
+      ::unlinkat(folderFd_, name.c_str(), 0);
+      Fail(saved, "write");
+    }
+    return ClaimResult::Claimed;
+  }
+
+  // A name to rename from; a file made with O_TMPFILE gets one now.
+  const std::string& Temporary() {
+    if (temp_) return temp_->Name();
+    while (true) {
+      temp_.emplace(folderFd_, RandomTempName());
+      if (LinkAnonymous(temp_->Name()) == 0) return temp_->Name();
+      const int err = errno;
+      temp_->Forget();
+      temp_.reset();
+      if (err != EEXIST) Fail(err, "link");
+    }
+  }
+
+  // A rename has consumed the temporary name (or moved something else there).
+  void ForgetTemporary() {
+    if (temp_) temp_->Forget();
+  }
+
+ private:
+  int LinkAnonymous(const std::string& name) {
+    if (::linkat(fd_->Get(), "", folderFd_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return -1;
+    // Linking by descriptor needs CAP_DAC_READ_SEARCH; /proc offers the same to everyone.
+    std::array<char, 40> proc{};
+    std::snprintf(proc.data(), proc.size(), "/proc/self/fd/%d", fd_->Get());
+    return ::linkat(AT_FDCWD, proc.data(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+  }
+
+  void CreateNamed() {
+    anonymous_ = false;
+    while (true) {
+      temp_.emplace(folderFd_, RandomTempName());
+      const int fd = ::openat(folderFd_, temp_->Name().c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
+      if (fd >= 0) {
+        fd_ = std::make_unique<Descriptor>(fd);
+        return;
+      }
+      const int err = errno;
+      temp_->Forget();  // not ours: either never made, or someone else's
+      temp_.reset();
+      if (err != EEXIST) Fail(err, "create");
+    }
+  }
+
+  // The data reaches the disk before any name does, so a crash after the rename cannot leave
+  // an empty or partial file under the final name.
+  void Fill() {
+    if (const int err = WriteAll(fd_->Get(), bytes_); err != 0) Fail(err, "write");
+    if (::fdatasync(fd_->Get()) != 0) Fail(errno, "sync");
+  }
+
+  int folderFd_;
+  std::string_view bytes_;
+  mode_t mode_;
+  std::unique_ptr<Descriptor> fd_;
+  bool anonymous_ = false;
+  std::optional<TempName> temp_;
+};
+
+// Renames From to the first free Base, Base.1, Base.2, ... and returns that name.
+std::string RenameToFreeName(int folderFd, const std::string& from, const std::string& base) {
+  for (unsigned number = 0;; ++number) {
+    const std::string candidate = number == 0 ? base : base + "." + std::to_string(number);
+    if (::renameat2(folderFd, from.c_str(), folderFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+      return candidate;
+    }
+    if (errno == EEXIST) continue;
+    if (!Unsupported(errno)) Fail(errno, "rename");
+    if (::linkat(folderFd, from.c_str(), folderFd, candidate.c_str(), 0) == 0) {
+      ::unlinkat(folderFd, from.c_str(), 0);
+      return candidate;
+    }
+    if (errno != EEXIST) Fail(errno, "link");
+  }
+}
+
+// Puts File in place of the file or link Name, keeping that entry under a free backup name.
+// Nothing when Name vanished meanwhile (the caller claims it afresh).
+std::optional<std::string> ReplaceKeeping(const Descriptor& folder, PendingFile& file,
+                                          const std::string& name, const std::string& backupBase) {
+  const int folderFd = folder.Get();
+  const std::string temp = file.Temporary();
+  // First the backup as a second hard link of what stands at Name (of the link itself, for a
+  // link), so the old content has its backup name before Name changes at all.
+  std::string backup;
+  bool linked = false;
+  for (unsigned number = 0;; ++number) {
+    backup = number == 0 ? backupBase : backupBase + "." + std::to_string(number);
+    if (::linkat(folderFd, name.c_str(), folderFd, backup.c_str(), 0) == 0) {
+      linked = true;
+      break;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) return std::nullopt;
+    if (NoHardLink(errno)) break;
+    Fail(errno, "link");
+  }
+
+  if (linked) {
+    struct stat kept {};
+    if (::fstatat(folderFd, backup.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) Fail(errno, "stat");
+    // Exchanging hands back what stood at Name at that instant: normally the file just kept;
+    // if another process put something there in between, that is kept too instead of lost.
+    if (::renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat displaced {};
+      if (::fstatat(folderFd, temp.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+          SameFile(displaced, kept)) {
+        // A second name of the backup: an interruption may remove it as a temporary file.
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        file.ForgetTemporary();
+      } else {
+        // Someone else's entry, which no interruption may remove.
+        file.ForgetTemporary();
+        RenameToFreeName(folderFd, temp, backupBase);
+      }
+      return backup;
+    }
+    int err = errno;
+    if (Unsupported(err)) {
+      if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0) {
+        file.ForgetTemporary();
+        return backup;
+      }
+      err = errno;
+    }
+    ::unlinkat(folderFd, backup.c_str(), 0);
+    if (err == ENOENT) return std::nullopt;
+    Fail(err, "rename");
+  }
+
+  // Without hard links: swap the new file in, then give the old one its backup name. Name is
+  // never missing; the old content waits under the temporary name for that moment.
+  if (::renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_EXCHANGE) == 0) {
+    file.ForgetTemporary();
+    try {
+      return RenameToFreeName(folderFd, temp, backupBase);
+    } catch (const std::system_error&) {
+      // Put the old file back rather than leave it under a temporary name.
+      (void)::renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_EXCHANGE);
+      ::unlinkat(folderFd, temp.c_str(), 0);
+      throw;
+    }
+  }
+  if (errno == ENOENT) return std::nullopt;
+  if (!Unsupported(errno)) Fail(errno, "rename");
+  // Neither hard links nor exchange: the old file moves to its backup name first, which leaves
+  // a moment without Name; no other way exists on such a file system.
+  backup = RenameToFreeName(folderFd, name, backupBase);
+  if (::renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0 ||
+      (Unsupported(errno) && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0)) {
+    file.ForgetTemporary();
+    return backup;
+  }
+  const int err = errno;
+  (void)::renameat2(folderFd, backup.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE);
+  Fail(err, "rename");
+}
+
+// Writes into an open regular file: space is reserved first, so a full disk fails before the old
+// content is touched; the old content is then overwritten and cut to the new length.
+void WriteRegularInPlace(Descriptor& out, std::string_view bytes) {
+  const auto size = static_cast<off_t>(bytes.size());
+  if (size > 0 && ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+    Fail(errno, "reserve");
+  }
+  if (::lseek(out.Get(), 0, SEEK_SET) < 0) Fail(errno, "seek");
+  if (const int err = WriteAll(out.Get(), bytes); err != 0) Fail(err, "write");
+  if (::ftruncate(out.Get(), size) != 0) Fail(errno, "truncate");
+  if (::fdatasync(out.Get()) != 0) Fail(errno, "sync");
+  if (out.Close() != 0) Fail(errno, "close");
+}
+
+// Replaces the regular file Out, opened from Path, by a new file with the same owner, group and
+// mode, when that is possible and changes nothing else: Path names that file itself (no link),
+// it has no other hard link, and the folder takes a new file. False leaves everything as it was.
+bool ReplaceRegular(const SplitPath& where, const struct stat& opened, std::string_view bytes) {
+  if (opened.st_nlink != 1) return false;
+  try {
+    const Descriptor folder = OpenFolder(where.folder);
+    struct stat named {};
+    if (::fstatat(folder.Get(), where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || !SameFile(named, opened)) {
+      return false;
+    }
+    // Private until it has the old file's owner and mode.
+    PendingFile file(folder, bytes, 0600);
+    struct stat fresh {};
+    if (::fstat(file.Fd(), &fresh) != 0) return false;
+    if ((fresh.st_uid != opened.st_uid || fresh.st_gid != opened.st_gid) &&
+        ::fchown(file.Fd(), opened.st_uid, opened.st_gid) != 0) {
+      return false;
+    }
+    if (::fchmod(file.Fd(), opened.st_mode & 07777) != 0) return false;
+    const std::string temp = file.Temporary();
+    const int folderFd = folder.Get();
+    if (::renameat2(folderFd, temp.c_str(), folderFd, where.name.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat displaced {};
+      if (::fstatat(folderFd, temp.c_str(), &displaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+          SameFile(displaced, opened)) {
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        file.ForgetTemporary();
+        SyncFolder(folder);
+        return true;
+      }
+      // Something else took the name meanwhile: swap back and write into the opened file.
+      (void)::renameat2(folderFd, temp.c_str(), folderFd, where.name.c_str(), RENAME_EXCHANGE);
+      return false;
+    }
+    if (!Unsupported(errno)) return false;
+    if (::renameat(folderFd, temp.c_str(), folderFd, where.name.c_str()) != 0) return false;
+    file.ForgetTemporary();
+    SyncFolder(folder);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+// ---- Signals ----
+
+std::atomic<int> holdDepth{0};
+std::atomic<int> pendingSignal{0};
+
+[[noreturn]] void ExitForSignal(int signal) {
+  RemoveTemporaryFilesNow();
+  ::_exit(128 + signal);
+}
+
+void OnInterruption(int signal) {
+  pendingSignal.store(signal);
+  if (holdDepth.load() == 0) ExitForSignal(signal);
+}
+
+}  // namespace
+
+SplitPath SplitSystemPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {".", std::string(path)};
+  // "/name" lies in the root folder.
+  return {slash == 0 ? std::string("/") : std::string(path.substr(0, slash)),
+          std::string(path.substr(slash + 1))};
+}
+
+ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes) {
+  const SplitPath where = SplitSystemPath(path);
+  if (where.name.empty()) Fail(EISDIR, "save");
+  const Descriptor folder = OpenFolder(where.folder);
+  PendingFile file(folder, bytes, 0666);
+  const ClaimResult result = file.ClaimName(where.name);
+  if (result == ClaimResult::Claimed) SyncFolder(folder);
+  return result;
+}
+
+KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
+                        std::string_view backupSuffix) {
+  const SplitPath where = SplitSystemPath(path);
+  if (where.name.empty()) Fail(EISDIR, "save");
+  const Descriptor folder = OpenFolder(where.folder);
+  PendingFile file(folder, bytes, 0666);
+  const std::string backupBase = where.name + std::string(backupSuffix);
+  // Each round ends unless another process removes the name between two steps; a bound keeps
+  // a hostile loop of that from holding the batch for ever.
+  for (int round = 0; round < 64; ++round) {
+    if (file.ClaimName(where.name) == ClaimResult::Claimed) {
+      SyncFolder(folder);
+      return {true, {}};
+    }
+    struct stat standing {};
+    if (::fstatat(folder.Get(), where.name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      Fail(errno, "stat");
+    }
+    if (!S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) return {false, {}};
+    const std::optional<std::string> backup = ReplaceKeeping(folder, file, where.name, backupBase);
+    if (!backup) continue;
+    SyncFolder(folder);
+    return {true, path.substr(0, path.size() - where.name.size()) + *backup};
+  }
+  Fail(EAGAIN, "save");
+}
+
+RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view bytes) {
+  const SplitPath where = SplitSystemPath(path);
+  struct stat standing {};
+  if (::lstat(path.c_str(), &standing) != 0) {
+    if (errno != ENOENT || where.name.empty()) Fail(errno, "open");
+    if (SaveAsNewFile(path, bytes) == ClaimResult::Claimed) return RedirectedWrite::NewFile;
+    // Something took the name meanwhile: open it as the shell would.
+  }
+  // The shell's open: the kernel applies permissions, read-only files and protected links.
+  Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  if (out.Get() < 0) Fail(errno, "open");
+  struct stat opened {};
+  if (::fstat(out.Get(), &opened) != 0) Fail(errno, "stat");
+  if (!S_ISREG(opened.st_mode)) {
+    // Devices, pipes, terminals, /dev/stdout: written in place, never replaced.
+    if (const int err = WriteAll(out.Get(), bytes); err != 0) Fail(err, "write");
+    if (out.Close() != 0) Fail(errno, "close");
+    return RedirectedWrite::InPlace;
+  }
+  if (!where.name.empty() && ReplaceRegular(where, opened, bytes)) {
+    return RedirectedWrite::Replaced;
+  }
+  WriteRegularInPlace(out, bytes);
+  return RedirectedWrite::InPlace;
+}
+
+void ExitCleanlyOnInterruption() {
+  struct sigaction action {};
+  action.sa_handler = OnInterruption;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+InterruptionHold::InterruptionHold() {
+  holdDepth.fetch_add(1);
+}
+
+InterruptionHold::~InterruptionHold() {
+  if (holdDepth.fetch_sub(1) == 1) {
+    const int signal = pendingSignal.load();
+    if (signal != 0) ExitForSignal(signal);
+  }
+}
+
+void RemoveTemporaryFilesNow() noexcept {
+  for (TempSlot& slot : tempSlots) {
+    if (slot.state.load() == 2) ::unlinkat(slot.folderFd, slot.name.data(), 0);
+  }
+}
+
+void UseNamedTemporaryFilesForTesting(bool named) {
+  namedTemporaryFiles.store(named);
+}
+
+}  // namespace karvolin

@@ -1,0 +1,84 @@
+// How results reach the disk: new files claimed atomically with their whole content, files
+// replaced without a moment in which their name is missing, and the shell's redirection for an
+// output the user names. POSIX only; paths are the system's bytes, passed to open() unchanged.
+//
+// Failures throw std::system_error with the errno value as its code; nothing is renamed then
+// and no temporary file is left.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace karvolin {
+
+// The folder part of Path through its last '/', or "." when it has none, and the last part.
+struct SplitPath {
+  std::string folder;
+  std::string name;
+};
+[[nodiscard]] SplitPath SplitSystemPath(std::string_view path);
+
+enum class ClaimResult {
+  Claimed,    // the name now holds the new file
+  NameTaken,  // some entry had the name already; nothing changed
+};
+
+// Saves Bytes as a new regular file Path. The file is written and synced before it gets its
+// name, and it gets the name only if no entry has it: a file, a link (dangling or not), a
+// folder, a device, a FIFO or a socket all count as taken. Never follows a link.
+[[nodiscard]] ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes);
+
+struct KeptSave {
+  // False when Path is a folder, device, FIFO or socket: nothing changed, take another name.
+  bool saved = false;
+  // The name the entry that stood at Path is kept under (Path + ".old" or Path + ".old.N"),
+  // empty when Path was free.
+  std::string backupPath;
+};
+
+// Saves Bytes under Path for a batch. A file or link at Path is kept under the first free
+// Path.old, Path.old.1, ... (a link as the link itself, never its target) before the new
+// content takes the name, so Path holds the whole old or the whole new content at every
+// instant. Nothing is ever written into an existing file, link target, device or pipe.
+[[nodiscard]] KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
+                                      std::string_view backupSuffix = ".old");
+
+// How WriteAsRedirection put the bytes there.
+enum class RedirectedWrite {
+  NewFile,   // Path did not exist: a new file claimed atomically
+  Replaced,  // a regular file replaced atomically, keeping its owner, group and mode
+  InPlace,   // written into what open() gave: a device, pipe, link target, or a regular file
+             // that a replacement would change (hard links, owner, a folder we cannot write)
+};
+
+// Writes Bytes to Path as the shell's `>` would, with the caller's rights and the kernel's
+// protections deciding access (a 0444 file or a protected link fails with EACCES), but never
+// truncating a regular file before the new content is safely on disk where that is possible.
+RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view bytes);
+
+// ---- Interruption ----
+
+// Installs handlers for SIGINT and SIGTERM that remove the temporary file of a save in progress
+// and end the process with 128 + the signal (130, 143). Inside an InterruptionHold the exit
+// waits until the hold ends.
+void ExitCleanlyOnInterruption();
+
+// While one exists (in any thread), SIGINT and SIGTERM are held back: a save and the report
+// of its name finish together, or neither is seen.
+class InterruptionHold {
+ public:
+  InterruptionHold();
+  ~InterruptionHold();
+  InterruptionHold(const InterruptionHold&) = delete;
+  InterruptionHold& operator=(const InterruptionHold&) = delete;
+};
+
+// Removes every temporary file that a save has named and not yet renamed. Safe in a signal
+// handler. Files made with O_TMPFILE have no name until their final one and need nothing.
+void RemoveTemporaryFilesNow() noexcept;
+
+// Tests only: true makes saves use named temporary files, as on a file system without
+// O_TMPFILE.
+void UseNamedTemporaryFilesForTesting(bool named);
+
+}  // namespace karvolin
