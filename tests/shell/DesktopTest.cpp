@@ -1,0 +1,308 @@
+// The desktop program's place on the desktop: its command line, one running copy per user
+// (checked with a second process), the settings kept between starts, and Qt's Chinese texts.
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+#include "CommandLine.h"
+#include "ProcessingOptions.h"
+#include "QtTranslations.h"
+#include "SettingsStore.h"
+#include "SingleInstance.h"
+
+Q_DECLARE_METATYPE(karvolin::StartAction)
+
+using karvolin::SettingsStore;
+using karvolin::SingleInstance;
+using karvolin::StartAction;
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+
+  void StartArguments_data();
+  void StartArguments();
+  void UsageAndVersionTexts();
+
+  void QtDialogsSpeakChinese();
+
+  void FirstStartReadsDefaults();
+  void OptionsFontAndGeometrySurviveARestart();
+  void UnusableEntriesReadAsDefaults_data();
+  void UnusableEntriesReadAsDefaults();
+  void ResetForgetsEverything();
+
+  void SecondStartHandsItsFilesOver_data();
+  void SecondStartHandsItsFilesOver();
+  void StartWithoutRunningProgramBecomesIt();
+  void SocketLeftByACrashIsTakenOver();
+
+ private:
+  QTemporaryDir config_;
+};
+
+void DesktopTest::initTestCase() {
+  QVERIFY(config_.isValid());
+  // QSettings learns the standard folders once per process, at its first use.
+  qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+}
+
+// Command line -----------------------------------------------------------------------------
+
+void DesktopTest::StartArguments_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<StartAction>("action");
+  QTest::addColumn<QStringList>("files");
+
+  const QStringList none;
+  QTest::newRow("nothing") << none << StartAction::Run << none;
+  QTest::newRow("relative and absolute files, in order")
+      << QStringList{"page.htm", "/srv/a b/帖子.html", "../up.txt"} << StartAction::Run
+      << QStringList{"/work/dir/page.htm", "/srv/a b/帖子.html", "/work/up.txt"};
+  QTest::newRow("file URL of a launcher")
+      << QStringList{"file:///tmp/%E5%B8%96.htm"} << StartAction::Run << QStringList{"/tmp/帖.htm"};
+  QTest::newRow("help") << QStringList{"--help"} << StartAction::Help << none;
+  QTest::newRow("short help after a file")
+      << QStringList{"a.htm", "-h"} << StartAction::Help << none;
+  QTest::newRow("help wins over an unknown option")
+      << QStringList{"--frob", "--help"} << StartAction::Help << none;
+  QTest::newRow("version") << QStringList{"--version"} << StartAction::Version << none;
+  QTest::newRow("short version") << QStringList{"-v"} << StartAction::Version << none;
+  QTest::newRow("help wins over version")
+      << QStringList{"--version", "--help"} << StartAction::Help << none;
+  QTest::newRow("unknown option") << QStringList{"a.htm", "--frob"} << StartAction::BadUsage
+                                  << none;
+  QTest::newRow("after -- everything is a file")
+      << QStringList{"--", "--help", "-v", "file:x"} << StartAction::Run
+      << QStringList{"/work/dir/--help", "/work/dir/-v", "/work/dir/file:x"};
+  QTest::newRow("empty argument skipped")
+      << QStringList{"", "a.txt"} << StartAction::Run << QStringList{"/work/dir/a.txt"};
+}
+
+void DesktopTest::StartArguments() {
+  QFETCH(QStringList, arguments);
+  QFETCH(StartAction, action);
+  QFETCH(QStringList, files);
+  const karvolin::StartCommand command =
+      karvolin::ParseStartArguments(arguments, QDir(QStringLiteral("/work/dir")));
+  QCOMPARE(command.action, action);
+  QCOMPARE(command.files, files);
+  QCOMPARE(command.error.isEmpty(), action != StartAction::BadUsage);
+}
+
+void DesktopTest::UsageAndVersionTexts() {
+  const QString usage = karvolin::StartUsageText();
+  QVERIFY(usage.startsWith(QStringLiteral("Usage: karvolin ")));
+  for (const char* option : {"--help", "--version", "FILE"}) {
+    QVERIFY2(usage.contains(QLatin1String(option)), option);
+  }
+  QCOMPARE(karvolin::StartVersionText(), QStringLiteral("karvolin 0.78.0510\n"));
+}
+
+// Qt's Chinese texts -------------------------------------------------------------------------
+
+void DesktopTest::QtDialogsSpeakChinese() {
+  QDialogButtonBox before(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+  QCOMPARE(before.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+
+  QTranslator translator;
+  QVERIFY2(karvolin::InstallQtChinese(translator),
+           qPrintable(QStringLiteral("no qtbase_zh_CN in ") + karvolin::QtTranslationsPath()));
+  QDialogButtonBox after(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                         QDialogButtonBox::No);
+  QCOMPARE(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+  QCOMPARE(after.button(QDialogButtonBox::Save)->text(), QStringLiteral("保存"));
+  QVERIFY(!after.button(QDialogButtonBox::Yes)->text().contains(QLatin1String("Yes")));
+  QVERIFY(!after.button(QDialogButtonBox::No)->text().contains(QLatin1String("No")));
+  QCoreApplication::removeTranslator(&translator);
+}
+
+// Settings -----------------------------------------------------------------------------------
+
+void DesktopTest::FirstStartReadsDefaults() {
+  SettingsStore store;
+  QCOMPARE(store.FilePath(), config_.filePath(QStringLiteral("karvolin/karvolin.conf")));
+  QVERIFY(!QFile::exists(store.FilePath()));
+  const karvolin::ProcessingOptions options = store.LoadOptions();
+  const karvolin::ProcessingOptions defaults;
+  QVERIFY(options.Mode == defaults.Mode);
+  QVERIFY(options.Naming == defaults.Naming);
+  QVERIFY(options.Flags == defaults.Flags);
+  QCOMPARE(options.MinParagraphBytes, defaults.MinParagraphBytes);
+  QVERIFY(!store.LoadEditorFont().has_value());
+  QVERIFY(store.LoadGeometry(QStringLiteral("EditorWindow")).isEmpty());
+  // Reading writes nothing.
+  QVERIFY(!QFile::exists(store.FilePath()));
+}
+
+void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
+  karvolin::ProcessingOptions options;
+  options.Mode = karvolin::OutputMode::Batch;
+  options.Naming = karvolin::NamingRule::Title;
+  options.Flags.CheckBoxSegment = true;
+  options.Flags.CheckBoxLink = false;
+  options.Flags.CheckBoxDelAllSP = true;
+  options.MinParagraphBytes = 85;
+  QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
+  font.setPixelSize(21);
+  font.setBold(true);
+  const QByteArray geometry("\x01\xD9\xD0\xCB\x00\x03", 6);
+  {
+    SettingsStore store;
+    store.SaveOptions(options);
+    store.SaveEditorFont(font);
+    store.SaveGeometry(QStringLiteral("EditorWindow"), geometry);
+  }
+  SettingsStore restarted;
+  const karvolin::ProcessingOptions loaded = restarted.LoadOptions();
+  QVERIFY(loaded.Mode == options.Mode);
+  QVERIFY(loaded.Naming == options.Naming);
+  QVERIFY(loaded.Flags == options.Flags);
+  QCOMPARE(loaded.MinParagraphBytes, 85);
+  QCOMPARE(restarted.LoadEditorFont(), std::optional<QFont>(font));
+  QCOMPARE(restarted.LoadGeometry(QStringLiteral("EditorWindow")), geometry);
+  QVERIFY(restarted.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());
+  restarted.Reset();
+}
+
+void DesktopTest::UnusableEntriesReadAsDefaults_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("value");
+
+  QTest::newRow("unknown mode") << "processing/mode"
+                                << "shuffle";
+  QTest::newRow("unknown naming") << "processing/name-from"
+                                  << "42";
+  QTest::newRow("flag not a truth value") << "processing/keep-title"
+                                          << "yes please";
+  QTest::newRow("length off the step") << "smart-paragraphs/min-length"
+                                       << "37";
+  QTest::newRow("length above the range") << "smart-paragraphs/min-length"
+                                          << "105";
+  QTest::newRow("length not a number") << "smart-paragraphs/min-length"
+                                       << "forty";
+  QTest::newRow("font not a font") << "editor/font"
+                                   << "";
+}
+
+void DesktopTest::UnusableEntriesReadAsDefaults() {
+  QFETCH(QString, key);
+  QFETCH(QString, value);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("karvolin.conf"));
+  {
+    QSettings raw(path, QSettings::IniFormat);
+    raw.setValue(key, value);
+  }
+  SettingsStore store(path);
+  const karvolin::ProcessingOptions loaded = store.LoadOptions();
+  const karvolin::ProcessingOptions defaults;
+  QVERIFY(loaded.Mode == defaults.Mode);
+  QVERIFY(loaded.Naming == defaults.Naming);
+  QVERIFY(loaded.Flags == defaults.Flags);
+  QCOMPARE(loaded.MinParagraphBytes, defaults.MinParagraphBytes);
+  QVERIFY(!store.LoadEditorFont().has_value());
+}
+
+void DesktopTest::ResetForgetsEverything() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("karvolin.conf"));
+  {
+    SettingsStore store(path);
+    karvolin::ProcessingOptions options;
+    options.Mode = karvolin::OutputMode::Edit;
+    options.MinParagraphBytes = 20;
+    store.SaveOptions(options);
+    store.SaveEditorFont(QFont(QStringLiteral("Serif")));
+    store.SaveGeometry(QStringLiteral("DropWindow"), QByteArray("xy"));
+    store.Sync();
+    store.Reset();
+  }
+  SettingsStore store(path);
+  QVERIFY(store.LoadOptions().Mode == karvolin::OutputMode::Merge);
+  QCOMPARE(store.LoadOptions().MinParagraphBytes, karvolin::MinParagraphBytesDefault);
+  QVERIFY(!store.LoadEditorFont().has_value());
+  QVERIFY(store.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());
+}
+
+// One running program --------------------------------------------------------------------------
+
+namespace {
+
+// Starts the second-start helper and returns its exit status (-1 when it did not end).
+int RunSecondStart(const QString& socket, const QStringList& files) {
+  QProcess second;
+  second.start(QStringLiteral(KARVOLIN_SECOND_START), QStringList{socket} + files);
+  if (!second.waitForStarted(10000)) return -1;
+  // The hand-over needs this process's event loop: wait while serving it.
+  QElapsedTimer timer;
+  timer.start();
+  while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    second.waitForFinished(20);
+  }
+  if (second.state() != QProcess::NotRunning) {
+    second.kill();
+    second.waitForFinished();
+    return -1;
+  }
+  return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+}  // namespace
+
+void DesktopTest::SecondStartHandsItsFilesOver_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::newRow("two files, one with a Chinese name and a space")
+      << QStringList{"/tmp/a.htm", "/tmp/论坛 帖子.html"};
+  QTest::newRow("no files: the running program only comes forward") << QStringList{};
+}
+
+void DesktopTest::SecondStartHandsItsFilesOver() {
+  QFETCH(QStringList, files);
+  QTemporaryDir dir;
+  const QString socket = dir.filePath(QStringLiteral("karvolin.socket"));
+  SingleInstance running(socket);
+  QCOMPARE(running.Claim({}), SingleInstance::Role::Primary);
+  QSignalSpy arrived(&running, &SingleInstance::FilesArrived);
+
+  QCOMPARE(RunSecondStart(socket, files), 0);
+  QTRY_COMPARE(arrived.count(), 1);
+  QCOMPARE(arrived.at(0).at(0).toStringList(), files);
+}
+
+void DesktopTest::StartWithoutRunningProgramBecomesIt() {
+  QTemporaryDir dir;
+  QCOMPARE(RunSecondStart(dir.filePath(QStringLiteral("karvolin.socket")), {"/tmp/a.htm"}), 3);
+}
+
+void DesktopTest::SocketLeftByACrashIsTakenOver() {
+  QTemporaryDir dir;
+  const QString socket = dir.filePath(QStringLiteral("karvolin.socket"));
+  {
+    // A socket file that nobody listens on any more, as a killed program leaves it.
+    QFile leftOver(socket);
+    QVERIFY(leftOver.open(QIODevice::WriteOnly));
+  }
+  SingleInstance running(socket);
+  QCOMPARE(running.Claim({}), SingleInstance::Role::Primary);
+  QSignalSpy arrived(&running, &SingleInstance::FilesArrived);
+  QCOMPARE(RunSecondStart(socket, {"/tmp/b.txt"}), 0);
+  QTRY_COMPARE(arrived.count(), 1);
+  QCOMPARE(arrived.at(0).at(0).toStringList(), QStringList{"/tmp/b.txt"});
+}
+
+QTEST_MAIN(DesktopTest)
+#include "DesktopTest.moc"
