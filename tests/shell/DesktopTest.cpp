@@ -3,18 +3,24 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLocalServer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <memory>
 
 #include "CommandLine.h"
+#include "LayoutCheck.h"
 #include "ProcessingOptions.h"
 #include "QtTranslations.h"
 #include "SettingsStore.h"
@@ -48,6 +54,8 @@ class DesktopTest : public QObject {
   void SecondStartHandsItsFilesOver();
   void StartWithoutRunningProgramBecomesIt();
   void SocketLeftByACrashIsTakenOver();
+
+  void LayoutCheckSeesBrokenWindows();
 
  private:
   QTemporaryDir config_;
@@ -302,6 +310,39 @@ void DesktopTest::SocketLeftByACrashIsTakenOver() {
   QCOMPARE(RunSecondStart(socket, {"/tmp/b.txt"}), 0);
   QTRY_COMPARE(arrived.count(), 1);
   QCOMPARE(arrived.at(0).at(0).toStringList(), QStringList{"/tmp/b.txt"});
+}
+
+// The check that the window tests rely on: it passes a laid-out window and names each fault
+// of a window placed by fixed pixels.
+void DesktopTest::LayoutCheckSeesBrokenWindows() {
+  QWidget good;
+  auto* goodBox = new QGroupBox(QStringLiteral("保存文件方式"), &good);
+  auto* boxLayout = new QVBoxLayout(goodBox);
+  boxLayout->addWidget(new QRadioButton(QStringLiteral("合并处理，把多个文件合并成一个文件")));
+  boxLayout->addWidget(new QRadioButton(QStringLiteral("批量处理，把多个文件分别保存")));
+  (new QVBoxLayout(&good))->addWidget(goodBox);
+  good.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&good));
+  QCOMPARE(layoutcheck::Problems(&good), QStringList());
+
+  QWidget bad;
+  bad.setGeometry(100, 100, 260, 200);
+  auto* box = new QGroupBox(QStringLiteral("保存文件方式"), &bad);
+  box->setObjectName(QStringLiteral("Box"));
+  box->setGeometry(8, 8, 249, 105);
+  auto* first = new QRadioButton(QStringLiteral("合并处理，把多个文件合并成一个文件"), box);
+  first->setObjectName(QStringLiteral("First"));
+  first->setGeometry(8, 2, 100, 25);  // over the title, and too narrow for its caption
+  auto* second = new QRadioButton(QStringLiteral("批"), box);
+  second->setObjectName(QStringLiteral("Second"));
+  second->setGeometry(8, 20, 80, 25);  // on top of the first
+  bad.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&bad));
+  const QString problems = layoutcheck::Problems(&bad).join(QLatin1Char('\n'));
+  QVERIFY2(problems.contains(QStringLiteral("First at 8,2 100x25 is cut off by QGroupBox Box")),
+           qPrintable(problems));
+  QVERIFY2(problems.contains(QStringLiteral("First \"合并处理")), qPrintable(problems));
+  QVERIFY2(problems.contains(QStringLiteral("overlaps QRadioButton Second")), qPrintable(problems));
 }
 
 QTEST_MAIN(DesktopTest)
