@@ -3,6 +3,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,13 +22,17 @@
 #include <memory>
 
 #include "CommandLine.h"
+#include "FakeDialogs.h"
 #include "LayoutCheck.h"
 #include "ProcessingOptions.h"
 #include "QtTranslations.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
+#include "UiFont.h"
+#include "UnsavedTextPrompt.h"
 
 Q_DECLARE_METATYPE(karvolin::StartAction)
+Q_DECLARE_METATYPE(karvolin::UnsavedAnswer)
 
 using karvolin::SettingsStore;
 using karvolin::SingleInstance;
@@ -56,6 +62,10 @@ class DesktopTest : public QObject {
   void SocketLeftByACrashIsTakenOver();
 
   void LayoutCheckSeesBrokenWindows();
+
+  void UiFontIsTheDesktopsWithChineseBehind();
+  void UnsavedTextQuestion_data();
+  void UnsavedTextQuestion();
 
  private:
   QTemporaryDir config_;
@@ -343,6 +353,47 @@ void DesktopTest::LayoutCheckSeesBrokenWindows() {
            qPrintable(problems));
   QVERIFY2(problems.contains(QStringLiteral("First \"合并处理")), qPrintable(problems));
   QVERIFY2(problems.contains(QStringLiteral("overlaps QRadioButton Second")), qPrintable(problems));
+}
+
+// Windows and captions -------------------------------------------------------------------------
+
+void DesktopTest::UiFontIsTheDesktopsWithChineseBehind() {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  const QFont font = karvolin::DesktopUiFont();
+  QCOMPARE(font.family(), system.family());
+  QCOMPARE(font.pointSizeF(), system.pointSizeF());
+  QVERIFY(font.families().contains(QStringLiteral("Noto Sans CJK SC")));
+  QVERIFY(QFontMetrics(font).inFontUcs4(0x6587));  // 文
+
+  QLabel label;
+  label.setFont(font);
+  const QSize block = karvolin::TextBlockSize(label, 10, 2);
+  QVERIFY(block.width() >=
+          QFontMetrics(font).horizontalAdvance(QStringLiteral("文文文文文文文文文文")));
+  QVERIFY(block.height() >= 2 * QFontMetrics(font).height());
+}
+
+void DesktopTest::UnsavedTextQuestion_data() {
+  QTest::addColumn<QMessageBox::StandardButton>("pressed");
+  QTest::addColumn<karvolin::UnsavedAnswer>("answer");
+  QTest::newRow("保存") << QMessageBox::Save << karvolin::UnsavedAnswer::Save;
+  QTest::newRow("不保存") << QMessageBox::Discard << karvolin::UnsavedAnswer::Discard;
+  QTest::newRow("取消") << QMessageBox::Cancel << karvolin::UnsavedAnswer::Cancel;
+  QTest::newRow("box closed") << QMessageBox::NoButton << karvolin::UnsavedAnswer::Cancel;
+}
+
+void DesktopTest::UnsavedTextQuestion() {
+  QFETCH(QMessageBox::StandardButton, pressed);
+  QFETCH(karvolin::UnsavedAnswer, answer);
+  FakeDialogs dialogs;
+  dialogs.MessageAnswers << pressed;
+  QWidget owner;
+  QCOMPARE(karvolin::AskAboutUnsavedText(dialogs, &owner), answer);
+  QCOMPARE(dialogs.Messages.size(), std::size_t{1});
+  QCOMPARE(dialogs.Messages[0].Parent, &owner);
+  QCOMPARE(dialogs.Messages[0].Text, QStringLiteral("当前文本尚未保存，是否保存？"));
+  QCOMPARE(dialogs.Messages[0].Buttons,
+           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
 }
 
 QTEST_MAIN(DesktopTest)
