@@ -9,6 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it
+  qt6-translations-l10n               # Qt's own dialogs in Chinese
+  desktop-file-utils                  # checking the menu entry
 )
 
 missing=()
