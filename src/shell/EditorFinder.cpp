@@ -34,6 +34,8 @@ std::ptrdiff_t EditorFinder::Locate(const SearchRequest& request, std::ptrdiff_t
 void EditorFinder::Select(std::ptrdiff_t position, std::ptrdiff_t length) {
   editor_.SetSelStart(position);
   editor_.SetSelLength(length);  // scrolls the match into view
+  shown_.reset();
+  if (length > 0) shown_ = ShownMatch{position, length, editor_.SelStart(), editor_.SelLength()};
 }
 
 bool EditorFinder::FindNext(const SearchRequest& request) {
@@ -57,18 +59,23 @@ EditorFinder::ReplaceOutcome EditorFinder::Replace(const SearchRequest& request,
   ReplaceOutcome outcome;
   const std::string find = platform::Gbk(request.findText);
   const auto findLength = static_cast<std::ptrdiff_t>(find.size());
-  const std::ptrdiff_t selStart = editor_.SelStart();
-  const std::ptrdiff_t selLength = editor_.SelLength();
+  std::ptrdiff_t matchStart = editor_.SelStart();
+  std::ptrdiff_t matchLength = editor_.SelLength();
+  // A selection this class made for a match stands for the match's own bytes.
+  if (shown_ && shown_->selStart == matchStart && shown_->selLength == matchLength) {
+    matchStart = shown_->position;
+    matchLength = shown_->length;
+  }
   const bool selectionIsMatch =
-      findLength > 0 && selLength == findLength &&
-      editor_.FindText(find, selStart, selLength, request.types) == selStart;
+      findLength > 0 && matchLength == findLength &&
+      editor_.FindText(find, matchStart, matchLength, request.types) == matchStart;
   if (selectionIsMatch) {
     const std::string replacement = platform::Gbk(with);
-    editor_.ReplaceBytes(selStart, selLength, replacement);
+    editor_.ReplaceBytes(matchStart, matchLength, replacement);
     outcome.replaced = true;
     // Go on from the inserted text; searching backward, from where it starts.
-    const auto insertedEnd = selStart + static_cast<std::ptrdiff_t>(replacement.size());
-    Select(request.backward ? selStart : insertedEnd, 0);
+    const auto insertedEnd = matchStart + static_cast<std::ptrdiff_t>(replacement.size());
+    Select(request.backward ? matchStart : insertedEnd, 0);
   }
   outcome.foundNext = FindNext(request);
   return outcome;
@@ -78,12 +85,12 @@ int EditorFinder::ReplaceAll(const SearchRequest& request, const QString& with) 
   last_ = request;
   const platform::ReplaceAllResult result = platform::ReplaceAllIn(
       editor_.Text(), platform::Gbk(request.findText), platform::Gbk(with), request.types);
-  if (result.Count == 0) return 0;
+  if (result.count == 0) return 0;
   // One insertion over the whole text: the editor keeps it as one undo step.
   editor_.SelectAllText();
-  editor_.SetSelText(result.Text);
-  Select(result.LastEnd, 0);
-  return result.Count;
+  editor_.SetSelText(result.text);
+  Select(result.lastEnd, 0);
+  return result.count;
 }
 
 }  // namespace karvolin

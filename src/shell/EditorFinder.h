@@ -50,8 +50,18 @@ class EditorFinder {
                                       std::ptrdiff_t selEnd) const;
   void Select(std::ptrdiff_t position, std::ptrdiff_t length);
 
+  // The match last selected, and the selection that shows it: a match that begins or ends
+  // inside a shown character is selected a little wider than its own bytes.
+  struct ShownMatch {
+    std::ptrdiff_t position = 0;
+    std::ptrdiff_t length = 0;
+    std::ptrdiff_t selStart = 0;
+    std::ptrdiff_t selLength = 0;
+  };
+
   platform::GbkEdit& editor_;
   std::optional<SearchRequest> last_;
+  std::optional<ShownMatch> shown_;
 };
 
 }  // namespace karvolin

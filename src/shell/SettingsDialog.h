@@ -31,6 +31,8 @@ class SpinArrows : public QWidget {
   [[nodiscard]] int Position() const { return position_; }
   // The field the position is written into; its Up and Down keys act like the arrows.
   void Associate(QLineEdit* field);
+  // Held between the minimum and the maximum; written into the field.
+  void SetPosition(int position);
 
   QToolButton* upButton;
   QToolButton* downButton;
@@ -43,17 +45,12 @@ class SpinArrows : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void SetPosition(int position);
-
   int min_;
   int max_;
   int increment_;
   int position_;
   QLineEdit* field_ = nullptr;
 };
-
-// The height of an item of the two mark lists, in pixels.
-inline constexpr int ListItemHeight = 12;
 
 class SettingsDialog : public QWidget {
   Q_OBJECT
@@ -63,6 +60,8 @@ class SettingsDialog : public QWidget {
 
   // The field's text read as a decimal integer: always a multiple of 5 from 20 to 100.
   [[nodiscard]] int MinParagraphBytes() const;
+  // Shows value (a multiple of 5 from 20 to 100) in the field, as the arrows would.
+  void SetMinParagraphBytes(int value);
 
   QGroupBox* marksGroup;
   QLabel* marksLabel;
@@ -71,10 +70,14 @@ class SettingsDialog : public QWidget {
   QLineEdit* minLengthField;
   QLabel* minLengthLabel;
   SpinArrows* minLengthArrows;
+  QPushButton* restoreDefaultsButton;
   QPushButton* closeButton;
 
  public slots:
   void CloseWindow();
+
+ private:
+  Shell& app_;
 };
 
 }  // namespace karvolin

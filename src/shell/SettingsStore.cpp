@@ -15,14 +15,14 @@ struct FlagKey {
   bool ProcessingFlags::*flag;
 };
 constexpr std::array FlagKeys = {
-    FlagKey{"processing/delete-line-spaces", &ProcessingFlags::CheckBoxDelLnSP},
-    FlagKey{"processing/blank-line", &ProcessingFlags::CheckBoxSegment},
-    FlagKey{"processing/indent", &ProcessingFlags::CheckBoxAddLnSP},
-    FlagKey{"processing/keep-title", &ProcessingFlags::CheckBoxTitle},
-    FlagKey{"processing/delete-links", &ProcessingFlags::CheckBoxLink},
-    FlagKey{"processing/smart-paragraphs", &ProcessingFlags::CheckBoxChap},
-    FlagKey{"processing/delete-useless", &ProcessingFlags::CheckBoxDelX},
-    FlagKey{"processing/delete-all-spaces", &ProcessingFlags::CheckBoxDelAllSP},
+    FlagKey{"processing/delete-line-spaces", &ProcessingFlags::deleteLineSpaces},
+    FlagKey{"processing/blank-line", &ProcessingFlags::blankLine},
+    FlagKey{"processing/indent", &ProcessingFlags::indent},
+    FlagKey{"processing/keep-title", &ProcessingFlags::keepTitle},
+    FlagKey{"processing/delete-links", &ProcessingFlags::deleteLinks},
+    FlagKey{"processing/smart-paragraphs", &ProcessingFlags::smartParagraphs},
+    FlagKey{"processing/delete-useless", &ProcessingFlags::deleteUseless},
+    FlagKey{"processing/delete-all-spaces", &ProcessingFlags::deleteAllSpaces},
 };
 
 constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
@@ -79,29 +79,29 @@ SettingsStore::~SettingsStore() = default;
 
 ProcessingOptions SettingsStore::LoadOptions() const {
   ProcessingOptions options;
-  options.Mode = FromName(settings_->value(QStringLiteral("processing/mode")).toString(), ModeNames,
-                          options.Mode);
-  options.Naming = FromName(settings_->value(QStringLiteral("processing/name-from")).toString(),
-                            NamingNames, options.Naming);
+  options.mode = FromName(settings_->value(QStringLiteral("processing/mode")).toString(), ModeNames,
+                          options.mode);
+  options.naming = FromName(settings_->value(QStringLiteral("processing/name-from")).toString(),
+                            NamingNames, options.naming);
   for (const FlagKey& entry : FlagKeys) {
-    options.Flags.*entry.flag = ReadBool(*settings_, entry.key, options.Flags.*entry.flag);
+    options.flags.*entry.flag = ReadBool(*settings_, entry.key, options.flags.*entry.flag);
   }
-  if (!SatisfiesLockRules(options.Flags)) ApplyLockRules(options.Flags);
+  if (!SatisfiesLockRules(options.flags)) ApplyLockRules(options.flags);
 
   bool isNumber = false;
   const int minLength =
       settings_->value(QStringLiteral("smart-paragraphs/min-length")).toInt(&isNumber);
-  if (isNumber && IsValidMinParagraphBytes(minLength)) options.MinParagraphBytes = minLength;
+  if (isNumber && IsValidMinParagraphBytes(minLength)) options.minParagraphBytes = minLength;
   return options;
 }
 
 void SettingsStore::SaveOptions(const ProcessingOptions& options) {
-  settings_->setValue(QStringLiteral("processing/mode"), ToName(options.Mode, ModeNames));
-  settings_->setValue(QStringLiteral("processing/name-from"), ToName(options.Naming, NamingNames));
+  settings_->setValue(QStringLiteral("processing/mode"), ToName(options.mode, ModeNames));
+  settings_->setValue(QStringLiteral("processing/name-from"), ToName(options.naming, NamingNames));
   for (const FlagKey& entry : FlagKeys) {
-    settings_->setValue(QLatin1String(entry.key), options.Flags.*entry.flag);
+    settings_->setValue(QLatin1String(entry.key), options.flags.*entry.flag);
   }
-  settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.MinParagraphBytes);
+  settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
 }
 
 std::optional<QFont> SettingsStore::LoadEditorFont() const {

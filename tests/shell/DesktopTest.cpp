@@ -155,10 +155,10 @@ void DesktopTest::FirstStartReadsDefaults() {
   QVERIFY(!QFile::exists(store.FilePath()));
   const karvolin::ProcessingOptions options = store.LoadOptions();
   const karvolin::ProcessingOptions defaults;
-  QVERIFY(options.Mode == defaults.Mode);
-  QVERIFY(options.Naming == defaults.Naming);
-  QVERIFY(options.Flags == defaults.Flags);
-  QCOMPARE(options.MinParagraphBytes, defaults.MinParagraphBytes);
+  QVERIFY(options.mode == defaults.mode);
+  QVERIFY(options.naming == defaults.naming);
+  QVERIFY(options.flags == defaults.flags);
+  QCOMPARE(options.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
   QVERIFY(store.LoadGeometry(QStringLiteral("EditorWindow")).isEmpty());
   // Reading writes nothing.
@@ -167,12 +167,12 @@ void DesktopTest::FirstStartReadsDefaults() {
 
 void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   karvolin::ProcessingOptions options;
-  options.Mode = karvolin::OutputMode::Batch;
-  options.Naming = karvolin::NamingRule::Title;
-  options.Flags.CheckBoxSegment = true;
-  options.Flags.CheckBoxLink = false;
-  options.Flags.CheckBoxDelAllSP = true;
-  options.MinParagraphBytes = 85;
+  options.mode = karvolin::OutputMode::Batch;
+  options.naming = karvolin::NamingRule::Title;
+  options.flags.blankLine = true;
+  options.flags.deleteLinks = false;
+  options.flags.deleteAllSpaces = true;
+  options.minParagraphBytes = 85;
   QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
   font.setPixelSize(21);
   font.setBold(true);
@@ -185,10 +185,10 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   }
   SettingsStore restarted;
   const karvolin::ProcessingOptions loaded = restarted.LoadOptions();
-  QVERIFY(loaded.Mode == options.Mode);
-  QVERIFY(loaded.Naming == options.Naming);
-  QVERIFY(loaded.Flags == options.Flags);
-  QCOMPARE(loaded.MinParagraphBytes, 85);
+  QVERIFY(loaded.mode == options.mode);
+  QVERIFY(loaded.naming == options.naming);
+  QVERIFY(loaded.flags == options.flags);
+  QCOMPARE(loaded.minParagraphBytes, 85);
   QCOMPARE(restarted.LoadEditorFont(), std::optional<QFont>(font));
   QCOMPARE(restarted.LoadGeometry(QStringLiteral("EditorWindow")), geometry);
   QVERIFY(restarted.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());
@@ -227,10 +227,10 @@ void DesktopTest::UnusableEntriesReadAsDefaults() {
   SettingsStore store(path);
   const karvolin::ProcessingOptions loaded = store.LoadOptions();
   const karvolin::ProcessingOptions defaults;
-  QVERIFY(loaded.Mode == defaults.Mode);
-  QVERIFY(loaded.Naming == defaults.Naming);
-  QVERIFY(loaded.Flags == defaults.Flags);
-  QCOMPARE(loaded.MinParagraphBytes, defaults.MinParagraphBytes);
+  QVERIFY(loaded.mode == defaults.mode);
+  QVERIFY(loaded.naming == defaults.naming);
+  QVERIFY(loaded.flags == defaults.flags);
+  QCOMPARE(loaded.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
 }
 
@@ -240,8 +240,8 @@ void DesktopTest::ResetForgetsEverything() {
   {
     SettingsStore store(path);
     karvolin::ProcessingOptions options;
-    options.Mode = karvolin::OutputMode::Edit;
-    options.MinParagraphBytes = 20;
+    options.mode = karvolin::OutputMode::Edit;
+    options.minParagraphBytes = 20;
     store.SaveOptions(options);
     store.SaveEditorFont(QFont(QStringLiteral("Serif")));
     store.SaveGeometry(QStringLiteral("DropWindow"), QByteArray("xy"));
@@ -249,8 +249,8 @@ void DesktopTest::ResetForgetsEverything() {
     store.Reset();
   }
   SettingsStore store(path);
-  QVERIFY(store.LoadOptions().Mode == karvolin::OutputMode::Merge);
-  QCOMPARE(store.LoadOptions().MinParagraphBytes, karvolin::MinParagraphBytesDefault);
+  QVERIFY(store.LoadOptions().mode == karvolin::OutputMode::Merge);
+  QCOMPARE(store.LoadOptions().minParagraphBytes, karvolin::MinParagraphBytesDefault);
   QVERIFY(!store.LoadEditorFont().has_value());
   QVERIFY(store.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());
 }
@@ -386,13 +386,13 @@ void DesktopTest::UnsavedTextQuestion() {
   QFETCH(QMessageBox::StandardButton, pressed);
   QFETCH(karvolin::UnsavedAnswer, answer);
   FakeDialogs dialogs;
-  dialogs.MessageAnswers << pressed;
+  dialogs.messageAnswers << pressed;
   QWidget owner;
   QCOMPARE(karvolin::AskAboutUnsavedText(dialogs, &owner), answer);
-  QCOMPARE(dialogs.Messages.size(), std::size_t{1});
-  QCOMPARE(dialogs.Messages[0].Parent, &owner);
-  QCOMPARE(dialogs.Messages[0].Text, QStringLiteral("当前文本尚未保存，是否保存？"));
-  QCOMPARE(dialogs.Messages[0].Buttons,
+  QCOMPARE(dialogs.messages.size(), std::size_t{1});
+  QCOMPARE(dialogs.messages[0].parent, &owner);
+  QCOMPARE(dialogs.messages[0].text, QStringLiteral("当前文本尚未保存，是否保存？"));
+  QCOMPARE(dialogs.messages[0].buttons,
            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
 }
 
