@@ -6,8 +6,8 @@
 #include <iterator>
 #include <random>
 
-#include "Global.h"
-#include "LineList.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineList.h"
 
 #ifndef KARVOLIN_SHARED_DIR
 #define KARVOLIN_SHARED_DIR ""

@@ -6,16 +6,18 @@
 #include <map>
 #include <string>
 
-#include "Allocator.h"
 #include "BenchInputs.h"
-#include "ProcessingOptions.h"
+#include "app/Allocator.h"
+#include "processing/ProcessingOptions.h"
 
 #ifdef KARVOLIN_BENCH_REFERENCE
-#include "Reference.h"
+#include "reference/Reference.h"
 #define KARVOLIN_SIZES ->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)
 #else
-#include "FReplace.h"
-#include "Global.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/FReplace.h"
+#include "engine/HtmlToText.h"
+#include "engine/SmartParagraphs.h"
 #define KARVOLIN_SIZES ->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)
 #endif
 

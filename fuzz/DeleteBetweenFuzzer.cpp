@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "FuzzCompare.h"
-#include "Global.h"
-#include "Reference.h"
+#include "engine/MarkedRanges.h"
+#include "reference/Reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size > karvolin::fuzzing::kMaxInput) return 0;

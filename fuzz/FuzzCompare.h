@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
 namespace karvolin::fuzzing {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzCompare.h"
-#include "Global.h"
-#include "Reference.h"
+#include "engine/HtmlToText.h"
+#include "reference/Reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size > karvolin::fuzzing::kMaxInput) return 0;

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "FuzzCompare.h"
-#include "Global.h"
-#include "Reference.h"
+#include "reference/Reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size > karvolin::fuzzing::kMaxInput) return 0;

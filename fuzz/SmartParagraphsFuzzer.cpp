@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FuzzCompare.h"
-#include "Global.h"
-#include "ProgramMarks.h"
-#include "Reference.h"
+#include "engine/SmartParagraphs.h"
+#include "reference/ProgramMarks.h"
+#include "reference/Reference.h"
 
 namespace {
 

@@ -26,6 +26,8 @@ if command -v clang++ > /dev/null && [ -x fuzz/run-fuzzers.sh ]; then
 fi
 
 echo "== full build and test suite =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+# Every option is passed, so a cache left by another configuration cannot turn tests off.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVOLIN_BUILD_TESTS=ON \
+  -DKARVOLIN_BUILD_BENCH=ON -DKARVOLIN_BUILD_GUI=ON -DKARVOLIN_SANITIZE=OFF -DKARVOLIN_FUZZ=OFF > /dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -1,10 +1,10 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "Encoding.h"
-#include "Numbers.h"
-#include "Run.h"
-#include "SharedState.h"
-#include "TerminalLog.h"
+#include "cli/TerminalLog.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "processing/Run.h"
+#include "processing/SharedState.h"
 
 namespace karvolin::cli {
 namespace {
@@ -86,7 +86,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   if (options.processing.mode == OutputMode::Edit) {
     editor.content = ReadAll(in);
     state.totalKb = static_cast<std::int32_t>(
-        RoundHalfEven(static_cast<double>(editor.content.size()) / 1024.0));
+        KilobytesRounded(static_cast<std::int64_t>(editor.content.size())));
   }
 
   TerminalLog log(err, options.log, term.errIsTerminal, term.progressDelay);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "Ports.h"
+#include "cli/CliOptions.h"
+#include "processing/Ports.h"
 
 namespace karvolin::cli {
 

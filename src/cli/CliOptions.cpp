@@ -1,4 +1,4 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <charconv>
 #include <string_view>
@@ -190,10 +190,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
   }
 
   const ProcessingFlags& flags = options.processing.flags;
-  if (flags.blankLine && !flags.indent) {
-    return {std::nullopt, "--blank-line needs --indent"};
-  }
-  if (flags.indent && !flags.deleteLineSpaces) {
+  if (!SatisfiesLockRules(flags)) {
+    // Name the rule that fails; the blank-line rule comes first, as the rules apply.
+    if (flags.blankLine && !flags.indent) return {std::nullopt, "--blank-line needs --indent"};
     return {std::nullopt, "--indent needs --delete-line-spaces (add --no-indent to turn it off)"};
   }
   if (batch && edit) return {std::nullopt, "--batch and --edit exclude each other"};

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ProcessingOptions.h"
+#include "app/Version.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin::cli {
 
@@ -37,6 +38,6 @@ struct ParseResult {
 [[nodiscard]] std::string UsageText();
 
 inline constexpr const char* ProgramName = "karvolin-cli";
-inline constexpr const char* ProgramVersion = "0.78.0510";
+inline constexpr const char* ProgramVersion = ProgramVersionText;
 
 }  // namespace karvolin::cli

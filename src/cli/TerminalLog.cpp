@@ -1,9 +1,9 @@
-#include "TerminalLog.h"
+#include "cli/TerminalLog.h"
 
 #include <algorithm>
 #include <string>
 
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 namespace karvolin::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ostream>
 
-#include "Ports.h"
+#include "processing/Ports.h"
 
 namespace karvolin::cli {
 

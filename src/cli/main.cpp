@@ -5,8 +5,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "Allocator.h"
-#include "Cli.h"
+#include "app/Allocator.h"
+#include "cli/Cli.h"
+#include "processing/PosixFileSystem.h"
 
 int main(int argc, char** argv) {
   karvolin::TuneAllocatorForLargeTexts();

@@ -1,7 +1,7 @@
-#include "CharWalk.h"
-#include "Global.h"
-#include "LineEdge.h"
-#include "Strings.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/Strings.h"
+#include "engine/internal/CharWalk.h"
+#include "engine/internal/LineEdge.h"
 
 namespace karvolin {
 

@@ -1,6 +1,6 @@
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
-#include "CharWalk.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "CharWalk.h"
-#include "Global.h"
-#include "MarkedRanges.h"
-#include "Strings.h"
+#include "engine/HtmlToText.h"
+#include "engine/Strings.h"
+#include "engine/internal/CharWalk.h"
+#include "engine/internal/MarkedRanges.h"
 
 namespace karvolin {
 

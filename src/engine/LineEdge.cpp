@@ -1,7 +1,7 @@
-#include "LineEdge.h"
+#include "engine/internal/LineEdge.h"
 
-#include "CharWalk.h"
-#include "Global.h"
+#include "engine/LineEdge.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 namespace walk {

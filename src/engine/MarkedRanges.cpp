@@ -1,7 +1,7 @@
-#include "MarkedRanges.h"
+#include "engine/internal/MarkedRanges.h"
 
-#include "CharWalk.h"
-#include "Global.h"
+#include "engine/MarkedRanges.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 namespace walk {

@@ -1,16 +1,17 @@
-// Engine-internal form of DeleteBetween, used by the conversions to skip copies.
+// Removal of marked stretches of a text. Pure: byte strings in, a new byte string out.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
-namespace karvolin::walk {
+namespace karvolin {
 
-// Appends Text without its stretches to `out` and returns true; false (out untouched) when
-// nothing is removed.
-bool DeleteBetweenInto(std::string_view startMark, std::string_view endMark, std::string_view text,
-                       BytePos maxLen, std::string& out);
+// Removes every stretch from StartMark through the first EndMark after the whole StartMark.
+// MaxLen 0 removes all stretches; MaxLen > 0 only those shorter than MaxLen bytes (both markers
+// counted); a negative MaxLen removes nothing. An empty marker leaves Text unchanged.
+[[nodiscard]] std::string DeleteBetween(std::string_view startMark, std::string_view endMark,
+                                        std::string_view text, BytePos maxLen);
 
-}  // namespace karvolin::walk
+}  // namespace karvolin

@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +18,10 @@ std::int64_t RoundHalfEven(double value) {
     result = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
   }
   return static_cast<std::int64_t>(result);
+}
+
+std::int64_t KilobytesRounded(std::int64_t bytes) {
+  return RoundHalfEven(static_cast<double>(bytes) / 1024.0);
 }
 
 double KilobytesOneDecimal(std::int64_t bytes) {

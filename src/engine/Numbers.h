@@ -15,6 +15,9 @@ namespace karvolin {
 // A byte count n as kilobytes with one decimal: round(n * 10 / 1024) / 10.
 [[nodiscard]] double KilobytesOneDecimal(std::int64_t bytes);
 
+// A byte count n as whole kilobytes: round(n / 1024), ties to even.
+[[nodiscard]] std::int64_t KilobytesRounded(std::int64_t bytes);
+
 using FormatArg = std::variant<std::int64_t, double>;
 
 // Writes Pattern with "%d" (signed decimal), "%.1f" (fixed, one decimal, point separator)

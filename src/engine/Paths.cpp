@@ -1,4 +1,4 @@
-#include "Global.h"
+#include "engine/Paths.h"
 
 namespace karvolin {
 
@@ -8,6 +8,13 @@ std::string ExtractDirPart(std::string_view path) {
   const auto slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path.substr(0, 1)
                                                      : path.substr(0, slash + 1));
+}
+
+std::string FolderPart(std::string_view path) {
+  // ExtractDirPart keeps the first byte of a path without a folder; a bare name such as
+  // page.htm lies in the current folder, whose part is empty.
+  if (path.find('/') == std::string_view::npos) return {};
+  return ExtractDirPart(path);
 }
 
 }  // namespace karvolin

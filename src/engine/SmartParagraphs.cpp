@@ -1,5 +1,5 @@
-#include "CharWalk.h"
-#include "Global.h"
+#include "engine/SmartParagraphs.h"
+#include "engine/internal/CharWalk.h"
 
 namespace karvolin {
 

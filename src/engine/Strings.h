@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
 namespace karvolin {
 

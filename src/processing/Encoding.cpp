@@ -1,4 +1,4 @@
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 #include <iconv.h>
 

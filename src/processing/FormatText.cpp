@@ -1,7 +1,8 @@
-#include "FormatText.h"
+#include "processing/FormatText.h"
 
-#include "FReplace.h"
-#include "Global.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/FReplace.h"
+#include "engine/SmartParagraphs.h"
 
 namespace karvolin {
 

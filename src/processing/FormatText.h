@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin {
 

@@ -1,13 +1,13 @@
-#include "Naming.h"
+#include "processing/Naming.h"
 
 #include <algorithm>
 #include <string>
 
-#include "Encoding.h"
-#include "FReplace.h"
-#include "Global.h"
-#include "Numbers.h"
-#include "Strings.h"
+#include "engine/FReplace.h"
+#include "engine/Numbers.h"
+#include "engine/Paths.h"
+#include "engine/Strings.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {
@@ -140,13 +140,6 @@ std::string NumberedName(std::string_view name, int number) {
 }
 
 }  // namespace
-
-std::string FolderPart(std::string_view path) {
-  // ExtractDirPart keeps the first byte of a path without a folder; a bare name such as
-  // page.htm lies in the current folder, whose part is empty.
-  if (path.find('/') == std::string_view::npos) return {};
-  return ExtractDirPart(path);
-}
 
 std::string OutputName(const SharedState& state, const ProcessingOptions& options,
                        std::string_view editorFirstLine, std::int32_t itemIndex) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "Ports.h"
-#include "ProcessingOptions.h"
-#include "SharedState.h"
+#include "processing/Ports.h"
+#include "processing/ProcessingOptions.h"
+#include "processing/SharedState.h"
 
 namespace karvolin {
 
@@ -25,9 +25,6 @@ inline constexpr std::size_t NameLimitBytes = 255;
 // Room kept in a title or first-line name for ".txt" and the suffixes a save may add
 // (" (12)", ".old.123").
 inline constexpr std::size_t NameReserveBytes = 20;
-
-// The folder part of Path through its last '/'; empty when Path has no '/'.
-[[nodiscard]] std::string FolderPart(std::string_view path);
 
 // The output name for the item ItemIndex of FileList under Options.Naming, from the state as
 // it stands (CurrentFileName for the input-name rule, PageTitle, entry 0 of WorkList in batch

@@ -1,6 +1,6 @@
 // The small interfaces through which processing reaches the outside: the details window's
 // log and progress bar (LogSink), the editor (EditorPort) and the file system
-// (FileSystemPort), plus the real POSIX file system and an in-memory one for tests.
+// (FileSystemPort). The programs' file system is PosixFileSystem (PosixFileSystem.h).
 //
 // Desktop program: the details window implements LogSink, the editor window implements
 // EditorPort, and the application passes a PosixFileSystem. A failed file operation throws
@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,32 +91,6 @@ class FileSystemPort {
   virtual RenameResult RenameNoReplace(std::string_view from, std::string_view to) = 0;
   // The file's size in bytes.
   [[nodiscard]] virtual std::int64_t FileSize(std::string_view path) = 0;
-};
-
-// The real file system: converts each path from GB18030 to UTF-8 at the system call.
-class PosixFileSystem final : public FileSystemPort {
- public:
-  [[nodiscard]] std::string ReadFile(std::string_view path) override;
-  void SaveFile(std::string_view path, std::string_view bytes) override;
-  [[nodiscard]] bool FileExists(std::string_view path) override;
-  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
-  [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
-};
-
-// A file system in memory for tests: files by path, folders by path (without a final '/').
-// A file's folder must be listed (or be the empty folder part) for a save to succeed, and a
-// folder marked read-only refuses saves and renames into it.
-class MemoryFileSystem final : public FileSystemPort {
- public:
-  std::map<std::string, std::string> files;
-  std::set<std::string> folders;
-  std::set<std::string> readOnlyFolders;
-
-  [[nodiscard]] std::string ReadFile(std::string_view path) override;
-  void SaveFile(std::string_view path, std::string_view bytes) override;
-  [[nodiscard]] bool FileExists(std::string_view path) override;
-  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
-  [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
 };
 
 }  // namespace karvolin

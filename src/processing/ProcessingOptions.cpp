@@ -1,4 +1,4 @@
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 namespace karvolin {
 

@@ -1,4 +1,4 @@
-#include "Run.h"
+#include "processing/Run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,13 +7,13 @@
 #include <new>
 #include <utility>
 
-#include "Encoding.h"
-#include "FReplace.h"
-#include "FormatText.h"
-#include "Global.h"
-#include "Numbers.h"
-#include "Strings.h"
-#include "TextLoad.h"
+#include "engine/FReplace.h"
+#include "engine/HtmlToText.h"
+#include "engine/Numbers.h"
+#include "engine/Strings.h"
+#include "processing/Encoding.h"
+#include "processing/FormatText.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Naming.h"
-#include "Ports.h"
-#include "ProcessingOptions.h"
-#include "SharedState.h"
+#include "processing/Naming.h"
+#include "processing/Ports.h"
+#include "processing/ProcessingOptions.h"
+#include "processing/SharedState.h"
 
 namespace karvolin {
 

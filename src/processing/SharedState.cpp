@@ -1,8 +1,8 @@
-#include "SharedState.h"
+#include "processing/SharedState.h"
 
 #include <utility>
 
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 namespace karvolin {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "LineList.h"
+#include "engine/LineList.h"
 
 namespace karvolin {
 

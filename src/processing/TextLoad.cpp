@@ -1,4 +1,4 @@
-#include "TextLoad.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 

@@ -1,4 +1,4 @@
-#include "AboutDialog.h"
+#include "shell/AboutDialog.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "Shell.h"
-#include "UiFont.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
 
 namespace karvolin {
 namespace {

@@ -1,6 +1,8 @@
-#include "CommandLine.h"
+#include "shell/CommandLine.h"
 
 #include <QUrl>
+
+#include "app/Version.h"
 
 namespace karvolin {
 
@@ -61,7 +63,7 @@ QString StartUsageText() {
 }
 
 QString StartVersionText() {
-  return QStringLiteral("karvolin " KARVOLIN_VERSION "\n");
+  return QStringLiteral("karvolin ") + QString::fromUtf16(ProgramVersionUtf16) + u'\n';
 }
 
 }  // namespace karvolin

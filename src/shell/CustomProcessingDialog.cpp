@@ -1,4 +1,4 @@
-#include "CustomProcessingDialog.h"
+#include "shell/CustomProcessingDialog.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-#include "EditorWindow.h"
-#include "Shell.h"
+#include "shell/EditorWindow.h"
+#include "shell/Shell.h"
 
 namespace karvolin {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 class QCheckBox;
 class QGroupBox;

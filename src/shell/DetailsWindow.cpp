@@ -1,4 +1,4 @@
-#include "DetailsWindow.h"
+#include "shell/DetailsWindow.h"
 
 #include <QBoxLayout>
 #include <QProgressBar>
@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "GbkCodec.h"
-#include "GbkEdit.h"
-#include "Shell.h"
-#include "UiFont.h"
-#include "WindowPlacement.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "shell/WindowPlacement.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Ports.h"
+#include "processing/Ports.h"
 
 class QProgressBar;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "DropWindow.h"
+#include "shell/DropWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,16 +19,16 @@
 
 #include <optional>
 
-#include "AboutDialog.h"
-#include "DetailsWindow.h"
-#include "EditorWindow.h"
-#include "Encoding.h"
-#include "GbkCodec.h"
-#include "GbkEdit.h"
-#include "Numbers.h"
-#include "SettingsDialog.h"
-#include "Shell.h"
-#include "WindowPlacement.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "shell/AboutDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/Shell.h"
+#include "shell/WindowPlacement.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 namespace {
@@ -126,7 +126,7 @@ void DropWindow::Initialize() {
   // window's own menu offers the same commands.
   if (app_.trayAvailable && app_.trayAvailable()) {
     tray_ = new QSystemTrayIcon(AppIcon(), this);
-    tray_->setObjectName("TrayIcon");
+    tray_->setObjectName("trayIcon");
     tray_->setToolTip(QStringLiteral("显示/隐藏 Karvolin 拖放窗口"));
     tray_->setContextMenu(trayMenu);
     connect(tray_, &QSystemTrayIcon::activated, this,

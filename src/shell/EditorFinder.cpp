@@ -1,9 +1,9 @@
-#include "EditorFinder.h"
+#include "shell/EditorFinder.h"
 
 #include <string>
 
-#include "GbkCodec.h"
-#include "GbkEdit.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 

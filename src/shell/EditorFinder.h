@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "EditorSearch.h"
+#include "shell/platform/EditorSearch.h"
 
 namespace karvolin {
 

@@ -1,4 +1,4 @@
-#include "EditorWindow.h"
+#include "shell/EditorWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,26 +23,26 @@
 
 #include <optional>
 
-#include "AboutDialog.h"
-#include "CustomProcessingDialog.h"
-#include "DetailsWindow.h"
-#include "DropWindow.h"
-#include "EditorFinder.h"
-#include "Encoding.h"
-#include "FindReplaceDialogs.h"
-#include "GbkCodec.h"
-#include "GbkEdit.h"
-#include "HelpWindow.h"
-#include "LineList.h"
-#include "Naming.h"
-#include "Numbers.h"
-#include "Run.h"
-#include "SettingsDialog.h"
-#include "SettingsStore.h"
-#include "Shell.h"
-#include "UiFont.h"
-#include "UnsavedTextPrompt.h"
-#include "WindowPlacement.h"
+#include "engine/LineList.h"
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
+#include "processing/Naming.h"
+#include "processing/Run.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorFinder.h"
+#include "shell/FindReplaceDialogs.h"
+#include "shell/HelpWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "shell/UnsavedTextPrompt.h"
+#include "shell/WindowPlacement.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 namespace {
@@ -548,8 +548,7 @@ void EditorWindow::OpenFile() {
     loaded = true;
   });
   if (!loaded) return;
-  app_.state.totalKb =
-      static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(editor->TextLength()) / 1024.0));
+  app_.state.totalKb = static_cast<std::int32_t>(KilobytesRounded(editor->TextLength()));
   ShowFileList();
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Ports.h"
+#include "processing/Ports.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "FindReplaceDialogs.h"
+#include "shell/FindReplaceDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "WindowPlacement.h"
+#include "shell/WindowPlacement.h"
 
 namespace karvolin {
 namespace {

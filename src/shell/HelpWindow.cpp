@@ -1,11 +1,11 @@
-#include "HelpWindow.h"
+#include "shell/HelpWindow.h"
 
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "Shell.h"
-#include "UiFont.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
 
 namespace karvolin {
 namespace {
@@ -55,11 +55,11 @@ const char kGuide[] = R"(
 }  // namespace
 
 HelpWindow::HelpWindow() : QWidget(nullptr) {
-  setObjectName("HelpWindow");
+  setObjectName("helpWindow");
   setWindowTitle(QStringLiteral("Karvolin 使用帮助"));
   setWindowIcon(AppIcon());
   browser = new QTextBrowser(this);
-  browser->setObjectName("HelpBrowser");
+  browser->setObjectName("browser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
   browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
   auto* layout = new QVBoxLayout(this);

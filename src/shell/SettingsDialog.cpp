@@ -1,4 +1,4 @@
-#include "SettingsDialog.h"
+#include "shell/SettingsDialog.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "GbkCodec.h"
-#include "ProcessingOptions.h"
-#include "Shell.h"
-#include "UiFont.h"
+#include "processing/ProcessingOptions.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "shell/platform/GbkCodec.h"
 
 namespace karvolin {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "ProcessingOptions.h"
+#include "processing/ProcessingOptions.h"
 
 class QSettings;
 

@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -6,14 +6,14 @@
 
 #include <exception>
 
-#include "AboutDialog.h"
-#include "CustomProcessingDialog.h"
-#include "DetailsWindow.h"
-#include "DropWindow.h"
-#include "EditorWindow.h"
-#include "GbkEdit.h"
-#include "SettingsDialog.h"
-#include "SettingsStore.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
+#include "shell/platform/GbkEdit.h"
 
 // The emblem's resources live in this static library; a program that links it must register
 // them itself, or the linker may leave them out.

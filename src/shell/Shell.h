@@ -8,10 +8,11 @@
 #include <functional>
 #include <string_view>
 
-#include "Dialogs.h"
-#include "Ports.h"
-#include "ProcessingOptions.h"
-#include "SharedState.h"
+#include "app/Version.h"
+#include "processing/Ports.h"
+#include "processing/ProcessingOptions.h"
+#include "processing/SharedState.h"
+#include "shell/platform/Dialogs.h"
 
 class QWidget;
 
@@ -27,7 +28,7 @@ class DetailsWindow;
 
 // The title of the program and of its message boxes.
 inline constexpr char16_t AppTitle[] = u"Karvolin";
-inline constexpr char16_t AppVersion[] = u"0.78.0510";
+inline constexpr const char16_t* AppVersion = ProgramVersionUtf16;
 
 class Shell {
  public:

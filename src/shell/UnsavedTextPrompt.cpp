@@ -1,6 +1,6 @@
-#include "UnsavedTextPrompt.h"
+#include "shell/UnsavedTextPrompt.h"
 
-#include "Dialogs.h"
+#include "shell/platform/Dialogs.h"
 
 namespace karvolin {
 

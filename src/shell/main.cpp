@@ -6,16 +6,17 @@
 
 #include <cstdio>
 
-#include "Allocator.h"
-#include "CommandLine.h"
-#include "Dialogs.h"
-#include "DropWindow.h"
-#include "Ports.h"
-#include "QtTranslations.h"
-#include "SettingsStore.h"
-#include "Shell.h"
-#include "SingleInstance.h"
-#include "UiFont.h"
+#include "app/Allocator.h"
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "shell/CommandLine.h"
+#include "shell/DropWindow.h"
+#include "shell/QtTranslations.h"
+#include "shell/SettingsStore.h"
+#include "shell/Shell.h"
+#include "shell/SingleInstance.h"
+#include "shell/UiFont.h"
+#include "shell/platform/Dialogs.h"
 
 namespace {
 

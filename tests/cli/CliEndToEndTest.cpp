@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Encoding.h"
-#include "LineList.h"
-#include "TempFolder.h"
+#include "engine/LineList.h"
+#include "processing/Encoding.h"
+#include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 namespace karvolin::cli {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <sstream>
 
-#include "Cli.h"
+#include "cli/Cli.h"
+#include "support/MemoryFileSystem.h"
 
 namespace karvolin::cli {
 namespace {

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "DiffSupport.h"
-#include "EngineImpls.h"
-#include "Global.h"
-#include "LineList.h"
-#include "Reference.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/DiffSupport.h"
+#include "engine/EngineImpls.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineList.h"
+#include "engine/SmartParagraphs.h"
+#include "reference/Reference.h"
 
 namespace karvolin::testing {
 namespace {

@@ -1,7 +1,7 @@
 // DeleteUselessInfo: labels, bars, arrows, spaces, leading breaks and dot, collapses.
 #include <string>
 
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
 namespace karvolin::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "DiffSupport.h"
+#include "engine/DiffSupport.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Global.h"
+#include "engine/HtmlToText.h"
 
 namespace karvolin::testing {
 

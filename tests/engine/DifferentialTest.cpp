@@ -10,11 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "DiffSupport.h"
-#include "EngineImpls.h"
-#include "Global.h"
-#include "ProgramMarks.h"
-#include "Reference.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/DiffSupport.h"
+#include "engine/EngineImpls.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineEdge.h"
+#include "engine/MarkedRanges.h"
+#include "engine/Paths.h"
+#include "engine/SmartParagraphs.h"
+#include "reference/ProgramMarks.h"
+#include "reference/Reference.h"
 
 namespace karvolin::testing {
 namespace {

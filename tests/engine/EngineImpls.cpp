@@ -1,7 +1,12 @@
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
-#include "Global.h"
-#include "Reference.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineEdge.h"
+#include "engine/MarkedRanges.h"
+#include "engine/Paths.h"
+#include "engine/SmartParagraphs.h"
+#include "reference/Reference.h"
 
 namespace karvolin::testing {
 

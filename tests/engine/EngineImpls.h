@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FReplace.h"
-#include "ProgramMarks.h"
+#include "engine/FReplace.h"
+#include "reference/ProgramMarks.h"
 
 namespace karvolin::testing {
 

@@ -1,8 +1,8 @@
 // HtmlToText: head and tail cuts, the 21 rows in order, entities, limits and "[Link]".
 #include <string>
 
-#include "EngineImpls.h"
-#include "Global.h"
+#include "engine/EngineImpls.h"
+#include "engine/HtmlToText.h"
 
 namespace karvolin::testing {
 namespace {

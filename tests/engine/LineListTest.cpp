@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "LineList.h"
+#include "engine/LineList.h"
 
 namespace karvolin {
 namespace {

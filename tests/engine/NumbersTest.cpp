@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Numbers.h"
+#include "engine/Numbers.h"
 
 namespace karvolin {
 namespace {
@@ -61,6 +61,25 @@ TEST(NumbersTest, KilobytesOneDecimal) {
   for (const KilobyteCase& c : kKilobyteCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_DOUBLE_EQ(KilobytesOneDecimal(c.bytes), c.expected);
+  }
+}
+
+struct WholeKilobyteCase {
+  std::int64_t bytes;
+  std::int64_t expected;
+};
+const WholeKilobyteCase kWholeKilobyteCases[] = {
+    {0, 0},          {511, 0},  // just under half a kilobyte
+    {512, 0},                   // half: the tie goes to the even 0
+    {1536, 2},                  // one and a half: the tie goes to the even 2
+    {2560, 2},                  // two and a half: the tie goes to the even 2
+    {1048576, 1024},
+};
+
+TEST(NumbersTest, KilobytesRounded) {
+  for (const WholeKilobyteCase& c : kWholeKilobyteCases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(KilobytesRounded(c.bytes), c.expected);
   }
 }
 

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
 namespace karvolin::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineImpls.h"
+#include "engine/EngineImpls.h"
 
 namespace karvolin::testing {
 namespace {

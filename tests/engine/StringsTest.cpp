@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Strings.h"
+#include "engine/Strings.h"
 
 namespace karvolin {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-#include "Naming.h"
+#include "processing/Naming.h"
+#include "support/MemoryFileSystem.h"
 
 namespace karvolin {
 namespace {

@@ -3,9 +3,10 @@
 
 #include <filesystem>
 
-#include "Encoding.h"
-#include "Run.h"
-#include "RunFakes.h"
+#include "processing/Encoding.h"
+#include "processing/PosixFileSystem.h"
+#include "processing/Run.h"
+#include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {

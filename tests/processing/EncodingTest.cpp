@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Encoding.h"
+#include "processing/Encoding.h"
 
 namespace karvolin {
 namespace {

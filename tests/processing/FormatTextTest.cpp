@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FormatText.h"
+#include "processing/FormatText.h"
 
 namespace karvolin {
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Encoding.h"
-#include "Naming.h"
+#include "engine/Paths.h"
+#include "processing/Encoding.h"
+#include "processing/Naming.h"
 
 namespace karvolin {
 namespace {

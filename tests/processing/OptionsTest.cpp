@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ProcessingOptions.h"
-#include "SharedState.h"
+#include "processing/ProcessingOptions.h"
+#include "processing/SharedState.h"
 
 namespace karvolin {
 namespace {

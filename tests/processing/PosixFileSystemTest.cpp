@@ -14,12 +14,13 @@
 #include <sstream>
 #include <thread>
 
-#include "Encoding.h"
-#include "Naming.h"
-#include "Ports.h"
-#include "Run.h"
-#include "RunFakes.h"
-#include "TempFolder.h"
+#include "processing/Encoding.h"
+#include "processing/Naming.h"
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "processing/Run.h"
+#include "support/RunFakes.h"
+#include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {

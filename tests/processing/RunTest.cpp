@@ -2,9 +2,10 @@
 
 #include <new>
 
-#include "Global.h"
-#include "Run.h"
-#include "RunFakes.h"
+#include "engine/HtmlToText.h"
+#include "processing/Run.h"
+#include "support/MemoryFileSystem.h"
+#include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "LineList.h"
-#include "TextLoad.h"
+#include "engine/LineList.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 namespace {

@@ -1,6 +1,6 @@
 // The clean-up stage: its ten steps, one after the other.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 

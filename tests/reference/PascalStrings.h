@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "FReplace.h"
+#include "engine/FReplace.h"
 
 namespace karvolin::reference::detail {
 

@@ -1,6 +1,6 @@
 // Marked ranges, line edges and paths, with in-place deletion and literal restarts.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 

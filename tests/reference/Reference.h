@@ -10,8 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "FReplace.h"
-#include "Global.h"
+#include "engine/DeleteUselessInfo.h"
+#include "engine/FReplace.h"
+#include "engine/HtmlToText.h"
+#include "engine/LineEdge.h"
+#include "engine/MarkedRanges.h"
+#include "engine/Paths.h"
+#include "engine/SmartParagraphs.h"
 
 namespace karvolin::reference {
 

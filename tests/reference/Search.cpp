@@ -1,6 +1,6 @@
 // The character walk and the single-pass replacement, step by step.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 

@@ -1,6 +1,6 @@
 // Smart paragraphs: one decision per line break, deleting joined breaks in place.
-#include "PascalStrings.h"
-#include "Reference.h"
+#include "reference/PascalStrings.h"
+#include "reference/Reference.h"
 
 namespace karvolin::reference {
 

@@ -21,15 +21,15 @@
 
 #include <memory>
 
-#include "CommandLine.h"
-#include "FakeDialogs.h"
-#include "LayoutCheck.h"
-#include "ProcessingOptions.h"
-#include "QtTranslations.h"
-#include "SettingsStore.h"
-#include "SingleInstance.h"
-#include "UiFont.h"
-#include "UnsavedTextPrompt.h"
+#include "processing/ProcessingOptions.h"
+#include "shell/CommandLine.h"
+#include "shell/QtTranslations.h"
+#include "shell/SettingsStore.h"
+#include "shell/SingleInstance.h"
+#include "shell/UiFont.h"
+#include "shell/UnsavedTextPrompt.h"
+#include "support/FakeDialogs.h"
+#include "support/LayoutCheck.h"
 
 Q_DECLARE_METATYPE(karvolin::StartAction)
 Q_DECLARE_METATYPE(karvolin::UnsavedAnswer)

@@ -4,9 +4,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "EditorFinder.h"
-#include "GbkEdit.h"
-#include "WindowPlacement.h"
+#include "shell/EditorFinder.h"
+#include "shell/WindowPlacement.h"
+#include "shell/platform/GbkEdit.h"
 
 using karvolin::EditorFinder;
 using karvolin::SearchRequest;

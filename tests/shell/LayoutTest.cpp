@@ -7,19 +7,20 @@
 
 #include <memory>
 
-#include "AboutDialog.h"
-#include "CustomProcessingDialog.h"
-#include "DetailsWindow.h"
-#include "DropWindow.h"
-#include "EditorWindow.h"
-#include "FakeDialogs.h"
-#include "FindReplaceDialogs.h"
-#include "HelpWindow.h"
-#include "LayoutCheck.h"
-#include "Ports.h"
-#include "SettingsDialog.h"
-#include "Shell.h"
-#include "UiFont.h"
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/FindReplaceDialogs.h"
+#include "shell/HelpWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "support/FakeDialogs.h"
+#include "support/LayoutCheck.h"
 
 class LayoutTest : public QObject {
   Q_OBJECT

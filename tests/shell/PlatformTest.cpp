@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "EditorSearch.h"
-#include "GbkCodec.h"
-#include "GbkEdit.h"
+#include "shell/platform/EditorSearch.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
 
 using namespace karvolin::platform;
 

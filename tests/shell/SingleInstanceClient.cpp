@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "SingleInstance.h"
+#include "shell/SingleInstance.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "shell/platform/Dialogs.h"
 
 #include <QFileDialog>
 #include <QFontDialog>

@@ -1,4 +1,4 @@
-#include "EditorSearch.h"
+#include "shell/platform/EditorSearch.h"
 
 #include <algorithm>
 

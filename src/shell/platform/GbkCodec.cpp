@@ -1,4 +1,4 @@
-#include "GbkCodec.h"
+#include "shell/platform/GbkCodec.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "GbkEdit.h"
+#include "shell/platform/GbkEdit.h"
 
 #include <QMimeData>
 #include <QTextBlock>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "GbkCodec.h"
+#include "shell/platform/GbkCodec.h"
 
 namespace karvolin::platform {
 

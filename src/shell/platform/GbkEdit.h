@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "EditorSearch.h"
+#include "shell/platform/EditorSearch.h"
 
 namespace karvolin::platform {
 

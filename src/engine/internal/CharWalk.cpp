@@ -1,4 +1,4 @@
-#include "CharWalk.h"
+#include "engine/internal/CharWalk.h"
 
 #include <algorithm>
 #include <cstdint>

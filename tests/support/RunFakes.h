@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Ports.h"
+#include "processing/Ports.h"
 
 namespace karvolin::testing {
 

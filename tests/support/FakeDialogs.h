@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "Dialogs.h"
+#include "shell/platform/Dialogs.h"
 
 class FakeDialogs final : public karvolin::platform::Dialogs {
  public:

@@ -1,4 +1,4 @@
-#include "Allocator.h"
+#include "app/Allocator.h"
 
 #include <cstdlib>  // brings in the C library's feature macros (__GLIBC__)
 

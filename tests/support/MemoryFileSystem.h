@@ -1,0 +1,30 @@
+// The file system of the naming, saving and run tests: files and folders in memory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "processing/Ports.h"
+
+namespace karvolin {
+
+// A file system in memory for tests: files by path, folders by path (without a final '/').
+// A file's folder must be listed (or be the empty folder part) for a save to succeed, and a
+// folder marked read-only refuses saves and renames into it.
+class MemoryFileSystem final : public FileSystemPort {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> folders;
+  std::set<std::string> readOnlyFolders;
+
+  [[nodiscard]] std::string ReadFile(std::string_view path) override;
+  void SaveFile(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] bool FileExists(std::string_view path) override;
+  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
+  [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
+};
+
+}  // namespace karvolin
