@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Karvolin and runs every test:
 #   1. the engine and processing tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   2. a short run of each libFuzzer target (fast engine against the naive reference),
+#   2. each libFuzzer target (fast engine against the naive reference): a replay of the inputs in
+#      fuzz/regressions/, then a fixed-seed run of fixed length, so every run gives one verdict,
 #   3. the whole suite in an optimised build; its CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
-fuzz_seconds="${KARVOLIN_FUZZ_SECONDS:-8}"
 
 echo "== sanitizer build =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVOLIN_SANITIZE=ON \
@@ -17,12 +17,9 @@ KARVOLIN_DIFF_SCALE="${KARVOLIN_DIFF_SCALE_ASAN:-0.15}" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'engine|processing|cli'
 
 if command -v clang++ > /dev/null && [ -x fuzz/run-fuzzers.sh ]; then
-  echo "== fuzzers (${fuzz_seconds}s each) =="
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKARVOLIN_FUZZ=ON -DKARVOLIN_BUILD_TESTS=OFF -DKARVOLIN_BUILD_BENCH=OFF \
-    -DKARVOLIN_BUILD_GUI=OFF > /dev/null
-  cmake --build build-fuzz -j"$jobs"
-  fuzz/run-fuzzers.sh build-fuzz "$fuzz_seconds"
+  echo "== fuzzers: regressions, then fixed-seed runs =="
+  KARVOLIN_JOBS="$jobs" fuzz/build-fuzzers.sh build-fuzz
+  fuzz/run-fuzzers.sh build-fuzz
 fi
 
 echo "== full build and test suite =="

@@ -40,10 +40,18 @@ bool TrimStartsInto(std::string_view s, std::string_view str, std::string& out) 
 
 // Where the run of bytes of 0x80 or above that ends before a position begins: a position is
 // a character start when an even number of them precede it. Restarts at one line end step back
-// through the same run again and again, so the last answer is kept; the held text never changes
-// below the last position asked for.
+// through the same run again and again, so the last answer is kept. A removal changes every
+// byte from its position on, so Removed() cuts what is known back to that position.
 class RunStarts {
  public:
+  void Removed(std::size_t at) {
+    if (knownUpTo_ <= at) return;
+    knownUpTo_ = at;
+    // [runStart_, at) is still all high and the byte before runStart_ unchanged, unless the
+    // run itself began after the removal point.
+    if (runStart_ > at) runStart_ = knownUpTo_ = 0;
+  }
+
   std::size_t Before(const char* held, std::size_t v) {
     const auto* t = reinterpret_cast<const unsigned char*>(held);
     if (v <= knownUpTo_ && v > runStart_) return runStart_;
@@ -101,6 +109,7 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
       i += take;
     }
     out.erase(base + b, str.size());
+    runStart.Removed(b);
     held = out.size() - base;
     const std::size_t total = held + (s.size() - i);
 

@@ -145,6 +145,20 @@ TEST(CliEndToEnd, BatchSavesBesideTheInputsAndKeepsEarlierResults) {
   }
 }
 
+// Regression: the line-end trim kept a stale run of high bytes across its removals, so the
+// second line of this text kept one of its two trailing ideographic spaces.
+TEST(CliEndToEnd, IdeographicSpacesAtLineEndsGoAfterALineOfThem) {
+  TempFolder temp;
+  const std::string input = temp.Path() + "/t.txt";
+  std::ofstream(input, std::ios::binary)
+      << "\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\r\n$\xD6\xD0\xA1\xA1\xA1\xA1\r\n";
+  const Result run = RunProgram(temp, {"--no-smart-paragraphs", "--no-indent", input});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string end = "$\xD6\xD0\r\n\r\n\r\n";
+  ASSERT_GE(run.out.size(), end.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
+}
+
 TEST(CliEndToEnd, ExitStatuses) {
   TempFolder temp;
   const Result bad = RunProgram(temp, {"--min-length=41", "-o", temp.Path() + "/x.txt", "a.htm"});

@@ -87,6 +87,10 @@ const CleanCase kCleanCases[] = {
     {"space-only lines under [DelAllSP] leave one blank line", "a\r\n  \r\n  \r\nb", "[DelAllSP]",
      "a\r\n\r\nb"},
     {"space-only lines without [DelAllSP] fold away", "a\r\n  \r\n  \r\nb", "", "a\r\nb"},
+    // Regression: the line-end trim kept a stale run of high bytes across its removals, so
+    // the second line kept one ideographic space.
+    {"line of ideographic spaces, then a line ending in two",
+     ISP ISP ISP ISP "\r\n$\xD6\xD0" ISP ISP "\r\n", "[DelLnSP][Link]", "$\xD6\xD0\r\n"},
 };
 
 TEST_P(DeleteUselessInfoTest, CleansInTenSteps) {

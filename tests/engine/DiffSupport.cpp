@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/HtmlToText.h"
+#include "reference/ProgramMarks.h"
 
 namespace karvolin::testing {
 
@@ -198,6 +199,39 @@ std::string Entity(Rng& R) {
   return FlipCase(R, R.Pick(kEntities));
 }
 
+// Lines of the shapes the line-end trim once got wrong, where a line's removals leave walk
+// state behind for the next: a line made only of edge strings; a one-byte character, Chinese
+// characters and repeated edge strings; or a long run of high bytes, of odd or even length,
+// ending in repeated edge strings. Now and then a lone CR stands inside; CR LF ends the line.
+std::string EdgeLine(Rng& R) {
+  const std::vector<std::string>& Edges = reference::ProgramLineEdgeStrings();
+  const std::string& Edge = R.Pick(Edges);
+  std::string s;
+  switch (R.Below(3)) {
+    case 0:
+      break;
+    case 1: {
+      s += R.Chance(1, 2) ? "$" : std::string(1, static_cast<char>(R.Between(0x21, 0x7E)));
+      const auto n = R.Between(1, 4);
+      for (long long i = 0; i < n; ++i) s += TwoByte(R);
+      break;
+    }
+    default: {
+      const auto n = R.Chance(1, 4) ? R.Between(40, 120) : R.Between(1, 40);
+      const unsigned Fill = R.Chance(1, 2) ? 0xFF : static_cast<unsigned>(R.Between(0x80, 0xFE));
+      for (long long i = 0; i < n; ++i) {
+        s += B(R.Chance(3, 4) ? Fill : static_cast<unsigned>(R.Between(0x80, 0xFF)));
+      }
+      break;
+    }
+  }
+  const auto Copies = R.Between(1, 8);
+  for (long long i = 0; i < Copies; ++i) s += R.Chance(7, 8) ? Edge : R.Pick(Edges);
+  if (R.Chance(1, 4)) s.insert(static_cast<std::size_t>(R.Below(s.size() + 1)), 1, '\r');
+  s += "\r\n";
+  return s;
+}
+
 struct Weighted {
   int Weight;
   std::string (*Make)(Rng&);
@@ -206,18 +240,19 @@ struct Weighted {
 const std::vector<Weighted>& Alphabet(Flavor F) {
   static const std::vector<Weighted> kSearch{{30, Letters}, {25, TwoByte}, {6, LoneLead},
                                              {6, HighRun},  {12, Breaks},  {15, Symbols},
-                                             {6, Markup},   {6, Entity}};
+                                             {6, Markup},   {6, Entity},   {3, EdgeLine}};
   static const std::vector<Weighted> kMarkup{{22, Letters}, {14, TwoByte}, {4, LoneLead},
                                              {4, HighRun},  {10, Breaks},  {10, Symbols},
                                              {30, Markup},  {10, Entity}};
   static const std::vector<Weighted> kCleanUp{{20, Letters}, {14, TwoByte}, {4, LoneLead},
                                               {3, HighRun},  {22, Breaks},  {36, Symbols},
-                                              {2, Markup},   {2, Entity}};
+                                              {2, Markup},   {2, Entity},   {14, EdgeLine}};
   static const std::vector<Weighted> kParagraphs{{40, Letters}, {22, TwoByte}, {4, LoneLead},
-                                                 {4, HighRun},  {18, Breaks},  {16, Symbols}};
+                                                 {4, HighRun},  {18, Breaks},  {16, Symbols},
+                                                 {4, EdgeLine}};
   static const std::vector<Weighted> kDense{{30, HighRun}, {20, TwoByte}, {20, LoneLead},
                                             {8, Letters},  {8, Breaks},   {10, Symbols},
-                                            {4, Markup}};
+                                            {4, Markup},   {10, EdgeLine}};
   switch (F) {
     case Flavor::Dense:
       return kDense;

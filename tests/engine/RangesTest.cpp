@@ -136,6 +136,17 @@ const EdgeCase kEdgeCases[] = {
     {"space as a trail byte stays", " ", "a\xD6 \r\nb", 1, "a\xD6 \r\nb"},
     {"line start after a swallowed CR", " ", "\xD6\r\n x", 0, "\xD6\r\n x"},
     {"Str holding a line break", "\r\n", "a\r\n\r\nb", 1, "a\r\nb"},
+    // Regression: after removals near the text's start, the cached run of high bytes still
+    // described the removed bytes, so a later restart took the wrong parity and walked past a
+    // copy of Str.
+    {"line of ideographic spaces, then a line ending in two", ISP,
+     Times(ISP, 4) + "\r\n$\xD6\xD0" ISP ISP "\r\n", 1, "\r\n$\xD6\xD0\r\n"},
+    {"stale high-byte run after removals on the line above", std::string(6, '\xFF'),
+     "\xFF\xF2\xA1" + Repeat('\xFF', 20) + "\xC9" + Repeat('\xFF', 13) + "\x92" +
+         Repeat('\xFF', 34) + "\r\n" ISP "\ra1" + Repeat('\xFF', 26) + "\r\n",
+     1,
+     "\xFF\xF2\xA1" + Repeat('\xFF', 20) + "\xC9" + Repeat('\xFF', 13) + "\x92" +
+         Repeat('\xFF', 4) + "\r\n" ISP "\ra1" + Repeat('\xFF', 2) + "\r\n"},
 };
 
 TEST_P(RangesTest, TrimLineEdgeRemovesAtLineEdges) {
