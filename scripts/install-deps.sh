@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libuchardet-dev                     # detecting the charset of a file
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it
+  qt6-translations-l10n               # Qt's own dialogs in Chinese
+  desktop-file-utils                  # checking the menu entry
 )
 
 missing=()

@@ -1,20 +1,22 @@
 #include "shell/AboutDialog.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "shell/Shell.h"
+#include "shell/UiFont.h"
 
 namespace karvolin {
 namespace {
 
-QLabel* SunkenLine(const QString& text, int top, const char* name, QWidget* parent) {
+QLabel* SunkenLine(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setGeometry(21, top, 250, 17);
   return label;
 }
 
@@ -33,7 +35,8 @@ const char kNotice[] =
     "\n"
     "批量处理时，已存在的同名文件会先改名为 .old 备份，不会丢失。\n"
     "\n"
-    "本程序不保存任何设置，每次启动都使用默认值。\n"
+    "处理选项、处理设置、编辑区字体和窗口位置保存在 ~/.config/karvolin/karvolin.conf，"
+    "下次启动时沿用；“处理设置”窗口中的“恢复默认设置”恢复默认值。\n"
     "\n"
     "本程序按“原样”提供，不附带任何担保。使用本程序处理的文章，其版权归原作者所有。\n";
 
@@ -45,41 +48,59 @@ AboutDialog::AboutDialog(Shell& /*App*/) : QWidget(nullptr) {
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFont(SongFont(12));
-  setFixedSize(297, 316);
-  move(401, 221);
 
   emblem = new QLabel(this);
   emblem->setObjectName("emblem");
-  emblem->setGeometry(32, 8, 33, 33);
-  emblem->setPixmap(AppIcon().pixmap(32, 32));
+  const int emblemSize = fontMetrics().height() * 2;
+  emblem->setPixmap(AppIcon().pixmap(emblemSize, emblemSize));
 
   nameLabel = new QLabel(QStringLiteral("Karvolin - Tessaril"), this);
   nameLabel->setObjectName("nameLabel");
-  nameLabel->setGeometry(96, 8, 148, 16);
   nameLabel->setAlignment(Qt::AlignCenter);
 
   versionLabel = new QLabel(this);
   versionLabel->setObjectName("versionLabel");
-  versionLabel->setGeometry(112, 32, 97, 13);
+  versionLabel->setAlignment(Qt::AlignCenter);
 
-  distributionLabel = SunkenLine(QStringLiteral("本软件为免费软件，可以自由复制和传播。"), 56,
+  distributionLabel = SunkenLine(QStringLiteral("本软件为免费软件，可以自由复制和传播。"),
                                  "distributionLabel", this);
-  authorLabel = SunkenLine(QStringLiteral("作者：Karvolin 开发组"), 72, "authorLabel", this);
+  authorLabel = SunkenLine(QStringLiteral("作者：Karvolin 开发组"), "authorLabel", this);
   contactLabel =
-      SunkenLine(QStringLiteral("联系：请在项目的问题跟踪页留言。"), 88, "contactLabel", this);
+      SunkenLine(QStringLiteral("联系：请在项目的问题跟踪页留言。"), "contactLabel", this);
 
   noticeView = new QPlainTextEdit(this);
   noticeView->setObjectName("noticeView");
-  noticeView->setGeometry(8, 120, 281, 161);
   noticeView->setReadOnly(true);
   noticeView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   noticeView->setPlainText(QString::fromUtf8(kNotice));
+  noticeView->setMinimumSize(TextBlockSize(*noticeView, 22, 9));
 
   okButton = new QPushButton(QStringLiteral("确定"), this);
   okButton->setObjectName("okButton");
-  okButton->setGeometry(112, 288, 65, 25);
+  okButton->setDefault(true);
   connect(okButton, &QPushButton::clicked, this, &AboutDialog::CloseWindow);
+
+  auto* names = new QVBoxLayout;
+  names->addWidget(nameLabel);
+  names->addWidget(versionLabel);
+  auto* head = new QHBoxLayout;
+  head->addWidget(emblem);
+  head->addLayout(names, 1);
+  auto* button = new QHBoxLayout;
+  button->addStretch();
+  button->addWidget(okButton);
+  button->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(head);
+  layout->addWidget(distributionLabel);
+  layout->addWidget(authorLabel);
+  layout->addWidget(contactLabel);
+  layout->addWidget(noticeView, 1);
+  layout->addLayout(button);
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &AboutDialog::CloseWindow);
+  resize(sizeHint());
 
   Initialize();
 }

@@ -1,11 +1,14 @@
 #include "shell/CustomProcessingDialog.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 #include "shell/EditorWindow.h"
 #include "shell/Shell.h"
@@ -14,11 +17,9 @@ namespace karvolin {
 namespace {
 
 template <typename T>
-T* Make(const QString& caption, const char* name, int left, int top, int width, int height,
-        QWidget* parent) {
+T* Make(const QString& caption, const char* name, QWidget* parent) {
   auto* control = new T(caption, parent);
   control->setObjectName(name);
-  control->setGeometry(left, top, width, height);
   return control;
 }
 
@@ -28,61 +29,61 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   setObjectName("customProcessingDialog");
   setWindowTitle(QStringLiteral("高级定制处理"));
   setWindowIcon(AppIcon());
-  // System menu only: no minimize or maximize box; not resizable.
+  // System menu only: no minimize or maximize box; its size follows its captions.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFont(SongFont(12));
-  setFixedSize(264, 392);
-  move(458, 155);
 
-  outputModeGroup =
-      Make<QGroupBox>(QStringLiteral("保存文件方式"), "outputModeGroup", 8, 8, 249, 105, this);
+  outputModeGroup = Make<QGroupBox>(QStringLiteral("保存文件方式"), "outputModeGroup", this);
   mergeButton = Make<QRadioButton>(QStringLiteral("合并处理，把多个文件合并成一个文件"),
-                                   "mergeButton", 8, 16, 225, 25, outputModeGroup);
-  batchButton = Make<QRadioButton>(QStringLiteral("批量处理，把多个文件分别保存"), "batchButton", 8,
-                                   40, 225, 25, outputModeGroup);
-  editButton = Make<QRadioButton>(QStringLiteral("处理编辑窗口下的文本"), "editButton", 8, 64, 225,
-                                  25, outputModeGroup);
+                                   "mergeButton", outputModeGroup);
+  batchButton = Make<QRadioButton>(QStringLiteral("批量处理，把多个文件分别保存"), "batchButton",
+                                   outputModeGroup);
+  editButton =
+      Make<QRadioButton>(QStringLiteral("处理编辑窗口下的文本"), "editButton", outputModeGroup);
   mergeButton->setChecked(true);
+  auto* saveLayout = new QVBoxLayout(outputModeGroup);
+  for (QWidget* radio : {mergeButton, batchButton, editButton}) {
+    saveLayout->addWidget(radio);
+  }
 
-  namingRuleGroup = Make<QGroupBox>(QStringLiteral("保存文件命名规则"), "namingRuleGroup", 8, 120,
-                                    249, 105, this);
+  namingRuleGroup = Make<QGroupBox>(QStringLiteral("保存文件命名规则"), "namingRuleGroup", this);
   nameFromFileButton = Make<QRadioButton>(QStringLiteral("原文件名，扩展名改为.TXT"),
-                                          "nameFromFileButton", 8, 24, 169, 17, namingRuleGroup);
+                                          "nameFromFileButton", namingRuleGroup);
   nameFromTitleButton = Make<QRadioButton>(QStringLiteral("用标题作为文件名"),
-                                           "nameFromTitleButton", 8, 48, 161, 17, namingRuleGroup);
+                                           "nameFromTitleButton", namingRuleGroup);
   nameFromLineButton = Make<QRadioButton>(QStringLiteral("用文章第一行作为文件名"),
-                                          "nameFromLineButton", 8, 72, 161, 17, namingRuleGroup);
+                                          "nameFromLineButton", namingRuleGroup);
   nameFromLineButton->setChecked(true);
+  auto* nameLayout = new QVBoxLayout(namingRuleGroup);
+  for (QWidget* radio : {nameFromFileButton, nameFromTitleButton, nameFromLineButton}) {
+    nameLayout->addWidget(radio);
+  }
 
-  flagsGroup = Make<QGroupBox>(QStringLiteral("处理内容"), "flagsGroup", 8, 232, 249, 121, this);
-  const ProcessingFlags defaults;
-  deleteLineSpacesBox = Make<QCheckBox>(QStringLiteral("删除行首空格"), "deleteLineSpacesBox", 12,
-                                        24, 97, 17, flagsGroup);
-  indentBox =
-      Make<QCheckBox>(QStringLiteral("行首增加空格"), "indentBox", 116, 24, 101, 17, flagsGroup);
-  blankLineBox =
-      Make<QCheckBox>(QStringLiteral("增加段间距"), "blankLineBox", 12, 48, 93, 17, flagsGroup);
-  keepTitleBox =
-      Make<QCheckBox>(QStringLiteral("保留网页标题"), "keepTitleBox", 116, 48, 100, 17, flagsGroup);
-  deleteLinksBox =
-      Make<QCheckBox>(QStringLiteral("删除链接内容"), "deleteLinksBox", 12, 72, 93, 17, flagsGroup);
-  smartParagraphsBox = Make<QCheckBox>(QStringLiteral("智能分段"), "smartParagraphsBox", 116, 72,
-                                       101, 17, flagsGroup);
-  deleteUselessBox = Make<QCheckBox>(QStringLiteral("删除无用信息"), "deleteUselessBox", 12, 96, 93,
-                                     17, flagsGroup);
-  deleteAllSpacesBox = Make<QCheckBox>(QStringLiteral("删除全部空格"), "deleteAllSpacesBox", 116,
-                                       96, 101, 17, flagsGroup);
-  deleteLineSpacesBox->setChecked(defaults.deleteLineSpaces);
-  indentBox->setChecked(defaults.indent);
-  blankLineBox->setChecked(defaults.blankLine);
-  keepTitleBox->setChecked(defaults.keepTitle);
-  deleteLinksBox->setChecked(defaults.deleteLinks);
-  smartParagraphsBox->setChecked(defaults.smartParagraphs);
-  deleteUselessBox->setChecked(defaults.deleteUseless);
-  deleteAllSpacesBox->setChecked(defaults.deleteAllSpaces);
-  // The initial states satisfy the lock rules; applying them sets the enabled states.
-  ApplyFlagLocks();
+  flagsGroup = Make<QGroupBox>(QStringLiteral("处理内容"), "flagsGroup", this);
+  deleteLineSpacesBox =
+      Make<QCheckBox>(QStringLiteral("删除行首空格"), "deleteLineSpacesBox", flagsGroup);
+  indentBox = Make<QCheckBox>(QStringLiteral("行首增加空格"), "indentBox", flagsGroup);
+  blankLineBox = Make<QCheckBox>(QStringLiteral("增加段间距"), "blankLineBox", flagsGroup);
+  keepTitleBox = Make<QCheckBox>(QStringLiteral("保留网页标题"), "keepTitleBox", flagsGroup);
+  deleteLinksBox = Make<QCheckBox>(QStringLiteral("删除链接内容"), "deleteLinksBox", flagsGroup);
+  smartParagraphsBox =
+      Make<QCheckBox>(QStringLiteral("智能分段"), "smartParagraphsBox", flagsGroup);
+  deleteUselessBox =
+      Make<QCheckBox>(QStringLiteral("删除无用信息"), "deleteUselessBox", flagsGroup);
+  deleteAllSpacesBox =
+      Make<QCheckBox>(QStringLiteral("删除全部空格"), "deleteAllSpacesBox", flagsGroup);
+  // Two columns, read row by row as before: left column first in each row.
+  auto* contentLayout = new QGridLayout(flagsGroup);
+  QCheckBox* const columns[4][2] = {{deleteLineSpacesBox, indentBox},
+                                    {blankLineBox, keepTitleBox},
+                                    {deleteLinksBox, smartParagraphsBox},
+                                    {deleteUselessBox, deleteAllSpacesBox}};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      contentLayout->addWidget(columns[row][column], row, column);
+    }
+  }
+  SetOptions(ProcessingOptions());
 
   // Only a click of the user's on these two boxes, or on the free area of the group, applies
   // the rules; turning a box on from within the rules gives the same result again.
@@ -90,10 +91,48 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   connect(indentBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
   flagsGroup->installEventFilter(this);
 
-  startButton = Make<QPushButton>(QStringLiteral("开始"), "startButton", 128, 360, 57, 25, this);
-  closeButton = Make<QPushButton>(QStringLiteral("关闭"), "closeButton", 200, 360, 57, 25, this);
+  startButton = Make<QPushButton>(QStringLiteral("开始"), "startButton", this);
+  closeButton = Make<QPushButton>(QStringLiteral("关闭"), "closeButton", this);
+  startButton->setDefault(true);
   connect(startButton, &QPushButton::clicked, this, &CustomProcessingDialog::Start);
   connect(closeButton, &QPushButton::clicked, this, &CustomProcessingDialog::CloseWindow);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(startButton);
+  buttons->addWidget(closeButton);
+
+  // The two choices side by side keep the window low enough for a small screen at scale 2.
+  auto* choices = new QHBoxLayout;
+  choices->addWidget(outputModeGroup);
+  choices->addWidget(namingRuleGroup);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(choices);
+  layout->addWidget(flagsGroup);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &CustomProcessingDialog::CloseWindow);
+}
+
+void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
+  mergeButton->setChecked(options.mode == OutputMode::Merge);
+  batchButton->setChecked(options.mode == OutputMode::Batch);
+  editButton->setChecked(options.mode == OutputMode::Edit);
+  nameFromFileButton->setChecked(options.naming == NamingRule::InputName);
+  nameFromTitleButton->setChecked(options.naming == NamingRule::Title);
+  nameFromLineButton->setChecked(options.naming == NamingRule::FirstLine);
+  const ProcessingFlags& flags = options.flags;
+  deleteLineSpacesBox->setChecked(flags.deleteLineSpaces);
+  indentBox->setChecked(flags.indent);
+  blankLineBox->setChecked(flags.blankLine);
+  keepTitleBox->setChecked(flags.keepTitle);
+  deleteLinksBox->setChecked(flags.deleteLinks);
+  smartParagraphsBox->setChecked(flags.smartParagraphs);
+  deleteUselessBox->setChecked(flags.deleteUseless);
+  deleteAllSpacesBox->setChecked(flags.deleteAllSpaces);
+  // States that satisfy the lock rules stay; applying them sets the enabled states.
+  ApplyFlagLocks();
 }
 
 OutputMode CustomProcessingDialog::Mode() const {

@@ -25,6 +25,8 @@ class CustomProcessingDialog : public QWidget {
   [[nodiscard]] OutputMode Mode() const;
   [[nodiscard]] NamingRule Naming() const;
   [[nodiscard]] ProcessingFlags Flags() const;
+  // Shows the mode, the naming rule and the flags of options (the rest is the settings window's).
+  void SetOptions(const ProcessingOptions& options);
 
   QGroupBox* outputModeGroup;
   QRadioButton* mergeButton;

@@ -1,55 +1,71 @@
 #include "shell/DetailsWindow.h"
 
+#include <QBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 
 #include <algorithm>
 
 #include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 
-DetailsWindow::DetailsWindow(Shell& /*App*/) : QWidget(nullptr) {
+DetailsWindow::DetailsWindow(Shell& /*app*/, QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName("detailsWindow");
   setWindowTitle(QStringLiteral("处理明细"));
   setWindowIcon(AppIcon());
-  // A dialog border: no minimize or maximize box, not resizable; always on top.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  setFont(SongFont(12, true));
-  setFixedSize(295, 190);
-  move(539, 393);
+  // A normal window of the editor: it stays above the editor but never above the dialogs that
+  // a command opens, whose buttons it would hide.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
 
   logView = new platform::GbkEdit(this);
   logView->setObjectName("logView");
-  logView->setGeometry(8, 8, 281, 121);
   logView->setReadOnly(true);
   logView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   logView->setUndoRedoEnabled(false);
   logView->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
+  logView->setMinimumSize(TextBlockSize(*logView, 24, 8));
 
   progressBar = new QProgressBar(this);
   progressBar->setObjectName("progressBar");
-  progressBar->setGeometry(8, 139, 281, 13);
   progressBar->setRange(0, 100);
   progressBar->setValue(0);
   progressBar->setTextVisible(false);
 
   clearButton = new QPushButton(QStringLiteral("清除"), this);
   clearButton->setObjectName("clearButton");
-  clearButton->setGeometry(152, 160, 65, 25);
+  clearButton->setAutoDefault(false);
   closeButton = new QPushButton(QStringLiteral("关闭"), this);
   closeButton->setObjectName("closeButton");
-  closeButton->setGeometry(224, 160, 65, 25);
+  closeButton->setAutoDefault(false);
   connect(clearButton, &QPushButton::clicked, this, &DetailsWindow::ClearLog);
   connect(closeButton, &QPushButton::clicked, this, &DetailsWindow::CloseWindow);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(clearButton);
+  buttons->addWidget(closeButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(logView, 1);
+  layout->addWidget(progressBar);
+  layout->addLayout(buttons);
+
+  // Esc closes it as its title bar's close button does: hidden, the log kept.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  resize(TextBlockSize(*this, 30, 14));
 }
 
 void DetailsWindow::Show() {
+  if (!isVisible()) KeepOnScreen(*this);
   show();
   raise();
   activateWindow();

@@ -24,7 +24,8 @@ class DetailsWindow : public QWidget, public LogSink {
   Q_OBJECT
 
  public:
-  explicit DetailsWindow(Shell& app);
+  // owner: the editor window, whose window it is.
+  DetailsWindow(Shell& app, QWidget* owner);
 
   // LogSink
   void Show() override;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "shell/EditorWindow.h"
 #include "shell/SettingsDialog.h"
 #include "shell/Shell.h"
+#include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 
@@ -53,23 +55,43 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFont(SongFont(12));
-  setFixedSize(104, 80);
+
+  // The title bar of so small a window leaves little room for its caption: the body shows the
+  // program's short name too, in a larger type, so it can be read at every scale.
+  titleLabel = new QLabel(QStringLiteral("KVL"), this);
+  titleLabel->setObjectName("titleLabel");
+  QFont titleFont = titleLabel->font();
+  titleFont.setBold(true);
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+  titleLabel->setFont(titleFont);
+  titleLabel->setAlignment(Qt::AlignCenter);
 
   dropArea = new QGroupBox(QStringLiteral("请把文件拖入"), this);
   dropArea->setObjectName("dropArea");
-  dropArea->setGeometry(7, 8, 90, 65);
   fileCountLabel = new QLabel(dropArea);
   fileCountLabel->setObjectName("fileCountLabel");
-  fileCountLabel->setGeometry(8, 24, 73, 13);
   sizeLabel = new QLabel(dropArea);
   sizeLabel->setObjectName("sizeLabel");
-  sizeLabel->setGeometry(8, 40, 73, 13);
+  auto* counters = new QVBoxLayout(dropArea);
+  counters->addWidget(fileCountLabel);
+  counters->addWidget(sizeLabel);
+  // Room for the longest counts ("共 9999 个文件", "共 999999 KB") without the window growing.
+  fileCountLabel->setMinimumWidth(
+      fileCountLabel->fontMetrics().horizontalAdvance(QStringLiteral("共 9999 个文件")));
+
+  auto* layout = new QVBoxLayout(this);
+  const int margin = fontMetrics().height() / 3;
+  layout->setContentsMargins(margin, margin, margin, margin);
+  layout->setSpacing(margin);
+  layout->addWidget(titleLabel);
+  layout->addWidget(dropArea);
+  layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
 
   trayMenu = new QMenu(this);
   trayMenu->setObjectName("trayMenu");
   showHideAction = MenuItem(QStringLiteral("显示/隐藏窗口(&S)"), "showHideAction", trayMenu);
   openEditorAction = MenuItem(QStringLiteral("打开处理窗口(&O)"), "openEditorAction", trayMenu);
+  addFilesAction = MenuItem(QStringLiteral("添加文件…"), "addFilesAction", trayMenu);
   showListAction = MenuItem(QStringLiteral("显示文件列表(&L)"), "showListAction", trayMenu);
   clearListAction = MenuItem(QStringLiteral("清除文件列表(&C)"), "clearListAction", trayMenu);
   settingsAction = MenuItem(QStringLiteral("处理设置(&I)"), "settingsAction", trayMenu);
@@ -78,7 +100,11 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
   connect(showHideAction, &QAction::triggered, this, &DropWindow::ToggleShown);
   connect(openEditorAction, &QAction::triggered, this, &DropWindow::OpenEditor);
   connect(showListAction, &QAction::triggered, this, &DropWindow::ShowFileList);
-  connect(clearListAction, &QAction::triggered, this, &DropWindow::ClearFileList);
+  connect(addFilesAction, &QAction::triggered, this, &DropWindow::AddFilesFromDialog);
+  // Clearing the list also empties the editor: an unsaved text there is asked about first.
+  connect(clearListAction, &QAction::triggered, this, [this] {
+    if (app_.editorWindow->ConfirmDiscard()) ClearFileList();
+  });
   connect(settingsAction, &QAction::triggered, this, &DropWindow::ShowSettings);
   connect(aboutAction, &QAction::triggered, this, &DropWindow::ShowAbout);
   connect(exitAction, &QAction::triggered, this, &DropWindow::ExitProgram);
@@ -87,7 +113,7 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
   connect(dropArea, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { trayMenu->popup(dropArea->mapToGlobal(pos)); });
   for (QWidget* part : {static_cast<QWidget*>(dropArea), static_cast<QWidget*>(fileCountLabel),
-                        static_cast<QWidget*>(sizeLabel)}) {
+                        static_cast<QWidget*>(sizeLabel), static_cast<QWidget*>(titleLabel)}) {
     part->installEventFilter(this);
   }
 
@@ -113,6 +139,21 @@ void DropWindow::Initialize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen != nullptr ? screen->geometry().width() : kDesignScreenWidth;
   move(screenWidth + kDesignLeft - kDesignScreenWidth, kDesignTop);
+  adjustSize();
+  KeepOnScreen(*this);
+}
+
+void DropWindow::AddFiles(const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  if (!urls.isEmpty()) DropFiles(urls);
+}
+
+void DropWindow::AddFilesFromDialog() {
+  QWidget* owner = isVisible() || !app_.editorWindow->isVisible()
+                       ? static_cast<QWidget*>(this)
+                       : static_cast<QWidget*>(app_.editorWindow);
+  AddFiles(app_.dialogs.OpenFiles(owner, EditorWindow::OpenFilters()));
 }
 
 std::string DropWindow::ListSummary() const {
@@ -163,7 +204,11 @@ void DropWindow::DropFiles(const QList<QUrl>& urls) {
   }
   UpdateLabels();
   if (!refused.isEmpty()) {
-    app_.dialogs.Message(this, QMessageBox::Warning, QString::fromUtf16(AppTitle),
+    // Over the window the files came through: this one, or the editor while this one hides.
+    QWidget* owner = isVisible() || app_.editorWindow == nullptr || !app_.editorWindow->isVisible()
+                         ? static_cast<QWidget*>(this)
+                         : static_cast<QWidget*>(app_.editorWindow);
+    app_.dialogs.Message(owner, QMessageBox::Warning, QString::fromUtf16(AppTitle),
                          QStringLiteral("以下项目没有加入文件列表：\n") + refused.join(u'\n'),
                          QMessageBox::Ok);
   }
@@ -180,6 +225,7 @@ void DropWindow::ToggleShown() {
     if (CanHide()) hide();
   } else {
     show();
+    KeepOnScreen(*this);
     raise();
   }
 }
@@ -205,12 +251,14 @@ void DropWindow::ClearFileList() {
 }
 
 void DropWindow::ShowSettings() {
+  if (!app_.settingsDialog->isVisible()) KeepOnScreen(*app_.settingsDialog);
   app_.settingsDialog->show();
   app_.settingsDialog->raise();
   app_.settingsDialog->activateWindow();
 }
 
 void DropWindow::ShowAbout() {
+  if (!app_.aboutDialog->isVisible()) KeepOnScreen(*app_.aboutDialog);
   app_.aboutDialog->show();
   app_.aboutDialog->raise();
   app_.aboutDialog->activateWindow();
@@ -221,6 +269,12 @@ void DropWindow::ExitProgram() {
 }
 
 void DropWindow::closeEvent(QCloseEvent* event) {
+  // Closing ends the program, and with it the editor's text: an unsaved one is asked about.
+  if (!app_.Ending() && !app_.editorWindow->ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
+  app_.SaveSettings();
   // FormClose: the icon goes first, then the program ends, whichever way the window closed.
   if (tray_ != nullptr) tray_->hide();
   app_.SetEnding();
@@ -282,7 +336,8 @@ void DropWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool DropWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dropArea || watched == fileCountLabel || watched == sizeLabel) {
+  if (watched == dropArea || watched == fileCountLabel || watched == sizeLabel ||
+      watched == titleLabel) {
     if (event->type() == QEvent::MouseButtonPress) {
       StartMove(static_cast<QMouseEvent*>(event));
     } else if (event->type() == QEvent::MouseMove) {

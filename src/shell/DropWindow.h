@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -30,18 +31,22 @@ class DropWindow : public QWidget {
   // Adds every dropped local file that can be read to the list; names the others in one
   // message box with the reason.
   void DropFiles(const QList<QUrl>& urls);
+  // The same for paths: the command line's, a later start's and the add-files dialog's.
+  void AddFiles(const QStringList& paths);
   // The tray icon, or none where the desktop has no notification area.
   [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return tray_; }
   // Whether the window may hide itself (show/hide command, minimizing): only where the tray
   // icon or the editor window can bring it back.
   [[nodiscard]] bool CanHide() const;
 
+  QLabel* titleLabel;
   QGroupBox* dropArea;
   QLabel* fileCountLabel;
   QLabel* sizeLabel;
   QMenu* trayMenu;
   QAction* showHideAction;
   QAction* openEditorAction;
+  QAction* addFilesAction;
   QAction* showListAction;
   QAction* clearListAction;
   QAction* settingsAction;
@@ -52,6 +57,8 @@ class DropWindow : public QWidget {
   void Initialize();
   void ToggleShown();
   void OpenEditor();
+  // "添加文件…": files chosen in a multi-select dialog join the list.
+  void AddFilesFromDialog();
   void ShowFileList();
   void ClearFileList();
   void ShowSettings();

@@ -3,17 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 
 #include <optional>
 
@@ -27,10 +33,15 @@
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
 #include "shell/DropWindow.h"
+#include "shell/EditorFinder.h"
 #include "shell/FindReplaceDialogs.h"
 #include "shell/HelpWindow.h"
 #include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
 #include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "shell/UnsavedTextPrompt.h"
+#include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 
@@ -96,27 +107,27 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
   setObjectName("editorWindow");
   setWindowTitle(QString::fromUtf16(AppTitle));
   setWindowIcon(AppIcon());
-  setFont(SongFont(12));
-  move(274, 134);
-  resize(541, 498);  // outer 549 x 525 with a frame
+  setAcceptDrops(true);  // files dropped here join the list, as on the drop window
 
   editor = new platform::GbkEdit(this);
   editor->setObjectName("editor");
-  editor->setFont(SongFont(16, true));
+  RestoreDefaultEditorFont();
   editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor->SetText("\xA1\xA1");  // 　 one ideographic space
+  editor->document()->setModified(false);
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
   editor->installEventFilter(this);
   setCentralWidget(editor);
+  finder_ = std::make_unique<EditorFinder>(*editor);
+  // About 36 characters of the editor's font by 24 lines; the screen may make it smaller.
+  resize(TextBlockSize(*editor, 36, 24) + QSize(0, 6 * fontMetrics().lineSpacing()));
 
   helpHintLabel = new QLabel(QStringLiteral("查看帮助请按 F1"), this);
   helpHintLabel->setObjectName("helpHintLabel");
-  helpHintLabel->setFixedWidth(100);
+  helpHintLabel->setMinimumWidth(helpHintLabel->sizeHint().width());
   statusLabel = new QLabel(this);
   statusLabel->setObjectName("statusLabel");
-  statusLabel->setMinimumWidth(150);  // the size line is longer: the panel takes the rest
   statusBar()->setObjectName("statusBar");
-  statusBar()->setFixedHeight(22);
   statusBar()->setSizeGripEnabled(true);
   statusBar()->addWidget(helpHintLabel);
   statusBar()->addWidget(statusLabel, 1);
@@ -126,8 +137,8 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
 
   findDialog = new FindDialog(this);
   replaceDialog = new ReplaceDialog(this);
-  connect(findDialog, &FindDialog::OnFind, this, &EditorWindow::FindNext);
-  connect(replaceDialog, &ReplaceDialog::OnFind, this, &EditorWindow::FindNext);
+  connect(findDialog, &FindDialog::OnFind, this, &EditorWindow::FindWithFindDialog);
+  connect(replaceDialog, &ReplaceDialog::OnFind, this, &EditorWindow::FindWithReplaceDialog);
   connect(replaceDialog, &ReplaceDialog::OnReplace, this, &EditorWindow::ReplaceMatches);
 
   BuildMenus();
@@ -151,6 +162,7 @@ void EditorWindow::BuildMenus() {
   file->setObjectName("fileMenu");
   readListAction = Item(QStringLiteral("读取列表文件(&W)"), "readListAction", file);
   Separator("fileSeparator1", file);
+  addFilesAction = Item(QStringLiteral("添加文件…"), "addFilesAction", file);
   showListAction = Item(QStringLiteral("显示当前列表(&T)"), "showListAction", file);
   clearListAction = Item(QStringLiteral("清除当前列表(&C)"), "clearListAction", file);
   Separator("fileSeparator2", file);
@@ -187,7 +199,7 @@ void EditorWindow::BuildMenus() {
   findNextAction = Item(QStringLiteral("搜索下一个(&N)"), "findNextAction", search,
                         QKeySequence(QStringLiteral("F3")));
 
-  QMenu* process = bar->addMenu(QStringLiteral("处理(&S)"));
+  QMenu* process = bar->addMenu(QStringLiteral("处理(&P)"));
   process->setObjectName("processMenu");
   quickRunAction = Item(QStringLiteral("快速处理(&Q)"), "quickRunAction", process);
   customRunAction = Item(QStringLiteral("定制处理(&B)"), "customRunAction", process);
@@ -202,6 +214,7 @@ void EditorWindow::BuildMenus() {
   aboutAction = Item(QStringLiteral("关于(&A)"), "aboutAction", help);
 
   connect(readListAction, &QAction::triggered, this, &EditorWindow::ReadFileList);
+  connect(addFilesAction, &QAction::triggered, this, &EditorWindow::AddFiles);
   connect(showListAction, &QAction::triggered, this, &EditorWindow::ShowFileList);
   connect(clearListAction, &QAction::triggered, this, &EditorWindow::ClearFileList);
   connect(openAction, &QAction::triggered, this, &EditorWindow::OpenFile);
@@ -329,7 +342,7 @@ QStringList EditorWindow::OpenFilters() {
   return {
       QtFilter(QStringLiteral("支持的文件(*.txt;*.htm;*.html;*.php;*.cgi;*.asp;view*.*)"),
                QStringLiteral("*.txt;*.htm;*.html;*.php;*.cgi;*.asp;view*.*")),
-      QtFilter(QStringLiteral("本本文件(*.txt)"), QStringLiteral("*.txt")),
+      QtFilter(QStringLiteral("文本文件(*.txt)"), QStringLiteral("*.txt")),
       QtFilter(QStringLiteral("HTML文件(*.htm;*.html)"), QStringLiteral("*.htm;*.html")),
       QtFilter(QStringLiteral("论坛文件(*.php;*.cgi;*.asp;view*.*)"),
                QStringLiteral("*.php;*.cgi;*.asp;view*.*")),
@@ -351,6 +364,7 @@ void EditorWindow::SetText(std::string text) {
   editor->SetText(text);
   // A run's result is the program's own text, no longer the file that was opened.
   charsetLabel->clear();
+  editor->document()->setModified(true);  // filled by a run: not saved yet
 }
 
 void EditorWindow::ResetEditorFont() {
@@ -389,13 +403,67 @@ void EditorWindow::hideEvent(QHideEvent* event) {
 
 void EditorWindow::OnShown() {
   ResetEditorFont();
+  if (!placed_) {
+    placed_ = true;
+    if (app_.settings != nullptr) restoreGeometry(app_.settings->LoadGeometry(objectName()));
+  }
+  KeepOnScreen(*this);
   app_.dropWindow->hide();
 }
 
 void EditorWindow::OnHidden() {
   if (app_.Ending()) return;
+  app_.SaveSettings();
   app_.dropWindow->ClearFileList();
   app_.dropWindow->show();
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+  // The close button and Alt+F4 hide the window, which empties the editor: ask first.
+  if (!app_.Ending() && !ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasUrls()) return;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void EditorWindow::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasUrls()) return;
+  event->acceptProposedAction();
+  app_.dropWindow->DropFiles(mime->urls());
+}
+
+void EditorWindow::RestoreDefaultEditorFont() {
+  editor->setFont(SongFont(16, true));
+}
+
+bool EditorWindow::IsModified() const {
+  return editor->document()->isModified();
+}
+
+bool EditorWindow::ConfirmDiscard() {
+  if (!isVisible() || !IsModified()) return true;
+  switch (AskAboutUnsavedText(app_.dialogs, this)) {
+    case UnsavedAnswer::Save:
+      return SaveText();
+    case UnsavedAnswer::Discard:
+      return true;
+    case UnsavedAnswer::Cancel:
+      break;
+  }
+  return false;
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -418,6 +486,7 @@ void EditorWindow::ReadFileList() {
   const LineList& files = app_.state.fileList;
   const std::size_t n = files.Count();
   if (n == 0) return;
+  if (!ConfirmDiscard()) return;
   app_.Guarded(this, [&] {
     DetailsWindow& log = *app_.detailsWindow;
     log.SetProgressMax(static_cast<std::int32_t>(n + 1));
@@ -440,6 +509,7 @@ void EditorWindow::ReadFileList() {
     }
     log.StepProgress();
     editor->SetText(accumulator);
+    editor->document()->setModified(true);
     const auto len = static_cast<std::int64_t>(accumulator.size());
     const std::string line =
         Format(Gbk(u"文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
@@ -457,13 +527,23 @@ void EditorWindow::ShowFileList() {
 }
 
 void EditorWindow::ClearFileList() {
+  if (!ConfirmDiscard()) return;
   app_.dropWindow->ClearFileList();
   ShowFileList();
 }
 
+void EditorWindow::AddFiles() {
+  const QStringList chosen = app_.dialogs.OpenFiles(this, OpenFilters());
+  QList<QUrl> urls;
+  for (const QString& path : chosen) urls << QUrl::fromLocalFile(path);
+  if (!urls.isEmpty()) app_.dropWindow->DropFiles(urls);
+}
+
 void EditorWindow::OpenFile() {
+  if (!ConfirmDiscard()) return;
   const QString chosen = app_.dialogs.OpenFile(this, OpenFilters());
   if (chosen.isEmpty()) return;
+  editor->document()->setModified(false);  // answered above
   ClearFileList();
   const std::optional<std::string> path = PathFromDialog(chosen);
   if (!path) {
@@ -479,6 +559,7 @@ void EditorWindow::OpenFile() {
     const bool webPage = IsWebPage(*path, bytes);
     DecodedText decoded = DecodeText(std::move(bytes), webPage, app_.Options().inputCharset);
     editor->SetText(decoded.text);
+    editor->document()->setModified(true);
     std::string shown = "编码：" + decoded.charset.Describe();
     if (decoded.replaced > 0) shown += "，" + std::to_string(decoded.replaced) + " 处 U+FFFD";
     charsetLabel->setText(QString::fromStdString(shown));
@@ -490,15 +571,20 @@ void EditorWindow::OpenFile() {
 }
 
 void EditorWindow::SaveFile() {
+  SaveText();
+}
+
+bool EditorWindow::SaveText() {
   ProposeSaveName();
   const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(app_.state.currentFileName),
                                                SaveFilters(), QStringLiteral("txt"));
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty()) return false;
   const std::optional<std::string> path = PathFromDialog(chosen);
   if (!path) {
     app_.ShowError(this, QStringLiteral("文件名无法转换：") + chosen);
-    return;
+    return false;
   }
+  bool saved = false;
   app_.Guarded(this, [&] {
     if (app_.files.FileExists(*path)) {
       const auto answer =
@@ -508,14 +594,20 @@ void EditorWindow::SaveFile() {
       if (answer != QMessageBox::Yes) return;
     }
     app_.files.SaveFile(*path, EncodeOutput(editor->Text(), app_.Options().output).bytes);
+    editor->document()->setModified(false);
+    saved = true;
   });
+  return saved;
 }
 
 void EditorWindow::CloseWindow() {
+  if (!ConfirmDiscard()) return;
   hide();
 }
 
 void EditorWindow::ExitProgram() {
+  if (!ConfirmDiscard()) return;
+  editor->document()->setModified(false);  // answered: the drop window does not ask again
   hide();
   app_.dropWindow->close();
 }
@@ -547,8 +639,15 @@ void EditorWindow::SelectAll() {
 }
 
 void EditorWindow::ChooseFont() {
-  if (std::optional<QFont> font = app_.dialogs.ChooseFont(this, editor->font())) {
+  // The dialog knows only installed families and point sizes: offer the face that stands in
+  // for 宋体 at its size in points, so that OK without a change keeps the editor as it is.
+  const QFontInfo shown(editor->font());
+  QFont initial = editor->font();
+  initial.setFamily(shown.family());
+  initial.setPointSizeF(shown.pointSizeF());
+  if (std::optional<QFont> font = app_.dialogs.ChooseFont(this, initial)) {
     editor->setFont(*font);
+    app_.SaveSettings();
   }
 }
 
@@ -556,6 +655,7 @@ void EditorWindow::ChooseFont() {
 
 namespace {
 void ShowWindow(QWidget* window) {
+  if (!window->isVisible()) KeepOnScreen(*window);
   window->show();
   window->raise();
   window->activateWindow();
@@ -582,10 +682,22 @@ void EditorWindow::ShowHelp() {
 // Processing ---------------------------------------------------------------------------------
 
 void EditorWindow::QuickRun() {
+  // A run in merge or edit mode replaces the editor's text.
+  if (app_.Options().mode != OutputMode::Batch && !ConfirmDiscard()) return;
   app_.Guarded(this, [this] {
     const ProcessingOptions options = app_.Options();
     const RunOutcome outcome =
         karvolin::RunConversion(app_.state, options, *app_.detailsWindow, *this, app_.files);
+    // A batch says what it saved, and where a file it replaced went.
+    if (!outcome.saved.empty()) {
+      app_.detailsWindow->AddLine("");
+      for (const SavedResult& saved : outcome.saved) {
+        app_.detailsWindow->AddLine(Gbk(u"已保存：") + saved.name);
+        if (!saved.backup.empty()) {
+          app_.detailsWindow->AddLine(Gbk(u"　原有同名文件已改名为：") + saved.backup);
+        }
+      }
+    }
     if (!outcome.completed) app_.ShowError(this, QString::fromStdString(outcome.errorMessage));
   });
 }
@@ -613,59 +725,68 @@ void EditorWindow::NotFound(QWidget* owner, const QString& caption) {
                        QMessageBox::Ok);
 }
 
+SearchRequest EditorWindow::FindDialogRequest() const {
+  SearchRequest request;
+  request.findText = findDialog->FindTextValue();
+  if (findDialog->matchCase->isChecked()) request.types |= platform::stMatchCase;
+  if (findDialog->wholeWord->isChecked()) request.types |= platform::stWholeWord;
+  return request;
+}
+
+SearchRequest EditorWindow::ReplaceDialogRequest() const {
+  SearchRequest request;
+  request.findText = replaceDialog->FindTextValue();
+  if (replaceDialog->matchCase->isChecked()) request.types |= platform::stMatchCase;
+  if (replaceDialog->wholeWord->isChecked()) request.types |= platform::stWholeWord;
+  request.backward = replaceDialog->directionUp->isChecked();
+  return request;
+}
+
+void EditorWindow::FindWithFindDialog() {
+  // The focus stays in the dialog, so Enter there finds again and never types into the text.
+  lastSearchDialog_ = findDialog;
+  if (!finder_->FindNext(FindDialogRequest())) NotFound(findDialog, QStringLiteral("查找文字"));
+}
+
+void EditorWindow::FindWithReplaceDialog() {
+  lastSearchDialog_ = replaceDialog;
+  if (!finder_->FindNext(ReplaceDialogRequest())) {
+    NotFound(replaceDialog, QStringLiteral("替换文字"));
+  }
+}
+
 void EditorWindow::FindNext() {
-  // Find next always uses the find dialog's text and always matches case.
-  const std::ptrdiff_t selLength = editor->SelLength();
-  const std::ptrdiff_t start = selLength > 0 ? editor->SelStart() + selLength : 0;
-  const std::ptrdiff_t length = editor->TextLength() - start;
-  const std::string find = Gbk(findDialog->FindTextValue());
-  const std::ptrdiff_t position = editor->FindText(find, start, length, platform::stMatchCase);
-  if (position == -1) {
-    NotFound(editor, QStringLiteral("查找文字"));
+  // F3 and "搜索下一个": the last search again; before any, the find dialog opens.
+  const std::optional<bool> found = finder_->FindAgain();
+  if (!found) {
+    ShowFind();
     return;
   }
-  editor->setFocus();
-  editor->SetSelStart(position);
-  editor->SetSelLength(static_cast<std::ptrdiff_t>(find.size()));
+  if (!*found) {
+    QWidget* owner = lastSearchDialog_ != nullptr && lastSearchDialog_->isVisible()
+                         ? lastSearchDialog_
+                         : static_cast<QWidget*>(this);
+    NotFound(owner, lastSearchDialog_ == replaceDialog ? QStringLiteral("替换文字")
+                                                       : QStringLiteral("查找文字"));
+  }
 }
 
 void EditorWindow::ReplaceMatches() {
-  platform::SearchTypes types = 0;
-  if (replaceDialog->matchCase->isChecked()) types |= platform::stMatchCase;
-  if (replaceDialog->wholeWord->isChecked()) types |= platform::stWholeWord;
-  const std::string find = Gbk(replaceDialog->FindTextValue());
-  const std::string with = Gbk(replaceDialog->ReplaceTextValue());
-  const auto findLength = static_cast<std::ptrdiff_t>(find.size());
-  const auto withLength = static_cast<std::ptrdiff_t>(with.size());
-
+  const SearchRequest request = ReplaceDialogRequest();
+  const QString with = replaceDialog->ReplaceTextValue();
+  lastSearchDialog_ = replaceDialog;
   if (replaceDialog->LastAction() == ReplaceDialog::Action::Replace) {
-    const std::ptrdiff_t start = editor->SelStart() + editor->SelLength();
-    const std::ptrdiff_t position = editor->FindText(find, start, editor->TextLength(), types);
-    if (position == -1) {
-      NotFound(this, QStringLiteral("替换文字"));
-      return;
-    }
-    editor->setFocus();
-    editor->SetSelStart(position);
-    editor->SetSelLength(findLength);
-    editor->ReplaceBytes(position, findLength, with);
-    editor->SetSelStart(position);
-    editor->SetSelLength(withLength);
+    const EditorFinder::ReplaceOutcome outcome = finder_->Replace(request, with);
+    if (!outcome.foundNext) NotFound(replaceDialog, QStringLiteral("替换文字"));
     return;
   }
-
-  // Replace All: the whole text in one edit, the same result as replacing match after match
-  // with each search going on right after the text just inserted.
-  const platform::ReplaceAllResult result =
-      platform::ReplaceAllIn(editor->Text(), find, with, types);
-  if (result.count > 0) {
-    editor->setFocus();
-    editor->SelectAllText();
-    editor->SetSelText(result.text);
-    editor->SetSelStart(result.lastEnd);
+  const int count = finder_->ReplaceAll(request, with);
+  if (count == 0) {
+    NotFound(replaceDialog, QStringLiteral("替换文字"));
+    return;
   }
-  app_.dialogs.Message(this, QMessageBox::NoIcon, QStringLiteral("替换文字"),
-                       QStringLiteral("成功完成全文本的替换"), QMessageBox::Ok);
+  app_.dialogs.Message(replaceDialog, QMessageBox::Information, QStringLiteral("替换文字"),
+                       QStringLiteral("已替换 %1 处").arg(count), QMessageBox::Ok);
 }
 
 }  // namespace karvolin

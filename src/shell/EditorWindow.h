@@ -22,8 +22,10 @@ namespace karvolin {
 namespace platform {
 class GbkEdit;
 }
+class EditorFinder;
 class HelpWindow;
 class Shell;
+struct SearchRequest;
 class FindDialog;
 class ReplaceDialog;
 
@@ -47,6 +49,16 @@ class EditorWindow : public QMainWindow, public EditorPort {
   static QStringList OpenFilters();
   static QStringList SaveFilters();
 
+  // Edited, or filled by a run, by reading the list or by opening a file, and not saved since.
+  [[nodiscard]] bool IsModified() const;
+  // Before the text is replaced or thrown away: true when that may happen now (nothing
+  // unsaved, or the user saved it or chose 不保存); false when the user cancelled.
+  bool ConfirmDiscard();
+  // The editor's font as at the first start: 宋体, 16 pixels, fixed pitch.
+  void RestoreDefaultEditorFont();
+  // Whether the window has been shown since the start (only then is its place worth keeping).
+  [[nodiscard]] bool WasShown() const { return placed_; }
+
   platform::GbkEdit* editor;
   QToolBar* toolBar;
   QLabel* helpHintLabel;
@@ -60,6 +72,7 @@ class EditorWindow : public QMainWindow, public EditorPort {
 
   // Menu bar items.
   QAction* readListAction;
+  QAction* addFilesAction;
   QAction* showListAction;
   QAction* clearListAction;
   QAction* openAction;
@@ -107,6 +120,8 @@ class EditorWindow : public QMainWindow, public EditorPort {
  public slots:
   void Initialize();
   void ReadFileList();
+  // "添加文件…": files chosen in a multi-select dialog join the list; the list is kept.
+  void AddFiles();
   void ShowFileList();
   void ClearFileList();
   void OpenFile();
@@ -130,10 +145,16 @@ class EditorWindow : public QMainWindow, public EditorPort {
   void ShowReplace();
   void FindNext();
   void ReplaceMatches();
+  // Find Next of the find dialog and of the replace dialog: each with its own text and boxes.
+  void FindWithFindDialog();
+  void FindWithReplaceDialog();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -143,8 +164,15 @@ class EditorWindow : public QMainWindow, public EditorPort {
   void OnShown();
   void OnHidden();
   void NotFound(QWidget* owner, const QString& caption);
+  // Saves the text through the save dialog; false when nothing was saved.
+  bool SaveText();
+  [[nodiscard]] SearchRequest FindDialogRequest() const;
+  [[nodiscard]] SearchRequest ReplaceDialogRequest() const;
 
   Shell& app_;
+  std::unique_ptr<EditorFinder> finder_;
+  QWidget* lastSearchDialog_ = nullptr;
+  bool placed_ = false;  // the kept geometry is applied at the first showing
 };
 
 }  // namespace karvolin

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "shell/WindowPlacement.h"
+
 namespace karvolin {
 namespace {
 
@@ -21,6 +23,7 @@ T* Named(T* widget, const char* name) {
 
 void ShowOrRaise(QDialog* dialog) {
   dialog->show();
+  KeepOnScreen(*dialog);
   dialog->raise();
   dialog->activateWindow();
 }

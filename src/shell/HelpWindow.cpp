@@ -1,9 +1,11 @@
 #include "shell/HelpWindow.h"
 
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "shell/Shell.h"
+#include "shell/UiFont.h"
 
 namespace karvolin {
 namespace {
@@ -16,7 +18,9 @@ const char kGuide[] = R"(
 
 <h3>一、收集文件</h3>
 <p>程序启动后，屏幕右上角出现一个小小的拖放窗口“KVL”。把要处理的文件拖到窗口上，
-窗口会显示文件个数和总大小。右键单击“请把文件拖入”或任务栏图标，可以显示文件列表、
+窗口会显示文件个数和总大小。也可以在命令行上写出文件（karvolin 文件…），
+或选“添加文件…”在对话框中一次选择多个文件；把文件拖到处理窗口上同样会加入列表。
+程序已经运行时，再次启动会把文件交给正在运行的程序。右键单击“请把文件拖入”或任务栏图标，可以显示文件列表、
 清除文件列表、打开设置或退出程序。拖住窗口可以移动它；最小化时它会隐藏，
 双击任务栏图标或选“显示/隐藏窗口”可以让它重新出现（桌面没有任务栏图标区域时，
 它不会隐藏，以免找不回来）。</p>
@@ -36,11 +40,16 @@ const char kGuide[] = R"(
 <ul>
 <li>“文件”菜单：读取列表文件、显示或清除当前列表、打开文件、保存文件（Ctrl+S）。</li>
 <li>“编辑”菜单：撤销（Ctrl+Z）、更新（清除撤销记录，Ctrl+N）、剪切、复制、粘贴、全选。</li>
-<li>“搜索”菜单：查找（Ctrl+F）、替换（Ctrl+H）、搜索下一个（F3，总是区分大小写）。</li>
+<li>“搜索”菜单：查找（Ctrl+F）、替换（Ctrl+H）、搜索下一个（F3，重复上一次查找）。
+查找从光标处开始，“区分大小写”和“全字匹配”都起作用；“替换”只替换选中的匹配文本，
+然后选中下一处；“全部替换”可以一次撤销。</li>
 <li>“处理”菜单中的“字体设置”可以改变编辑区的字体。</li>
 </ul>
 <p>关闭处理窗口（Ctrl+Q）会清空文件列表和编辑区，并重新显示拖放窗口；
-未保存的文本不会提示保存。选“退出程序”结束 Karvolin。</p>
+编辑区的文本（编辑过的、处理得到的或打开的）尚未保存时，会先询问是否保存。
+选“退出程序”结束 Karvolin。</p>
+<p>处理选项、处理设置、编辑区字体和窗口位置保存在 ~/.config/karvolin/karvolin.conf，
+下次启动时沿用；“处理设置”窗口中的“恢复默认设置”恢复默认值。</p>
 )";
 
 }  // namespace
@@ -49,8 +58,6 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   setObjectName("helpWindow");
   setWindowTitle(QStringLiteral("Karvolin 使用帮助"));
   setWindowIcon(AppIcon());
-  setFont(SongFont(14));
-  resize(520, 480);
   browser = new QTextBrowser(this);
   browser->setObjectName("browser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
@@ -58,6 +65,9 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser);
+  resize(TextBlockSize(*browser, 34, 26));
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 }  // namespace karvolin

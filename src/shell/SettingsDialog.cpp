@@ -1,5 +1,6 @@
 #include "shell/SettingsDialog.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 
 #include "processing/ProcessingOptions.h"
 #include "shell/Shell.h"
+#include "shell/UiFont.h"
 #include "shell/platform/GbkCodec.h"
 
 namespace karvolin {
@@ -75,17 +79,19 @@ bool SpinArrows::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-// A list of line-end marks, 73 x 73 at Left, 40, with items 12 pixels high.
-QListWidget* MarkList(const char* name, int left, const std::vector<std::string>& marks,
-                      QWidget* parent) {
+// A list of line-end marks, rows as high as their text, about four rows in view.
+QListWidget* MarkList(const char* name, const std::vector<std::string>& marks, QWidget* parent) {
   auto* list = new QListWidget(parent);
   list->setObjectName(name);
-  list->setGeometry(left, 40, 73, 73);
   list->setUniformItemSizes(true);
   for (const std::string& mark : marks) {
-    auto* item = new QListWidgetItem(platform::DisplayFromGbk(mark), list);
-    item->setSizeHint(QSize(0, ListItemHeight));
+    new QListWidgetItem(platform::DisplayFromGbk(mark), list);
   }
+  const QSize block = TextBlockSize(*list, 4, 4.5);
+  // As wide as its marks need, as high as the window lets it be.
+  list->setFixedWidth(block.width() + list->frameWidth() * 2 +
+                      list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  list->setMinimumHeight(block.height() + list->frameWidth() * 2);
   return list;
 }
 
@@ -98,51 +104,67 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFont(SongFont(12));
-  move(498, 128);
-  resize(201, 307);
 
   marksGroup = new QGroupBox(QStringLiteral("智能分段设置"), this);
   marksGroup->setObjectName("marksGroup");
-  marksGroup->setGeometry(8, 8, 185, 153);
 
   marksLabel = new QLabel(QStringLiteral("行尾字符："), marksGroup);
   marksLabel->setObjectName("marksLabel");
-  marksLabel->setGeometry(16, 24, 81, 13);
 
-  wideMarkList = MarkList("wideMarkList", 16, DefaultWideMarks(), marksGroup);
-  narrowMarkList = MarkList("narrowMarkList", 96, DefaultNarrowMarks(), marksGroup);
+  wideMarkList = MarkList("wideMarkList", DefaultWideMarks(), marksGroup);
+  narrowMarkList = MarkList("narrowMarkList", DefaultNarrowMarks(), marksGroup);
 
   minLengthField = new QLineEdit(marksGroup);
   minLengthField->setObjectName("minLengthField");
-  minLengthField->setGeometry(120, 120, 25, 20);
   minLengthField->setReadOnly(true);
   // Read-only, so nothing is typed; Qt would cut the arrows' "100" at a limit of two.
   minLengthField->setMaxLength(3);
-  minLengthField->setTextMargins(0, 0, 0, 0);
+  minLengthField->setAlignment(Qt::AlignRight);
+  minLengthField->setFixedWidth(
+      minLengthField->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
+      minLengthField->fontMetrics().height());
 
   minLengthLabel = new QLabel(QStringLiteral("分段的最小字数："), marksGroup);
   minLengthLabel->setObjectName("minLengthLabel");
   minLengthLabel->setBuddy(minLengthField);
-  const int labelWidth = minLengthLabel->fontMetrics().horizontalAdvance(minLengthLabel->text());
-  minLengthLabel->setGeometry(120 - 10 - labelWidth, 120, labelWidth, 20);
 
   minLengthArrows = new SpinArrows(MinParagraphBytesLowest, MinParagraphBytesHighest,
                                    MinParagraphBytesStep, MinParagraphBytesDefault, marksGroup);
   minLengthArrows->setObjectName("minLengthArrows");
-  minLengthArrows->setGeometry(145, 120, 18, 20);
-  minLengthArrows->upButton->setGeometry(0, 0, 18, 10);
-  minLengthArrows->downButton->setGeometry(0, 10, 18, 10);
+  auto* arrows = new QVBoxLayout(minLengthArrows);
+  arrows->setContentsMargins(0, 0, 0, 0);
+  arrows->setSpacing(0);
+  arrows->addWidget(minLengthArrows->upButton);
+  arrows->addWidget(minLengthArrows->downButton);
+  const int arrowHeight = minLengthField->sizeHint().height() / 2;
+  for (QToolButton* button : {minLengthArrows->upButton, minLengthArrows->downButton}) {
+    button->setFixedSize(arrowHeight * 2, arrowHeight);
+  }
   minLengthArrows->Associate(minLengthField);
 
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(wideMarkList);
+  lists->addWidget(narrowMarkList);
+  auto* length = new QHBoxLayout;
+  length->addStretch();
+  length->addWidget(minLengthLabel);
+  length->addWidget(minLengthField);
+  length->addWidget(minLengthArrows);
+  auto* groupLayout = new QVBoxLayout(marksGroup);
+  groupLayout->addWidget(marksLabel);
+  groupLayout->addLayout(lists, 1);
+  groupLayout->addLayout(length);
+
+  restoreDefaultsButton = new QPushButton(QStringLiteral("恢复默认设置"), this);
+  restoreDefaultsButton->setObjectName("restoreDefaultsButton");
+  restoreDefaultsButton->setAutoDefault(false);
+  connect(restoreDefaultsButton, &QPushButton::clicked, this, [this] { app_.RestoreDefaults(); });
   closeButton = new QPushButton(QStringLiteral("关闭"), this);
   closeButton->setObjectName("closeButton");
-  closeButton->setGeometry(144, 168, 49, 25);
   connect(closeButton, &QPushButton::clicked, this, &SettingsDialog::CloseWindow);
 
   charsetGroup = new QGroupBox(QStringLiteral("字符编码"), this);
   charsetGroup->setObjectName("charsetGroup");
-  charsetGroup->setGeometry(8, 200, 185, 99);
   auto* form = new QFormLayout(charsetGroup);
   inputCharsetBox = new QComboBox(charsetGroup);
   inputCharsetBox->setObjectName("inputCharsetBox");
@@ -162,6 +184,20 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   form->addRow(QStringLiteral("输入编码"), inputCharsetBox);
   form->addRow(QStringLiteral("输出编码"), outputCharsetBox);
   form->addRow(QStringLiteral("换行符"), lineEndsBox);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(restoreDefaultsButton);
+  buttons->addStretch();
+  buttons->addWidget(closeButton);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(marksGroup, 1);
+  layout->addWidget(charsetGroup);
+  layout->addLayout(buttons);
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &SettingsDialog::CloseWindow);
+  resize(sizeHint());
 }
 
 InputCharsetChoice SettingsDialog::InputCharset() const {
@@ -183,6 +219,10 @@ void SettingsDialog::CheckInputCharset() {
   app_.ShowError(this, QStringLiteral("不支持的编码：") + typed);
   inputCharsetBox->setCurrentIndex(0);
   inputCharsetBox->setEditText(inputCharsetBox->itemText(0));
+}
+
+void SettingsDialog::SetMinParagraphBytes(int value) {
+  minLengthArrows->SetPosition(value);
 }
 
 int SettingsDialog::MinParagraphBytes() const {

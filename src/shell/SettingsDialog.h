@@ -34,6 +34,8 @@ class SpinArrows : public QWidget {
   [[nodiscard]] int Position() const { return position_; }
   // The field the position is written into; its Up and Down keys act like the arrows.
   void Associate(QLineEdit* field);
+  // Held between the minimum and the maximum; written into the field.
+  void SetPosition(int position);
 
   QToolButton* upButton;
   QToolButton* downButton;
@@ -46,17 +48,12 @@ class SpinArrows : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void SetPosition(int position);
-
   int min_;
   int max_;
   int increment_;
   int position_;
   QLineEdit* field_ = nullptr;
 };
-
-// The height of an item of the two mark lists, in pixels.
-inline constexpr int ListItemHeight = 12;
 
 class SettingsDialog : public QWidget {
   Q_OBJECT
@@ -69,6 +66,8 @@ class SettingsDialog : public QWidget {
   // "输入编码", "输出编码" and "换行符": how files are read and results written.
   [[nodiscard]] InputCharsetChoice InputCharset() const;
   [[nodiscard]] OutputFormat Output() const;
+  // Shows value (a multiple of 5 from 20 to 100) in the field, as the arrows would.
+  void SetMinParagraphBytes(int value);
 
   QGroupBox* marksGroup;
   QLabel* marksLabel;
@@ -77,6 +76,7 @@ class SettingsDialog : public QWidget {
   QLineEdit* minLengthField;
   QLabel* minLengthLabel;
   SpinArrows* minLengthArrows;
+  QPushButton* restoreDefaultsButton;
   QPushButton* closeButton;
   QGroupBox* charsetGroup;
   QComboBox* inputCharsetBox;

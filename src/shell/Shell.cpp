@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include <exception>
@@ -15,6 +12,14 @@
 #include "shell/DropWindow.h"
 #include "shell/EditorWindow.h"
 #include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
+#include "shell/platform/GbkEdit.h"
+
+// The emblem's resources live in this static library; a program that links it must register
+// them itself, or the linker may leave them out.
+static void InitShellResources() {
+  Q_INIT_RESOURCE(karvolin);
+}
 
 namespace karvolin {
 
@@ -43,7 +48,7 @@ void Shell::CreateWindows() {
   settingsDialog = new SettingsDialog(*this);
   aboutDialog = new AboutDialog(*this);
   customProcessingDialog = new CustomProcessingDialog(*this);
-  detailsWindow = new DetailsWindow(*this);
+  detailsWindow = new DetailsWindow(*this, editorWindow);
 }
 
 ProcessingOptions Shell::Options() const {
@@ -55,6 +60,38 @@ ProcessingOptions Shell::Options() const {
   options.inputCharset = settingsDialog->InputCharset();
   options.output = settingsDialog->Output();
   return options;
+}
+
+void Shell::LoadSettings() {
+  if (settings == nullptr) return;
+  const ProcessingOptions options = settings->LoadOptions();
+  customProcessingDialog->SetOptions(options);
+  settingsDialog->SetMinParagraphBytes(options.minParagraphBytes);
+  if (const std::optional<QFont> font = settings->LoadEditorFont()) {
+    editorWindow->editor->setFont(*font);
+    editorWindow->ResetEditorFont();
+  }
+  const QByteArray dropPlace = settings->LoadGeometry(dropWindow->objectName());
+  if (!dropPlace.isEmpty()) dropWindow->restoreGeometry(dropPlace);
+}
+
+void Shell::SaveSettings() {
+  if (settings == nullptr) return;
+  settings->SaveOptions(Options());
+  settings->SaveEditorFont(editorWindow->editor->font());
+  settings->SaveGeometry(dropWindow->objectName(), dropWindow->saveGeometry());
+  if (editorWindow->WasShown()) {
+    settings->SaveGeometry(editorWindow->objectName(), editorWindow->saveGeometry());
+  }
+  settings->Sync();
+}
+
+void Shell::RestoreDefaults() {
+  const ProcessingOptions defaults;
+  customProcessingDialog->SetOptions(defaults);
+  settingsDialog->SetMinParagraphBytes(defaults.minParagraphBytes);
+  editorWindow->RestoreDefaultEditorFont();
+  if (settings != nullptr) settings->Reset();
 }
 
 void Shell::ShowError(QWidget* parent, const QString& text) {
@@ -73,32 +110,13 @@ void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {
 }
 
 QIcon AppIcon() {
+  // The emblem installed for the desktop, built into the program at each size; where the
+  // desktop's icon theme has it too, the theme's copy is the same picture.
+  static const bool registered = (InitShellResources(), true);
+  (void)registered;
   QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    // A sheet of paper with a folded corner and the character 文.
-    QPainterPath sheet;
-    sheet.moveTo(s * 0.16, s * 0.06);
-    sheet.lineTo(s * 0.64, s * 0.06);
-    sheet.lineTo(s * 0.86, s * 0.28);
-    sheet.lineTo(s * 0.86, s * 0.94);
-    sheet.lineTo(s * 0.16, s * 0.94);
-    sheet.closeSubpath();
-    painter.setPen(QPen(QColor(0x2B, 0x4C, 0x7E), s / 24.0));
-    painter.setBrush(QColor(0xFD, 0xFB, 0xF2));
-    painter.drawPath(sheet);
-    QFont font = SongFont(static_cast<int>(s * 0.5));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0xB0, 0x24, 0x1C));
-    painter.drawText(QRectF(s * 0.16, s * 0.2, s * 0.7, s * 0.74), Qt::AlignCenter,
-                     QStringLiteral("文"));
-    painter.end();
-    icon.addPixmap(pixmap);
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/karvolin.png").arg(size), QSize(size, size));
   }
   return icon;
 }

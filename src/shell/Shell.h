@@ -18,6 +18,7 @@ class QWidget;
 
 namespace karvolin {
 
+class SettingsStore;
 class DropWindow;
 class EditorWindow;
 class SettingsDialog;
@@ -43,6 +44,14 @@ class Shell {
   // The options as the custom-processing and settings windows hold them now.
   [[nodiscard]] ProcessingOptions Options() const;
 
+  // Puts the kept options, settings and editor font into the windows (after CreateWindows).
+  void LoadSettings();
+  // Keeps the options, the settings, the editor font and the windows' places (none without
+  // a Settings store).
+  void SaveSettings();
+  // "恢复默认设置": the windows show the defaults again and nothing is kept any more.
+  void RestoreDefaults();
+
   // Shows a failure's message (UTF-8) in an error box titled "Karvolin".
   void ShowError(QWidget* parent, const QString& text);
   // Runs Command; a file failure (or any other exception) is shown as ShowError shows it and
@@ -61,6 +70,8 @@ class Shell {
   SharedState state;
   platform::Dialogs& dialogs;
   FileSystemPort& files;
+  // Where options and places are kept between starts; none in tests that do not ask for it.
+  SettingsStore* settings = nullptr;
 
   DropWindow* dropWindow = nullptr;
   EditorWindow* editorWindow = nullptr;

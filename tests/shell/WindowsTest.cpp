@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -26,10 +29,12 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,10 +54,13 @@
 #include "shell/FindReplaceDialogs.h"
 #include "shell/HelpWindow.h"
 #include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
 #include "shell/Shell.h"
+#include "shell/UiFont.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 #include "support/FakeDialogs.h"
+#include "support/LayoutCheck.h"
 
 using karvolin::Shell;
 using karvolin::platform::DisplayFromGbk;
@@ -179,10 +187,16 @@ class WindowsTest : public QObject {
 
   void findNextFromSelection();
   void findNextRepeatsThenWarns();
+  void findEnterStaysInTheDialog();
   void findDialogsSeedFromSelection();
   void replaceAfterFindNext();
   void replaceAll_data();
   void replaceAll();
+
+  void batchRunListsSavedFiles();
+  void unsavedTextIsAskedAbout_data();
+  void unsavedTextIsAskedAbout();
+  void settingsKeptBetweenStarts();
 
   void logSink();
   void runFailureShownInMessageBox();
@@ -203,6 +217,8 @@ class WindowsTest : public QObject {
 };
 
 void WindowsTest::initTestCase() {
+  // The font the program sets for all its windows at start.
+  QApplication::setFont(karvolin::DesktopUiFont());
   // The offscreen platform cannot raise windows and says so at every showing.
   static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
   qInstallMessageHandler(
@@ -243,7 +259,9 @@ void WindowsTest::startUpDropWindow() {
   QCOMPARE(form->objectName(), QString("dropWindow"));
   QVERIFY(form->isVisible());
   QCOMPARE(form->windowTitle(), QString("KVL"));
-  QCOMPARE(form->size(), QSize(104, 80));
+  // The body repeats the short name, which the small window's title bar may not show.
+  QCOMPARE(form->titleLabel->text(), QString("KVL"));
+  QCOMPARE(layoutcheck::Problems(form), QStringList());
   QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
   QCOMPARE(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
   QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -251,30 +269,29 @@ void WindowsTest::startUpDropWindow() {
   // Placed by the screen-width rule: screen width + 830 - 1024, top 110.
   const int width = QGuiApplication::primaryScreen()->geometry().width();
   QCOMPARE(form->pos(), QPoint(width + 830 - 1024, 110));
-  QCOMPARE(form->font().family(), U(u"宋体"));
+  // The desktop's UI font, not one of its own.
+  QVERIFY(!form->testAttribute(Qt::WA_SetFont));
 
   auto* group = form->findChild<QGroupBox*>("dropArea");
   QVERIFY(group);
   QCOMPARE(group->title(), U(u"请把文件拖入"));
-  QCOMPARE(group->geometry(), QRect(7, 8, 90, 65));
   auto* label1 = group->findChild<QLabel*>("fileCountLabel");
   auto* label2 = group->findChild<QLabel*>("sizeLabel");
   QVERIFY(label1 && label2);
   QCOMPARE(label1->text(), U(u"共 0 个文件"));
   QCOMPARE(label2->text(), U(u"共 0 KB"));
-  QCOMPARE(label1->geometry(), QRect(8, 24, 73, 13));
-  QCOMPARE(label2->geometry(), QRect(8, 40, 73, 13));
+  QVERIFY(label2->mapTo(form, QPoint()).y() > label1->mapTo(form, QPoint()).y());
 
   auto* menu = form->findChild<QMenu*>("trayMenu");
   QVERIFY(menu);
   const QList<QAction*> items = menu->actions();
-  const char* names[] = {"showHideAction", "openEditorAction", "showListAction", "clearListAction",
-                         "settingsAction", "aboutAction",      "exitAction"};
-  const char16_t* captions[] = {u"显示/隐藏窗口(&S)", u"打开处理窗口(&O)", u"显示文件列表(&L)",
-                                u"清除文件列表(&C)",  u"处理设置(&I)",     u"关于(&A)",
-                                u"退出(&X)"};
-  QCOMPARE(items.size(), 7);
-  for (int i = 0; i < 7; ++i) {
+  const char* names[] = {"showHideAction",  "openEditorAction", "addFilesAction", "showListAction",
+                         "clearListAction", "settingsAction",   "aboutAction",    "exitAction"};
+  const char16_t* captions[] = {u"显示/隐藏窗口(&S)", u"打开处理窗口(&O)", u"添加文件…",
+                                u"显示文件列表(&L)",  u"清除文件列表(&C)", u"处理设置(&I)",
+                                u"关于(&A)",          u"退出(&X)"};
+  QCOMPARE(items.size(), 8);
+  for (int i = 0; i < 8; ++i) {
     QCOMPARE(items[i]->objectName(), QString(names[i]));
     QCOMPARE(items[i]->text(), U(captions[i]));
     QVERIFY(items[i]->shortcut().isEmpty());
@@ -305,6 +322,7 @@ struct MenuRow {
 
 const MenuRow kMenuRows[] = {
     {"bar", "readListAction", u"读取列表文件(&W)", ""},
+    {"bar", "addFilesAction", u"添加文件…", ""},
     {"bar", "showListAction", u"显示当前列表(&T)", ""},
     {"bar", "clearListAction", u"清除当前列表(&C)", ""},
     {"bar", "openAction", u"打开文件(&O)", ""},
@@ -386,11 +404,11 @@ void WindowsTest::startUpEditorWindow() {
   QVERIFY(form->editor->font().fixedPitch());
   QCOMPARE(form->helpHintLabel->text(), U(u"查看帮助请按 F1"));
   QCOMPARE(form->statusLabel->text(), QString());
-  QCOMPARE(form->helpHintLabel->width(), 100);
+  QVERIFY(form->helpHintLabel->minimumWidth() >= form->helpHintLabel->sizeHint().width());
   // The menu bar's five menus with their accelerators.
   QStringList titles;
   for (QAction* menu : form->menuBar()->actions()) titles << menu->text();
-  QCOMPARE(titles, (QStringList{U(u"文件(&F)"), U(u"编辑(&E)"), U(u"搜索(&S)"), U(u"处理(&S)"),
+  QCOMPARE(titles, (QStringList{U(u"文件(&F)"), U(u"编辑(&E)"), U(u"搜索(&S)"), U(u"处理(&P)"),
                                 U(u"帮助(&H)")}));
   // The open dialog's five filters, the first selected.
   QCOMPARE(karvolin::EditorWindow::OpenFilters().size(), 5);
@@ -398,26 +416,42 @@ void WindowsTest::startUpEditorWindow() {
       U(u"支持的文件(*.txt;*.htm;*.html;*.php;*.cgi;*.asp;view*.*)")));
   QVERIFY(karvolin::EditorWindow::OpenFilters()[0].endsWith(
       QStringLiteral("(*.txt *.htm *.html *.php *.cgi *.asp view*)")));
+  QVERIFY(karvolin::EditorWindow::OpenFilters()[1].startsWith(U(u"文本文件(*.txt)")));
   QCOMPARE(karvolin::EditorWindow::SaveFilters(), QStringList{U(u"文本文件 (*.txt)")});
+  // Alt and a letter reach one menu of the bar, and one item within each menu.
+  QSet<int> barKeys;
+  for (QAction* menu : form->menuBar()->actions()) {
+    const int key = QKeySequence::mnemonic(menu->text())[0].toCombined();
+    QVERIFY2(!barKeys.contains(key), qPrintable(menu->text()));
+    barKeys.insert(key);
+    QSet<int> itemKeys;
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->isSeparator() || QKeySequence::mnemonic(item->text()).isEmpty()) continue;
+      const int itemKey = QKeySequence::mnemonic(item->text())[0].toCombined();
+      QVERIFY2(!itemKeys.contains(itemKey), qPrintable(item->text()));
+      itemKeys.insert(itemKey);
+    }
+  }
 }
 
 struct CheckRow {
   const char* name;
   const char16_t* caption;
-  QRect geometry;
+  int Row;  // in the group's grid: four rows of two columns
+  int Column;
   bool checked;
   bool enabled;
 };
 
 const CheckRow kCheckRows[] = {
-    {"deleteLineSpacesBox", u"删除行首空格", QRect(12, 24, 97, 17), true, false},
-    {"indentBox", u"行首增加空格", QRect(116, 24, 101, 17), true, true},
-    {"blankLineBox", u"增加段间距", QRect(12, 48, 93, 17), false, true},
-    {"keepTitleBox", u"保留网页标题", QRect(116, 48, 100, 17), false, true},
-    {"deleteLinksBox", u"删除链接内容", QRect(12, 72, 93, 17), true, true},
-    {"smartParagraphsBox", u"智能分段", QRect(116, 72, 101, 17), true, true},
-    {"deleteUselessBox", u"删除无用信息", QRect(12, 96, 93, 17), true, true},
-    {"deleteAllSpacesBox", u"删除全部空格", QRect(116, 96, 101, 17), false, true},
+    {"deleteLineSpacesBox", u"删除行首空格", 0, 0, true, false},
+    {"indentBox", u"行首增加空格", 0, 1, true, true},
+    {"blankLineBox", u"增加段间距", 1, 0, false, true},
+    {"keepTitleBox", u"保留网页标题", 1, 1, false, true},
+    {"deleteLinksBox", u"删除链接内容", 2, 0, true, true},
+    {"smartParagraphsBox", u"智能分段", 2, 1, true, true},
+    {"deleteUselessBox", u"删除无用信息", 3, 0, true, true},
+    {"deleteAllSpacesBox", u"删除全部空格", 3, 1, false, true},
 };
 
 void WindowsTest::startUpCustomProcessing_data() {
@@ -432,11 +466,18 @@ void WindowsTest::startUpCustomProcessing() {
   const CheckRow& r = kCheckRows[row];
   karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
   QCOMPARE(form->windowTitle(), U(u"高级定制处理"));
-  QCOMPARE(form->size(), QSize(264, 392));
   auto* box = form->flagsGroup->findChild<QCheckBox*>(r.name);
   QVERIFY(box);
   QCOMPARE(box->text(), U(r.caption));
-  QCOMPARE(box->geometry(), r.geometry);
+  auto* grid = qobject_cast<QGridLayout*>(form->flagsGroup->layout());
+  QVERIFY(grid);
+  int gridRow = -1;
+  int gridColumn = -1;
+  int rowSpan = 0;
+  int columnSpan = 0;
+  grid->getItemPosition(grid->indexOf(box), &gridRow, &gridColumn, &rowSpan, &columnSpan);
+  QCOMPARE(gridRow, r.Row);
+  QCOMPARE(gridColumn, r.Column);
   QCOMPARE(box->isChecked(), r.checked);
   QCOMPARE(box->isEnabled(), r.enabled);
   QVERIFY(form->findChild<QRadioButton*>("mergeButton")->isChecked());
@@ -466,8 +507,11 @@ void WindowsTest::startUpSettingsDetailsAbout() {
   QCOMPARE(set->narrowMarkList->item(0)->text(), QString("."));
   QCOMPARE(set->narrowMarkList->item(12)->text(), QString(">"));
   set->show();
-  QCOMPARE(set->wideMarkList->visualItemRect(set->wideMarkList->item(1)).height(), 12);
-  QCOMPARE(set->narrowMarkList->visualItemRect(set->narrowMarkList->item(1)).top(), 12);
+  // Rows as high as their text: the marks' glyphs are not cut.
+  const int rowHeight = set->wideMarkList->visualItemRect(set->wideMarkList->item(1)).height();
+  QVERIFY(rowHeight >= set->wideMarkList->fontMetrics().height());
+  QCOMPARE(set->narrowMarkList->visualItemRect(set->narrowMarkList->item(1)).top(),
+           set->narrowMarkList->visualItemRect(set->narrowMarkList->item(0)).bottom() + 1);
   set->hide();
   QCOMPARE(set->minLengthField->text(), QString("40"));
   QVERIFY(set->minLengthField->isReadOnly());
@@ -477,11 +521,21 @@ void WindowsTest::startUpSettingsDetailsAbout() {
   QCOMPARE(set->minLengthArrows->property("increment").toInt(), 5);
   QCOMPARE(set->minLengthArrows->property("position").toInt(), 40);
   QCOMPARE(set->closeButton->text(), U(u"关闭"));
+  QCOMPARE(set->restoreDefaultsButton->text(), U(u"恢复默认设置"));
 
+  // The details window is a normal window of the editor's: above the editor, never above the
+  // dialogs a command opens.
   karvolin::DetailsWindow* details = shell_->detailsWindow;
   QCOMPARE(details->windowTitle(), U(u"处理明细"));
-  QVERIFY(details->windowFlags() & Qt::WindowStaysOnTopHint);
-  QCOMPARE(details->size(), QSize(295, 190));
+  QVERIFY(!(details->windowFlags() & Qt::WindowStaysOnTopHint));
+  QVERIFY(details->isWindow());
+  QCOMPARE(details->parentWidget(), static_cast<QWidget*>(shell_->editorWindow));
+  shell_->editorWindow->show();
+  details->Show();
+  QVERIFY(details->windowHandle() != nullptr);
+  QCOMPARE(details->windowHandle()->transientParent(), shell_->editorWindow->windowHandle());
+  details->hide();
+  shell_->editorWindow->hide();
   QVERIFY(details->logView->isReadOnly());
   QCOMPARE(details->LogText(), std::string());
   QCOMPARE(details->progressBar->minimum(), 0);
@@ -498,51 +552,48 @@ void WindowsTest::startUpSettingsDetailsAbout() {
   QVERIFY(!about->noticeView->toPlainText().isEmpty());
 }
 
+// The controls of each window in reading order: each lies after the one before it (below it,
+// to its right on the same line, or inside it), wherever the layouts and the font put them.
 struct PlaceRow {
   const char* window;
-  const char* name;  // empty: the window itself, its client area and place
-  QRect geometry;
+  const char* name;         // empty: the window itself
   const char16_t* caption;  // text or title; nullptr when it has none to check
 };
 
 const PlaceRow kPlaceRows[] = {
-    {"customProcessingDialog", "", QRect(458, 155, 264, 392), u"高级定制处理"},
-    {"customProcessingDialog", "outputModeGroup", QRect(8, 8, 249, 105), u"保存文件方式"},
-    {"customProcessingDialog", "mergeButton", QRect(8, 16, 225, 25),
-     u"合并处理，把多个文件合并成一个文件"},
-    {"customProcessingDialog", "batchButton", QRect(8, 40, 225, 25),
-     u"批量处理，把多个文件分别保存"},
-    {"customProcessingDialog", "editButton", QRect(8, 64, 225, 25), u"处理编辑窗口下的文本"},
-    {"customProcessingDialog", "namingRuleGroup", QRect(8, 120, 249, 105), u"保存文件命名规则"},
-    {"customProcessingDialog", "nameFromFileButton", QRect(8, 24, 169, 17),
-     u"原文件名，扩展名改为.TXT"},
-    {"customProcessingDialog", "nameFromTitleButton", QRect(8, 48, 161, 17), u"用标题作为文件名"},
-    {"customProcessingDialog", "nameFromLineButton", QRect(8, 72, 161, 17),
-     u"用文章第一行作为文件名"},
-    {"customProcessingDialog", "flagsGroup", QRect(8, 232, 249, 121), u"处理内容"},
-    {"customProcessingDialog", "startButton", QRect(128, 360, 57, 25), u"开始"},
-    {"customProcessingDialog", "closeButton", QRect(200, 360, 57, 25), u"关闭"},
-    {"settingsDialog", "marksGroup", QRect(8, 8, 185, 153), u"智能分段设置"},
-    {"settingsDialog", "marksLabel", QRect(16, 24, 81, 13), u"行尾字符："},
-    {"settingsDialog", "wideMarkList", QRect(16, 40, 73, 73), nullptr},
-    {"settingsDialog", "narrowMarkList", QRect(96, 40, 73, 73), nullptr},
-    {"settingsDialog", "minLengthField", QRect(120, 120, 25, 20), u"40"},
-    {"settingsDialog", "minLengthArrows", QRect(145, 120, 18, 20), nullptr},
-    {"settingsDialog", "closeButton", QRect(144, 168, 49, 25), u"关闭"},
-    {"detailsWindow", "", QRect(539, 393, 295, 190), u"处理明细"},
-    {"detailsWindow", "logView", QRect(8, 8, 281, 121), nullptr},
-    {"detailsWindow", "progressBar", QRect(8, 139, 281, 13), nullptr},
-    {"detailsWindow", "clearButton", QRect(152, 160, 65, 25), u"清除"},
-    {"detailsWindow", "closeButton", QRect(224, 160, 65, 25), u"关闭"},
-    {"aboutDialog", "", QRect(401, 221, 297, 316), u"关于"},
-    {"aboutDialog", "emblem", QRect(32, 8, 33, 33), nullptr},
-    {"aboutDialog", "nameLabel", QRect(96, 8, 148, 16), nullptr},
-    {"aboutDialog", "versionLabel", QRect(112, 32, 97, 13), u"版本：0.78.0510"},
-    {"aboutDialog", "distributionLabel", QRect(21, 56, 250, 17), nullptr},
-    {"aboutDialog", "authorLabel", QRect(21, 72, 250, 17), nullptr},
-    {"aboutDialog", "contactLabel", QRect(21, 88, 250, 17), nullptr},
-    {"aboutDialog", "noticeView", QRect(8, 120, 281, 161), nullptr},
-    {"aboutDialog", "okButton", QRect(112, 288, 65, 25), u"确定"},
+    {"customProcessingDialog", "", u"高级定制处理"},
+    {"customProcessingDialog", "outputModeGroup", u"保存文件方式"},
+    {"customProcessingDialog", "mergeButton", u"合并处理，把多个文件合并成一个文件"},
+    {"customProcessingDialog", "batchButton", u"批量处理，把多个文件分别保存"},
+    {"customProcessingDialog", "editButton", u"处理编辑窗口下的文本"},
+    {"customProcessingDialog", "namingRuleGroup", u"保存文件命名规则"},
+    {"customProcessingDialog", "nameFromFileButton", u"原文件名，扩展名改为.TXT"},
+    {"customProcessingDialog", "nameFromTitleButton", u"用标题作为文件名"},
+    {"customProcessingDialog", "nameFromLineButton", u"用文章第一行作为文件名"},
+    {"customProcessingDialog", "flagsGroup", u"处理内容"},
+    {"customProcessingDialog", "startButton", u"开始"},
+    {"customProcessingDialog", "closeButton", u"关闭"},
+    {"settingsDialog", "marksGroup", u"智能分段设置"},
+    {"settingsDialog", "marksLabel", u"行尾字符："},
+    {"settingsDialog", "wideMarkList", nullptr},
+    {"settingsDialog", "narrowMarkList", nullptr},
+    {"settingsDialog", "minLengthField", u"40"},
+    {"settingsDialog", "minLengthArrows", nullptr},
+    {"settingsDialog", "closeButton", u"关闭"},
+    {"detailsWindow", "", u"处理明细"},
+    {"detailsWindow", "logView", nullptr},
+    {"detailsWindow", "progressBar", nullptr},
+    {"detailsWindow", "clearButton", u"清除"},
+    {"detailsWindow", "closeButton", u"关闭"},
+    {"aboutDialog", "", u"关于"},
+    {"aboutDialog", "emblem", nullptr},
+    {"aboutDialog", "nameLabel", nullptr},
+    {"aboutDialog", "versionLabel", u"版本：0.78.0510"},
+    {"aboutDialog", "distributionLabel", nullptr},
+    {"aboutDialog", "authorLabel", nullptr},
+    {"aboutDialog", "contactLabel", nullptr},
+    {"aboutDialog", "noticeView", nullptr},
+    {"aboutDialog", "okButton", u"确定"},
 };
 
 void WindowsTest::controlPlaces_data() {
@@ -563,17 +614,36 @@ void WindowsTest::controlPlaces() {
   QWidget* control = *r.name == '\0' ? window : window->findChild<QWidget*>(r.name);
   QVERIFY(control != nullptr);
   if (control == window) {
-    QCOMPARE(QRect(window->pos(), window->size()), r.geometry);
     QCOMPARE(window->windowTitle(), U(r.caption));
     QVERIFY(!window->isVisible());
     return;
   }
-  QCOMPARE(control->geometry(), r.geometry);
   if (r.caption != nullptr) {
     const QVariant text = control->property("text").isValid() ? control->property("text")
                                                               : control->property("title");
     QCOMPARE(text.toString(), U(r.caption));
   }
+  const PlaceRow& before = kPlaceRows[row - 1];
+  if (*before.name == '\0' || std::string_view(before.window) != r.window) return;
+  QWidget* previous = window->findChild<QWidget*>(before.name);
+  QVERIFY(previous != nullptr);
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  const QRect here(control->mapTo(window, QPoint()), control->size());
+  const QRect there(previous->mapTo(window, QPoint()), previous->size());
+  window->hide();
+  const bool inside = there.contains(here);
+  const bool below = here.top() > there.bottom();
+  const bool sameLineRight =
+      here.top() <= there.bottom() && here.bottom() >= there.top() && here.left() > there.right();
+  QVERIFY2(inside || below || sameLineRight,
+           qPrintable(QStringLiteral("%1 at %2,%3 does not follow %4 at %5,%6")
+                          .arg(r.name)
+                          .arg(here.x())
+                          .arg(here.y())
+                          .arg(before.name)
+                          .arg(there.x())
+                          .arg(there.y())));
 }
 
 // The road of a typical job -------------------------------------------------------------------
@@ -751,12 +821,18 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
     QVERIFY(dialogs_->messages[1].text.contains(locked + U(u"：无法读取")));
   }
 
-  // Only the drop window takes files: the editor refuses them.
+  // Files dropped on the editor window join the list too; the editor's text stays as it is.
+  const int listed = shell_->state.fileCount;
+  const std::string text = shell_->editorWindow->Text();
   QMimeData files;
   files.setUrls(LocalUrls({last}));
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(shell_->editorWindow->editor->viewport(), &enter);
-  QVERIFY(!enter.isAccepted());
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(shell_->editorWindow->editor->viewport(), &drop);
+  QCOMPARE(shell_->state.fileCount, listed + 1);
+  QCOMPARE(Hex(shell_->editorWindow->Text()), Hex(text));
 }
 
 void WindowsTest::dropSamePathTwiceAndLongPath() {
@@ -831,8 +907,15 @@ void WindowsTest::showHideAndExit() {
   drop->showHideAction->trigger();
   QVERIFY(drop->isVisible() && shell_->editorWindow->isVisible());
 
-  // The editor's title-bar close button hides it, which clears everything too.
+  // The editor's title-bar close button hides it, which clears everything too; the text read
+  // from the list is not saved, so the user is asked first. 取消 keeps everything.
   drop->openEditorAction->trigger();
+  dialogs_->messageAnswers << QMessageBox::Cancel;
+  shell_->editorWindow->close();
+  QVERIFY(shell_->editorWindow->isVisible());
+  QCOMPARE(dialogs_->messages.back().text, U(u"当前文本尚未保存，是否保存？"));
+  QCOMPARE(shell_->state.fileCount, 1);
+  dialogs_->messageAnswers << QMessageBox::Discard;
   shell_->editorWindow->close();
   QVERIFY(!shell_->editorWindow->isVisible());
   QVERIFY(drop->isVisible());
@@ -842,8 +925,12 @@ void WindowsTest::showHideAndExit() {
   Drop(drop, LocalUrls({file}));
   drop->openEditorAction->trigger();
 
-  // The exit command hides the editor (which clears the list) and closes the drop window.
+  // The exit command hides the editor (which clears the list) and closes the drop window,
+  // after one question about the unsaved text.
+  const std::size_t asked = dialogs_->messages.size();
+  dialogs_->messageAnswers << QMessageBox::Discard;
   shell_->editorWindow->exitAction->trigger();
+  QCOMPARE(dialogs_->messages.size(), asked + 1);
   QVERIFY(!shell_->editorWindow->isVisible());
   QCOMPARE(shell_->state.fileCount, 0);
   QVERIFY(!drop->isVisible());
@@ -1057,6 +1144,11 @@ void WindowsTest::fontDialogAndChineseFont() {
   editor->fontAction->trigger();  // cancelled
   QCOMPARE(dialogs_->fontInitials.size(), 1);
   QCOMPARE(editor->editor->font().family(), U(u"宋体"));
+  // The dialog starts from the face and size the editor shows, so OK without a change keeps
+  // the editor's font.
+  const QFontInfo shown(editor->editor->font());
+  QCOMPARE(dialogs_->fontInitials[0].family(), shown.family());
+  QCOMPARE(dialogs_->fontInitials[0].pointSizeF(), shown.pointSizeF());
   QFont chosen(QStringLiteral("DejaVu Sans"));
   chosen.setPixelSize(22);
   chosen.setItalic(true);
@@ -1075,10 +1167,14 @@ void WindowsTest::fontDialogAndChineseFont() {
   const std::function<void()> commands[] = {
       [editor] { editor->readListAction->trigger(); },
       [this, editor, file] {
+        dialogs_->messageAnswers << QMessageBox::Discard;  // the text read before
         dialogs_->openAnswers << file;
         editor->openAction->trigger();
       },
-      [editor] { editor->quickRunAction->trigger(); },
+      [this, editor] {
+        dialogs_->messageAnswers << QMessageBox::Discard;  // the opened text
+        editor->quickRunAction->trigger();
+      },
   };
   for (const std::function<void()>& command : commands) {
     dialogs_->fontAnswer = chosen;
@@ -1088,7 +1184,10 @@ void WindowsTest::fontDialogAndChineseFont() {
     QCOMPARE(editor->editor->font().family(), U(u"宋体"));
     QCOMPARE(editor->editor->font().pixelSize(), 22);
   }
-  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(dialogs_->messages.size(), std::size_t{2});
+  for (const FakeDialogs::Asked& asked : dialogs_->messages) {
+    QCOMPARE(asked.text, U(u"当前文本尚未保存，是否保存？"));
+  }
 }
 
 void WindowsTest::editCommandsAndShortcuts() {
@@ -1119,8 +1218,11 @@ void WindowsTest::editCommandsAndShortcuts() {
   QCOMPARE(editor->Text(), std::string("abcd"));
   QTest::keyClick(editor->editor, Qt::Key_A, Qt::ControlModifier);
   QCOMPARE(editor->editor->SelLength(), 4);
-  // F3 finds the next match of the find dialog's text.
+  // F3 repeats the last search.
   editor->findDialog->SetFindText("cd");
+  editor->editor->SetSelStart(0);
+  editor->findDialog->findNext->click();
+  QCOMPARE(editor->editor->SelStart(), 2);
   editor->editor->SetSelStart(0);
   QTest::keyClick(editor->editor, Qt::Key_F3);
   QCOMPARE(editor->editor->SelStart(), 2);
@@ -1169,6 +1271,7 @@ enum class Effect {
   AboutShown,    // the About window is shown
   HelpShown,     // the help window is shown
   DropShown,     // the drop window, hidden by the editor, is shown again
+  FilesAdded,    // two files chosen in the add-files dialog joined the list
 };
 
 struct CommandRow {
@@ -1178,6 +1281,7 @@ struct CommandRow {
 
 const CommandRow kCommandRows[] = {
     {"readListAction", Effect::ListRead},
+    {"addFilesAction", Effect::FilesAdded},
     {"showListAction", Effect::ListShown},
     {"clearListAction", Effect::ListCleared},
     {"openAction", Effect::OpenAsked},
@@ -1222,6 +1326,7 @@ const CommandRow kCommandRows[] = {
     // The drop window's menu.
     {"showHideAction", Effect::DropShown},
     {"openEditorAction", Effect::ListRead},
+    {"addFilesAction", Effect::FilesAdded},
     {"showListAction", Effect::ListShown},
     {"clearListAction", Effect::ListCleared},
     {"settingsAction", Effect::SetShown},
@@ -1252,10 +1357,15 @@ void WindowsTest::everyCommandWhereverOffered() {
   edit->SetSelText("d");
   edit->SetSelStart(0);
   edit->SetSelText("a");
+  editor->findDialog->SetFindText("abc");
+  editor->findDialog->findNext->click();  // the search that find next repeats
   edit->SetSelStart(0);
   edit->SetSelLength(3);
-  editor->findDialog->SetFindText("abc");
   QGuiApplication::clipboard()->setText("Z");
+  edit->document()->setModified(false);  // as if saved: no command asks about it
+  const QString added1 = MakeFile("added1.htm", "<p>a</p>");
+  const QString added2 = MakeFile("added2.txt", "b");
+  dialogs_->openFilesAnswers << QStringList{added1, added2};
 
   QAction* item = nullptr;
   for (QWidget* window : {static_cast<QWidget*>(drop), static_cast<QWidget*>(editor)}) {
@@ -1341,7 +1451,14 @@ void WindowsTest::everyCommandWhereverOffered() {
       break;
     case Effect::FontAsked:
       QCOMPARE(dialogs_->fontInitials.size(), 1);
-      QCOMPARE(dialogs_->fontInitials[0], edit->font());
+      QCOMPARE(dialogs_->fontInitials[0].family(), QFontInfo(edit->font()).family());
+      break;
+    case Effect::FilesAdded:
+      QCOMPARE(dialogs_->openFilters.size(), 1);
+      QCOMPARE(shell_->state.fileCount, 3);
+      QVERIFY(shell_->state.fileList.Text().find("added1.htm\r\n") != std::string::npos);
+      QVERIFY(shell_->state.fileList.Text().ends_with("added2.txt\r\n"));
+      QCOMPARE(drop->fileCountLabel->text(), U(u"共 3 个文件"));
       break;
     case Effect::SetShown:
       QVERIFY(shell_->settingsDialog->isVisible());
@@ -1404,10 +1521,12 @@ void WindowsTest::shortcutsRunTheirCommandOnce() {
   edit->SetSelText("c");
   edit->SetSelStart(0);
   edit->SetSelText("a");
+  editor->findDialog->SetFindText("c");
+  editor->findDialog->findNext->click();  // the search F3 repeats
   edit->SetSelStart(1);
   edit->SetSelLength(1);
   QGuiApplication::clipboard()->setText("Z");
-  editor->findDialog->SetFindText("c");
+  edit->document()->setModified(false);  // as if saved: closing asks nothing
   edit->setFocus();
 
   std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -1460,19 +1579,24 @@ void WindowsTest::lockRules() {
   const LockRow& r = kLockRows[row];
   karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
   form->show();
+  // A click on a box's square; one on the group's free corner, where the layout puts nothing.
+  const auto clickBox = [](QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+  };
   for (const char* c = r.clicks; *c != '\0'; ++c) {
     switch (*c) {
       case 'S':
-        QTest::mouseClick(form->blankLineBox, Qt::LeftButton);
+        clickBox(form->blankLineBox);
         break;
       case 'A':
-        QTest::mouseClick(form->indentBox, Qt::LeftButton);
+        clickBox(form->indentBox);
         break;
       case 'D':
-        QTest::mouseClick(form->deleteLineSpacesBox, Qt::LeftButton);
+        clickBox(form->deleteLineSpacesBox);
         break;
       default:
-        QTest::mouseClick(form->flagsGroup, Qt::LeftButton, {}, QPoint(240, 115));
+        QTest::mouseClick(form->flagsGroup, Qt::LeftButton, {},
+                          QPoint(form->flagsGroup->width() - 3, form->flagsGroup->height() - 3));
     }
   }
   QCOMPARE(form->blankLineBox->isChecked(), r.segment);
@@ -1548,22 +1672,42 @@ void WindowsTest::findNextFromSelection() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText("abc abc ABC");
   editor->findDialog->SetFindText("abc");
-  // Nothing selected: the search starts at the beginning whatever the caret.
+  // Nothing selected: the search starts at the caret.
   editor->editor->SetSelStart(6);
-  editor->findNextAction->trigger();
-  QCOMPARE(editor->editor->SelStart(), 0);
+  editor->findDialog->findNext->click();
+  QCOMPARE(editor->editor->SelStart(), 8);
   QCOMPARE(editor->editor->SelLength(), 3);
-  // testCase always matters for find next, whatever the dialog's box says.
-  editor->findDialog->matchCase->setChecked(false);
+  // The dialog's match-case box applies.
+  editor->findDialog->matchCase->setChecked(true);
   editor->findDialog->SetFindText("ABC");
   editor->editor->SetSelStart(0);
-  editor->findNextAction->trigger();
+  editor->findDialog->findNext->click();
   QCOMPARE(editor->editor->SelStart(), 8);
-  // The replace dialog's Find Next searches for the find dialog's text.
-  editor->replaceDialog->SetFindText("abc");
+  editor->findDialog->matchCase->setChecked(false);
+  editor->editor->SetSelStart(0);
+  editor->findDialog->findNext->click();
+  QCOMPARE(editor->editor->SelStart(), 0);
+  // So does its whole-word box.
+  editor->SetText("cabc abc");
+  editor->findDialog->SetFindText("abc");
+  editor->findDialog->wholeWord->setChecked(true);
+  editor->findDialog->findNext->click();
+  QCOMPARE(editor->editor->SelStart(), 5);
+  editor->findDialog->wholeWord->setChecked(false);
+  // The replace dialog's Find Next searches for its own text with its own boxes.
+  editor->SetText("abc abc ABC");
+  editor->replaceDialog->SetFindText("ABC");
+  editor->replaceDialog->matchCase->setChecked(true);
   editor->editor->SetSelStart(0);
   editor->replaceDialog->findNext->click();
   QCOMPARE(editor->editor->SelStart(), 8);
+  // Upward from the selection when its direction says so.
+  editor->replaceDialog->directionUp->setChecked(true);
+  editor->replaceDialog->SetFindText("abc");
+  editor->replaceDialog->matchCase->setChecked(false);
+  editor->replaceDialog->findNext->click();
+  QCOMPARE(editor->editor->SelStart(), 4);
+  editor->replaceDialog->directionDown->setChecked(true);
   // A two-byte find text is selected over its full byte length: 中文 is four bytes.
   editor->SetText("ab\xD6\xD0\xCE\xC4");
   editor->findDialog->SetFindText(DisplayFromGbk("\xD6\xD0\xCE\xC4"));
@@ -1575,22 +1719,53 @@ void WindowsTest::findNextFromSelection() {
 
 void WindowsTest::findNextRepeatsThenWarns() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
   editor->SetText("x1 x2 x3");
+  // Before any search, find next opens the find dialog.
+  editor->findNextAction->trigger();
+  QVERIFY(editor->findDialog->isVisible());
   editor->findDialog->SetFindText("x");
-  QList<std::ptrdiff_t> starts;
-  for (int i = 0; i < 3; ++i) {
+  editor->findDialog->findNext->click();
+  QList<std::ptrdiff_t> starts{editor->editor->SelStart()};
+  for (int i = 0; i < 2; ++i) {
     editor->findNextAction->trigger();
     starts << editor->editor->SelStart();
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 3, 6}));
+  // After the last match: the message, over the dialog, and the last match stays selected.
   editor->contextFindNextAction->trigger();
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].text, U(u"未发现匹配文本"));
   QCOMPARE(dialogs_->messages[0].caption, U(u"查找文字"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
-  QCOMPARE(dialogs_->messages[0].parent, editor->editor);
+  QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->findDialog));
   QCOMPARE(editor->editor->SelStart(), 6);
   QCOMPARE(editor->editor->SelLength(), 1);
+}
+
+void WindowsTest::findEnterStaysInTheDialog() {
+  // Enter in the find dialog finds again and again; the focus stays in the dialog, so no
+  // Enter ever reaches the editor as a line break.
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
+  const std::string text = Gbk(U(u"颁奖盛典，颁奖盛典。\r\n颁奖盛典"));
+  editor->SetText(text);
+  editor->editor->SetSelStart(0);
+  editor->findAction->trigger();
+  karvolin::FindDialog* find = editor->findDialog;
+  find->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(find));
+  find->findWhat->setText(U(u"颁奖盛典"));
+  find->findWhat->setFocus();
+  QList<std::ptrdiff_t> starts;
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    starts << editor->editor->SelStart();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find->findWhat));
+  }
+  QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 10, 22, 22, 22, 22, 22}));
+  QCOMPARE(Hex(editor->Text()), Hex(text));
+  QCOMPARE(dialogs_->messages.size(), std::size_t{4});
 }
 
 void WindowsTest::findDialogsSeedFromSelection() {
@@ -1619,34 +1794,43 @@ void WindowsTest::findDialogsSeedFromSelection() {
 
 void WindowsTest::replaceAfterFindNext() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
   editor->SetText("ab ab ab");
-  editor->findDialog->SetFindText("ab");
   editor->replaceDialog->SetFindText("ab");
   editor->replaceDialog->replaceWith->setText("XYZ");
-  editor->findNextAction->trigger();  // selects the first ab
-  // Replace takes the next match after the selection and selects the inserted text.
+  // Nothing selected: Replace only finds and selects the first match.
+  editor->editor->SetSelStart(0);
   editor->replaceDialog->replace->click();
-  QCOMPARE(editor->Text(), std::string("ab XYZ ab"));
-  QCOMPARE(editor->editor->SelStart(), 3);
-  QCOMPARE(editor->editor->SelLength(), 3);
+  QCOMPARE(editor->Text(), std::string("ab ab ab"));
+  QCOMPARE(editor->editor->SelStart(), 0);
+  QCOMPARE(editor->editor->SelLength(), 2);
+  // The selected match is replaced, and the next one selected.
   editor->replaceDialog->replace->click();
-  QCOMPARE(editor->Text(), std::string("ab XYZ XYZ"));
+  QCOMPARE(editor->Text(), std::string("XYZ ab ab"));
+  QCOMPARE(editor->editor->SelStart(), 4);
+  QCOMPARE(editor->editor->SelLength(), 2);
   editor->replaceDialog->replace->click();
+  QCOMPARE(editor->Text(), std::string("XYZ XYZ ab"));
+  editor->replaceDialog->replace->click();
+  QCOMPARE(editor->Text(), std::string("XYZ XYZ XYZ"));
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].caption, U(u"替换文字"));
   QCOMPARE(dialogs_->messages[0].text, U(u"未发现匹配文本"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
-  QCOMPARE(dialogs_->messages[0].parent, editor);
+  QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->replaceDialog));
   // Undo takes a replacement back.
   editor->undoAction->trigger();
-  QCOMPARE(editor->Text(), std::string("ab XYZ ab"));
+  QCOMPARE(editor->Text(), std::string("XYZ XYZ ab"));
 
   // After a stray 80 the byte walk pairs 80 D6 and finds D0 78 inside the shown 中 (D6 D0):
-  // only the match's own bytes are replaced.
+  // the selection can only cover whole shown characters, yet Replace takes only the match's
+  // own bytes.
   editor->SetText("\x80\xD6\xD0\x78");
+  editor->editor->SetSelStart(0);
   editor->replaceDialog->SetFindText(DisplayFromGbk("\xD0\x78"));
   editor->replaceDialog->replaceWith->setText("y");
-  editor->replaceDialog->replace->click();
+  editor->replaceDialog->replace->click();  // finds
+  editor->replaceDialog->replace->click();  // replaces
   QCOMPARE(Hex(editor->Text()), Hex("\x80\xD6y"));
 }
 
@@ -1658,20 +1842,21 @@ struct ReplaceAllRow {
   bool matchCase;
   bool wholeWord;
   std::string_view expected;
+  int count;
 };
 
 const ReplaceAllRow kReplaceAllRows[] = {
-    {"replace text holds find text", "xxx", u"x", u"yx", false, false, "yxyxyx"},
-    {"empty replace deletes neighbours", "xxxx", u"x", u"", false, false, ""},
-    {"not found still succeeds", "abc", u"q", u"z", false, false, "abc"},
-    {"case folds a-z only", "Ab ab", u"ab", u"c", false, false, "c c"},
-    {"match case", "Ab ab", u"ab", u"c", true, false, "Ab c"},
-    {"whole word", "cat concat cat", u"cat", u"dog", false, true, "dog concat dog"},
+    {"replace text holds find text", "xxx", u"x", u"yx", false, false, "yxyxyx", 3},
+    {"empty replace deletes neighbours", "xxxx", u"x", u"", false, false, "", 4},
+    {"not found says so", "abc", u"q", u"z", false, false, "abc", 0},
+    {"case folds a-z only", "Ab ab", u"ab", u"c", false, false, "c c", 2},
+    {"match case", "Ab ab", u"ab", u"c", true, false, "Ab c", 1},
+    {"whole word", "cat concat cat", u"cat", u"dog", false, true, "dog concat dog", 2},
     // 中文 (D6 D0 CE C4) with 文 replaced by 字 (D7 D6).
-    {"two-byte", "\xD6\xD0\xCE\xC4", u"文", u"字", false, false, "\xD6\xD0\xD7\xD6"},
+    {"two-byte", "\xD6\xD0\xCE\xC4", u"文", u"字", false, false, "\xD6\xD0\xD7\xD6", 1},
     // Ａａ (A3 C1, A3 E1): full-width letters are not folded, only a to z.
     {"full-width letters keep their case", "\xA3\xC1\xA3\xE1", u"ａ", u"x", false, false,
-     "\xA3\xC1x"},
+     "\xA3\xC1x", 1},
 };
 
 void WindowsTest::replaceAll_data() {
@@ -1696,9 +1881,194 @@ void WindowsTest::replaceAll() {
   QCOMPARE(Hex(editor->Text()), Hex(r.expected));
   QCOMPARE(editor->editor->SelLength(), 0);
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
-  QCOMPARE(dialogs_->messages[0].text, U(u"成功完成全文本的替换"));
   QCOMPARE(dialogs_->messages[0].caption, U(u"替换文字"));
-  QCOMPARE(dialogs_->messages[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->replaceDialog));
+  if (r.count == 0) {
+    QCOMPARE(dialogs_->messages[0].text, U(u"未发现匹配文本"));
+    QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
+    return;
+  }
+  QCOMPARE(dialogs_->messages[0].text, QStringLiteral("已替换 %1 处").arg(r.count));
+  QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Information);
+  // One undo step takes the whole replacement back.
+  editor->undoAction->trigger();
+  QCOMPARE(Hex(editor->Text()), Hex(r.text));
+}
+
+// Desktop behaviour -------------------------------------------------------------------------------
+
+void WindowsTest::batchRunListsSavedFiles() {
+  const QString first = MakeFile("a.htm", "<p>first</p>");
+  const QString second = MakeFile("b.htm", "<p>second</p>");
+  const QString taken = MakeFile("a.txt", "kept");
+  Drop(shell_->dropWindow, LocalUrls({first, second}));
+  shell_->customProcessingDialog->batchButton->click();
+  shell_->customProcessingDialog->nameFromFileButton->click();
+  shell_->editorWindow->quickRunAction->trigger();
+  const std::string log = shell_->detailsWindow->LogText();
+  const std::string a = Gbk(taken);
+  const std::string b = Gbk(TempPath("b.txt"));
+  QVERIFY2(log.find(Gbk(U(u"已保存：")) + a + "\r\n" + Gbk(U(u"　原有同名文件已改名为：")) + a +
+                    ".old\r\n" + Gbk(U(u"已保存：")) + b + "\r\n") != std::string::npos,
+           log.c_str());
+  QCOMPARE(ReadBytes(taken + ".old"), std::string("kept"));
+}
+
+// A command that would replace or throw away an edited text, and what it then did.
+enum class Unsaved {
+  CloseButton,
+  QuitWindow,
+  Open,
+  Exit,
+  DropWindowExit,
+  Run,
+  ClearList,
+  ReadList
+};
+Q_DECLARE_METATYPE(Unsaved)
+
+void WindowsTest::unsavedTextIsAskedAbout_data() {
+  QTest::addColumn<Unsaved>("command");
+  QTest::addColumn<QMessageBox::StandardButton>("answer");  // NoButton: the text was saved
+  QTest::addColumn<bool>("saveChosen");  // 保存: the save dialog answers with a name
+  QTest::addColumn<bool>("done");        // the command went on
+
+  const auto cancel = QMessageBox::Cancel;
+  const auto discard = QMessageBox::Discard;
+  const auto save = QMessageBox::Save;
+  const std::pair<const char*, Unsaved> commands[] = {
+      {"close button", Unsaved::CloseButton},
+      {"Ctrl+Q", Unsaved::QuitWindow},
+      {"open", Unsaved::Open},
+      {"exit", Unsaved::Exit},
+      {"drop window exit", Unsaved::DropWindowExit},
+      {"run", Unsaved::Run},
+      {"clear list", Unsaved::ClearList},
+      {"read list", Unsaved::ReadList},
+  };
+  for (const auto& [name, command] : commands) {
+    QTest::addRow("%s, 取消", name) << command << cancel << false << false;
+    QTest::addRow("%s, 不保存", name) << command << discard << false << true;
+    QTest::addRow("%s, 保存", name) << command << save << true << true;
+    QTest::addRow("%s, 保存 then cancelled", name) << command << save << false << false;
+    QTest::addRow("%s, saved before", name) << command << QMessageBox::NoButton << false << true;
+  }
+}
+
+void WindowsTest::unsavedTextIsAskedAbout() {
+  QFETCH(Unsaved, command);
+  QFETCH(QMessageBox::StandardButton, answer);
+  QFETCH(bool, saveChosen);
+  QFETCH(bool, done);
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  const QString listed = MakeFile("listed.txt", "listed");
+  Drop(drop, LocalUrls({listed}));
+  editor->show();
+  editor->editor->SetSelText("typed");
+  QVERIFY(editor->IsModified());
+  const QString saved = TempPath("saved.txt");
+  if (answer == QMessageBox::NoButton) {
+    dialogs_->saveAnswers << saved;
+    editor->saveAction->trigger();
+    QVERIFY(!editor->IsModified());
+  } else {
+    dialogs_->messageAnswers << answer;
+    if (saveChosen) dialogs_->saveAnswers << saved;
+  }
+  const QString opened = MakeFile("opened.txt", "opened");
+  dialogs_->openAnswers << opened;
+
+  switch (command) {
+    case Unsaved::CloseButton:
+      editor->close();
+      QCOMPARE(!editor->isVisible(), done);
+      break;
+    case Unsaved::QuitWindow:
+      editor->closeWindowAction->trigger();
+      QCOMPARE(!editor->isVisible(), done);
+      break;
+    case Unsaved::Open:
+      editor->openAction->trigger();
+      QCOMPARE(editor->Text() == "opened", done);
+      break;
+    case Unsaved::Exit:
+      editor->exitAction->trigger();
+      QCOMPARE(terminated_ == 1, done);
+      break;
+    case Unsaved::DropWindowExit:
+      drop->exitAction->trigger();
+      QCOMPARE(terminated_ == 1, done);
+      break;
+    case Unsaved::Run:
+      editor->quickRunAction->trigger();
+      QCOMPARE(editor->Text().find("typed") == std::string::npos &&
+                   editor->Text().find("listed") != std::string::npos,
+               done);
+      break;
+    case Unsaved::ClearList:
+      editor->clearListAction->trigger();
+      QCOMPARE(shell_->state.fileCount == 0, done);
+      break;
+    case Unsaved::ReadList:
+      editor->readListAction->trigger();
+      QCOMPARE(editor->Text() == "listed\r\n\r\n", done);
+      break;
+  }
+  const auto questions = std::count_if(
+      dialogs_->messages.begin(), dialogs_->messages.end(),
+      [](const auto& asked) { return asked.text == U(u"当前文本尚未保存，是否保存？"); });
+  QCOMPARE(questions, answer == QMessageBox::NoButton ? 0 : 1);
+  if (answer != QMessageBox::NoButton) {
+    const FakeDialogs::Asked& asked = dialogs_->messages.front();
+    QCOMPARE(asked.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(asked.parent, static_cast<QWidget*>(editor));
+  }
+  if (saveChosen) QVERIFY(ReadBytes(saved).find("typed") != std::string::npos);
+  if (!done) QVERIFY(editor->Text().find("typed") != std::string::npos);
+}
+
+void WindowsTest::settingsKeptBetweenStarts() {
+  karvolin::SettingsStore store(TempPath("karvolin.conf"));
+  shell_->settings = &store;
+  // A first start: nothing kept, the defaults as always.
+  shell_->LoadSettings();
+  QVERIFY(shell_->Options().mode == karvolin::OutputMode::Merge);
+  QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
+
+  shell_->customProcessingDialog->batchButton->click();
+  shell_->customProcessingDialog->nameFromTitleButton->click();
+  shell_->customProcessingDialog->blankLineBox->click();
+  shell_->settingsDialog->minLengthArrows->StepUp();
+  QFont font = shell_->editorWindow->editor->font();
+  font.setPixelSize(21);
+  dialogs_->fontAnswer = font;
+  shell_->editorWindow->fontAction->trigger();
+  shell_->dropWindow->exitAction->trigger();  // the program ends and keeps what was chosen
+
+  // The next start shows them again.
+  cleanup();
+  init();
+  shell_->settings = &store;
+  shell_->LoadSettings();
+  const karvolin::ProcessingOptions options = shell_->Options();
+  QVERIFY(options.mode == karvolin::OutputMode::Batch);
+  QVERIFY(options.naming == karvolin::NamingRule::Title);
+  QVERIFY(options.flags.blankLine);
+  QVERIFY(!shell_->customProcessingDialog->indentBox->isEnabled());  // the lock rules hold
+  QCOMPARE(options.minParagraphBytes, 45);
+  QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 21);
+  QCOMPARE(shell_->editorWindow->editor->font().family(), U(u"宋体"));
+
+  // "恢复默认设置" shows the defaults again and keeps nothing.
+  shell_->settingsDialog->restoreDefaultsButton->click();
+  QVERIFY(shell_->Options().mode == karvolin::OutputMode::Merge);
+  QVERIFY(shell_->Options().flags == karvolin::ProcessingFlags());
+  QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
+  QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 16);
+  QVERIFY(store.LoadOptions().mode == karvolin::OutputMode::Merge);
+  QVERIFY(!store.LoadEditorFont().has_value());
+  shell_->settings = nullptr;
 }
 
 // The log sink and failures ----------------------------------------------------------------------

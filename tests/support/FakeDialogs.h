@@ -25,6 +25,7 @@ class FakeDialogs final : public karvolin::platform::Dialogs {
 
   // Answers, taken from the front; none left means the user cancels.
   QStringList openAnswers;
+  QList<QStringList> openFilesAnswers;
   QStringList saveAnswers;
   std::optional<QFont> fontAnswer;
   QList<QMessageBox::StandardButton> messageAnswers;
@@ -38,6 +39,10 @@ class FakeDialogs final : public karvolin::platform::Dialogs {
   QString OpenFile(QWidget*, const QStringList& filters) override {
     openFilters << filters;
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+  }
+  QStringList OpenFiles(QWidget*, const QStringList& filters) override {
+    openFilters << filters;
+    return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
   }
   QString SaveFile(QWidget*, const QString& proposed, const QStringList&, const QString&) override {
     saveProposals << proposed;

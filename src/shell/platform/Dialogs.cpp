@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPushButton>
 
 namespace karvolin::platform {
 
@@ -15,6 +16,17 @@ QString QtDialogs::OpenFile(QWidget* parent, const QStringList& filters) {
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
+}
+
+QStringList QtDialogs::OpenFiles(QWidget* parent, const QStringList& filters) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 QString QtDialogs::SaveFile(QWidget* parent, const QString& proposed, const QStringList& filters,
@@ -43,6 +55,16 @@ QMessageBox::StandardButton QtDialogs::Message(QWidget* parent, QMessageBox::Ico
                                                const QString& caption, const QString& text,
                                                QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, caption, text, buttons, parent);
+  // The question about an unsaved text names its answers plainly; Qt's "Discard" does not.
+  if (buttons.testFlag(QMessageBox::Discard)) {
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    if (buttons.testFlag(QMessageBox::Save)) {
+      box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    }
+    if (buttons.testFlag(QMessageBox::Cancel)) {
+      box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    }
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -17,6 +17,8 @@ class Dialogs {
   // The chosen file, or an empty string when the user cancels. Filters are Qt name filters
   // ("描述 (*.txt *.htm)"), the first one selected.
   [[nodiscard]] virtual QString OpenFile(QWidget* parent, const QStringList& filters) = 0;
+  // The chosen files (several may be selected), or none when the user cancels.
+  [[nodiscard]] virtual QStringList OpenFiles(QWidget* parent, const QStringList& filters) = 0;
   // The chosen file name, or an empty string when the user cancels. Proposed is the name
   // offered at first; DefaultSuffix ("txt") is added to a name typed without one.
   [[nodiscard]] virtual QString SaveFile(QWidget* parent, const QString& proposed,
@@ -34,6 +36,7 @@ class Dialogs {
 class QtDialogs final : public Dialogs {
  public:
   [[nodiscard]] QString OpenFile(QWidget* parent, const QStringList& filters) override;
+  [[nodiscard]] QStringList OpenFiles(QWidget* parent, const QStringList& filters) override;
   [[nodiscard]] QString SaveFile(QWidget* parent, const QString& proposed,
                                  const QStringList& filters, const QString& defaultSuffix) override;
   [[nodiscard]] std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;

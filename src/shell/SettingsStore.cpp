@@ -1,0 +1,139 @@
+#include "shell/SettingsStore.h"
+
+#include <QSettings>
+
+#include <array>
+#include <utility>
+
+namespace karvolin {
+namespace {
+
+// The keys name the options as the command line does, so the file reads like karvolin-cli's
+// options.
+struct FlagKey {
+  const char* key;
+  bool ProcessingFlags::*flag;
+};
+constexpr std::array FlagKeys = {
+    FlagKey{"processing/delete-line-spaces", &ProcessingFlags::deleteLineSpaces},
+    FlagKey{"processing/blank-line", &ProcessingFlags::blankLine},
+    FlagKey{"processing/indent", &ProcessingFlags::indent},
+    FlagKey{"processing/keep-title", &ProcessingFlags::keepTitle},
+    FlagKey{"processing/delete-links", &ProcessingFlags::deleteLinks},
+    FlagKey{"processing/smart-paragraphs", &ProcessingFlags::smartParagraphs},
+    FlagKey{"processing/delete-useless", &ProcessingFlags::deleteUseless},
+    FlagKey{"processing/delete-all-spaces", &ProcessingFlags::deleteAllSpaces},
+};
+
+constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
+    {"merge", OutputMode::Merge},
+    {"batch", OutputMode::Batch},
+    {"edit", OutputMode::Edit},
+}};
+constexpr std::array<std::pair<const char*, NamingRule>, 3> NamingNames = {{
+    {"file", NamingRule::InputName},
+    {"title", NamingRule::Title},
+    {"line", NamingRule::FirstLine},
+}};
+
+template <typename Enum, std::size_t N>
+Enum FromName(const QString& name, const std::array<std::pair<const char*, Enum>, N>& names,
+              Enum fallback) {
+  for (const auto& [text, value] : names) {
+    if (name == QLatin1String(text)) return value;
+  }
+  return fallback;
+}
+
+template <typename Enum, std::size_t N>
+QString ToName(Enum value, const std::array<std::pair<const char*, Enum>, N>& names) {
+  for (const auto& [text, candidate] : names) {
+    if (candidate == value) return QLatin1String(text);
+  }
+  return {};
+}
+
+// "true"/"false" as QSettings writes them; anything else keeps the default.
+bool ReadBool(const QSettings& settings, const char* key, bool fallback) {
+  const QString text = settings.value(QLatin1String(key)).toString();
+  if (text == QLatin1String("true")) return true;
+  if (text == QLatin1String("false")) return false;
+  return fallback;
+}
+
+QString GeometryKey(const QString& window) {
+  return QStringLiteral("geometry/") + window;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore()
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("karvolin"),
+                                            QStringLiteral("karvolin"))) {}
+
+SettingsStore::SettingsStore(const QString& filePath)
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+ProcessingOptions SettingsStore::LoadOptions() const {
+  ProcessingOptions options;
+  options.mode = FromName(settings_->value(QStringLiteral("processing/mode")).toString(), ModeNames,
+                          options.mode);
+  options.naming = FromName(settings_->value(QStringLiteral("processing/name-from")).toString(),
+                            NamingNames, options.naming);
+  for (const FlagKey& entry : FlagKeys) {
+    options.flags.*entry.flag = ReadBool(*settings_, entry.key, options.flags.*entry.flag);
+  }
+  if (!SatisfiesLockRules(options.flags)) ApplyLockRules(options.flags);
+
+  bool isNumber = false;
+  const int minLength =
+      settings_->value(QStringLiteral("smart-paragraphs/min-length")).toInt(&isNumber);
+  if (isNumber && IsValidMinParagraphBytes(minLength)) options.minParagraphBytes = minLength;
+  return options;
+}
+
+void SettingsStore::SaveOptions(const ProcessingOptions& options) {
+  settings_->setValue(QStringLiteral("processing/mode"), ToName(options.mode, ModeNames));
+  settings_->setValue(QStringLiteral("processing/name-from"), ToName(options.naming, NamingNames));
+  for (const FlagKey& entry : FlagKeys) {
+    settings_->setValue(QLatin1String(entry.key), options.flags.*entry.flag);
+  }
+  settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
+}
+
+std::optional<QFont> SettingsStore::LoadEditorFont() const {
+  const QString description = settings_->value(QStringLiteral("editor/font")).toString();
+  QFont font;
+  if (description.isEmpty() || !font.fromString(description)) return std::nullopt;
+  return font;
+}
+
+void SettingsStore::SaveEditorFont(const QFont& font) {
+  settings_->setValue(QStringLiteral("editor/font"), font.toString());
+}
+
+QByteArray SettingsStore::LoadGeometry(const QString& window) const {
+  return settings_->value(GeometryKey(window)).toByteArray();
+}
+
+void SettingsStore::SaveGeometry(const QString& window, const QByteArray& geometry) {
+  settings_->setValue(GeometryKey(window), geometry);
+}
+
+void SettingsStore::Reset() {
+  settings_->clear();
+  settings_->sync();
+}
+
+void SettingsStore::Sync() {
+  settings_->sync();
+}
+
+QString SettingsStore::FilePath() const {
+  return settings_->fileName();
+}
+
+}  // namespace karvolin

@@ -1,0 +1,53 @@
+// What the desktop program keeps between starts: the processing options, the settings
+// window's choice, the editor font and the windows' places, in one file at the standard place
+// ($XDG_CONFIG_HOME/karvolin/karvolin.conf). Missing or unusable entries read as the defaults,
+// so a first start behaves as the program always did.
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "processing/ProcessingOptions.h"
+
+class QSettings;
+
+namespace karvolin {
+
+class SettingsStore {
+ public:
+  // The user's settings file at the standard place.
+  SettingsStore();
+  // A settings file of its own, for tests.
+  explicit SettingsStore(const QString& filePath);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Output mode, naming rule, the eight flags and the minimum paragraph length. Flags that
+  // break the lock rules (a hand-edited file) come back with the rules applied.
+  [[nodiscard]] ProcessingOptions LoadOptions() const;
+  void SaveOptions(const ProcessingOptions& options);
+
+  // The font the user chose for the editor, or nothing when none was chosen.
+  [[nodiscard]] std::optional<QFont> LoadEditorFont() const;
+  void SaveEditorFont(const QFont& font);
+
+  // A window's QWidget::saveGeometry(), by the window's objectName; empty when none is kept.
+  [[nodiscard]] QByteArray LoadGeometry(const QString& window) const;
+  void SaveGeometry(const QString& window, const QByteArray& geometry);
+
+  // Forgets everything: the next start (and the next Load) sees the defaults.
+  void Reset();
+  // Writes pending changes to the file.
+  void Sync();
+  [[nodiscard]] QString FilePath() const;
+
+ private:
+  std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace karvolin

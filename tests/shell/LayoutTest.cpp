@@ -1,0 +1,154 @@
+// Every window and dialog in a typical state, checked for what a user sees: nothing cut off or
+// on top of something else, every window wholly on the available screen, Esc closing the
+// secondary windows. CTest runs it at the scales 1, 1.5 and 2 on a 1280x800 screen.
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+#include "processing/Ports.h"
+#include "processing/PosixFileSystem.h"
+#include "shell/AboutDialog.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/FindReplaceDialogs.h"
+#include "shell/HelpWindow.h"
+#include "shell/SettingsDialog.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "support/FakeDialogs.h"
+#include "support/LayoutCheck.h"
+
+class LayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void WindowsAreWholeAtThisScale_data();
+  void WindowsAreWholeAtThisScale();
+  void EscClosesSecondaryWindows_data();
+  void EscClosesSecondaryWindows();
+
+ private:
+  QWidget* Window(const QString& name);
+
+  std::unique_ptr<FakeDialogs> dialogs_;
+  std::unique_ptr<karvolin::PosixFileSystem> files_;
+  std::unique_ptr<karvolin::Shell> shell_;
+};
+
+void LayoutTest::initTestCase() {
+  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
+        if (previous != nullptr) previous(type, context, text);
+      });
+  QApplication::setFont(karvolin::DesktopUiFont());
+}
+
+void LayoutTest::init() {
+  dialogs_ = std::make_unique<FakeDialogs>();
+  files_ = std::make_unique<karvolin::PosixFileSystem>();
+  shell_ = std::make_unique<karvolin::Shell>(*dialogs_, *files_);
+  shell_->terminate = [] {};
+  shell_->trayAvailable = [] { return false; };
+  shell_->CreateWindows();
+  shell_->dropWindow->show();
+}
+
+void LayoutTest::cleanup() {
+  shell_.reset();
+  files_.reset();
+  dialogs_.reset();
+}
+
+QWidget* LayoutTest::Window(const QString& name) {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  if (name == QLatin1String("editorWindow")) {
+    editor->show();
+    editor->SetText("\xA1\xA1\xD6\xD0\xCE\xC4\r\n");  // 　中文
+    return editor;
+  }
+  if (name == QLatin1String("dropWindow")) return shell_->dropWindow;
+  if (name == QLatin1String("settingsDialog")) return shell_->settingsDialog;
+  if (name == QLatin1String("aboutDialog")) return shell_->aboutDialog;
+  if (name == QLatin1String("customProcessingDialog")) return shell_->customProcessingDialog;
+  if (name == QLatin1String("detailsWindow")) {
+    editor->show();
+    shell_->detailsWindow->AddLine("\xD6\xD0\xCE\xC4");  // 中文
+    return shell_->detailsWindow;
+  }
+  if (name == QLatin1String("findDialog")) return editor->findDialog;
+  if (name == QLatin1String("replaceDialog")) return editor->replaceDialog;
+  if (name == QLatin1String("HelpWindow")) {
+    editor->helpAction->trigger();
+    return editor->helpWindow;
+  }
+  return nullptr;
+}
+
+void LayoutTest::WindowsAreWholeAtThisScale_data() {
+  QTest::addColumn<QString>("name");
+  for (const char* name :
+       {"dropWindow", "editorWindow", "settingsDialog", "aboutDialog", "customProcessingDialog",
+        "detailsWindow", "findDialog", "replaceDialog", "HelpWindow"}) {
+    QTest::newRow(name) << QString::fromLatin1(name);
+  }
+}
+
+void LayoutTest::WindowsAreWholeAtThisScale() {
+  QFETCH(QString, name);
+  QWidget* window = Window(name);
+  QVERIFY(window != nullptr);
+  // Shown the way the program shows it: by its command where it has one.
+  if (name == QLatin1String("settingsDialog")) {
+    shell_->editorWindow->settingsAction->trigger();
+  } else if (name == QLatin1String("aboutDialog")) {
+    shell_->editorWindow->aboutAction->trigger();
+  } else if (name == QLatin1String("customProcessingDialog")) {
+    shell_->editorWindow->customRunAction->trigger();
+  } else if (name == QLatin1String("detailsWindow")) {
+    shell_->detailsWindow->Show();
+  } else if (name == QLatin1String("findDialog")) {
+    shell_->editorWindow->findAction->trigger();
+  } else if (name == QLatin1String("replaceDialog")) {
+    shell_->editorWindow->replaceAction->trigger();
+  } else {
+    window->show();
+  }
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  const QStringList problems = layoutcheck::Problems(window);
+  QVERIFY2(
+      problems.isEmpty(),
+      qPrintable(QStringLiteral("scale %1:\n").arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1")) +
+                 problems.join(QLatin1Char('\n'))));
+}
+
+void LayoutTest::EscClosesSecondaryWindows_data() {
+  QTest::addColumn<QString>("name");
+  for (const char* name : {"settingsDialog", "aboutDialog", "customProcessingDialog",
+                           "detailsWindow", "findDialog", "replaceDialog", "HelpWindow"}) {
+    QTest::newRow(name) << QString::fromLatin1(name);
+  }
+}
+
+void LayoutTest::EscClosesSecondaryWindows() {
+  QFETCH(QString, name);
+  QWidget* window = Window(name);
+  QVERIFY(window != nullptr);
+  window->show();
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                  Qt::Key_Escape);
+  QTRY_VERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"
