@@ -221,6 +221,21 @@ void SettingsDialog::CheckInputCharset() {
   inputCharsetBox->setEditText(inputCharsetBox->itemText(0));
 }
 
+void SettingsDialog::SetCharsetChoices(const InputCharsetChoice& input,
+                                       const OutputFormat& output) {
+  if (input.Detects()) {
+    inputCharsetBox->setCurrentIndex(0);
+    inputCharsetBox->setEditText(inputCharsetBox->itemText(0));
+  } else {
+    const QString name = QString::fromStdString(input.name);
+    const int listed = inputCharsetBox->findText(name, Qt::MatchFixedString);
+    if (listed >= 0) inputCharsetBox->setCurrentIndex(listed);
+    inputCharsetBox->setEditText(listed >= 0 ? inputCharsetBox->itemText(listed) : name);
+  }
+  outputCharsetBox->setCurrentIndex(output.charset == OutputCharset::Utf8 ? 1 : 0);
+  lineEndsBox->setCurrentIndex(output.lineEnds == LineEnds::Lf ? 1 : 0);
+}
+
 void SettingsDialog::SetMinParagraphBytes(int value) {
   minLengthArrows->SetPosition(value);
 }

@@ -68,6 +68,8 @@ class SettingsDialog : public QWidget {
   [[nodiscard]] OutputFormat Output() const;
   // Shows value (a multiple of 5 from 20 to 100) in the field, as the arrows would.
   void SetMinParagraphBytes(int value);
+  // Shows the three charset choices; a default choice shows 自动检测, GB18030 and CR LF.
+  void SetCharsetChoices(const InputCharsetChoice& input, const OutputFormat& output);
 
   QGroupBox* marksGroup;
   QLabel* marksLabel;

@@ -3,7 +3,11 @@
 #include <QSettings>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "processing/Charset.h"
 
 namespace karvolin {
 namespace {
@@ -92,6 +96,22 @@ ProcessingOptions SettingsStore::LoadOptions() const {
   const int minLength =
       settings_->value(QStringLiteral("smart-paragraphs/min-length")).toInt(&isNumber);
   if (isNumber && IsValidMinParagraphBytes(minLength)) options.minParagraphBytes = minLength;
+
+  const std::string input =
+      settings_->value(QStringLiteral("charset/input")).toString().toStdString();
+  if (!input.empty()) {
+    if (std::optional<InputCharsetChoice> choice = ParseInputCharset(input)) {
+      options.inputCharset = *choice;
+    }
+  }
+  const std::string output =
+      settings_->value(QStringLiteral("charset/output")).toString().toStdString();
+  if (std::optional<OutputCharset> charset = ParseOutputCharset(output)) {
+    options.output.charset = *charset;
+  }
+  if (settings_->value(QStringLiteral("charset/line-ends")).toString() == QStringLiteral("lf")) {
+    options.output.lineEnds = LineEnds::Lf;
+  }
   return options;
 }
 
@@ -102,6 +122,15 @@ void SettingsStore::SaveOptions(const ProcessingOptions& options) {
     settings_->setValue(QLatin1String(entry.key), options.flags.*entry.flag);
   }
   settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
+  // An empty input charset means detection.
+  settings_->setValue(QStringLiteral("charset/input"),
+                      QString::fromStdString(options.inputCharset.name));
+  settings_->setValue(QStringLiteral("charset/output"),
+                      options.output.charset == OutputCharset::Utf8 ? QStringLiteral("utf-8")
+                                                                    : QStringLiteral("gb18030"));
+  settings_->setValue(QStringLiteral("charset/line-ends"), options.output.lineEnds == LineEnds::Lf
+                                                               ? QStringLiteral("lf")
+                                                               : QStringLiteral("crlf"));
 }
 
 std::optional<QFont> SettingsStore::LoadEditorFont() const {

@@ -67,6 +67,7 @@ void Shell::LoadSettings() {
   const ProcessingOptions options = settings->LoadOptions();
   customProcessingDialog->SetOptions(options);
   settingsDialog->SetMinParagraphBytes(options.minParagraphBytes);
+  settingsDialog->SetCharsetChoices(options.inputCharset, options.output);
   if (const std::optional<QFont> font = settings->LoadEditorFont()) {
     editorWindow->editor->setFont(*font);
     editorWindow->ResetEditorFont();
@@ -90,6 +91,7 @@ void Shell::RestoreDefaults() {
   const ProcessingOptions defaults;
   customProcessingDialog->SetOptions(defaults);
   settingsDialog->SetMinParagraphBytes(defaults.minParagraphBytes);
+  settingsDialog->SetCharsetChoices(defaults.inputCharset, defaults.output);
   editorWindow->RestoreDefaultEditorFont();
   if (settings != nullptr) settings->Reset();
 }

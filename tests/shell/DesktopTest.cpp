@@ -173,6 +173,9 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   options.flags.deleteLinks = false;
   options.flags.deleteAllSpaces = true;
   options.minParagraphBytes = 85;
+  options.inputCharset = *karvolin::ParseInputCharset("big5");
+  options.output.charset = karvolin::OutputCharset::Utf8;
+  options.output.lineEnds = karvolin::LineEnds::Lf;
   QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
   font.setPixelSize(21);
   font.setBold(true);
@@ -189,6 +192,9 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   QVERIFY(loaded.naming == options.naming);
   QVERIFY(loaded.flags == options.flags);
   QCOMPARE(loaded.minParagraphBytes, 85);
+  QCOMPARE(loaded.inputCharset.name, options.inputCharset.name);
+  QVERIFY(loaded.output.charset == karvolin::OutputCharset::Utf8);
+  QVERIFY(loaded.output.lineEnds == karvolin::LineEnds::Lf);
   QCOMPARE(restarted.LoadEditorFont(), std::optional<QFont>(font));
   QCOMPARE(restarted.LoadGeometry(QStringLiteral("EditorWindow")), geometry);
   QVERIFY(restarted.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());

@@ -2040,6 +2040,9 @@ void WindowsTest::settingsKeptBetweenStarts() {
   shell_->customProcessingDialog->nameFromTitleButton->click();
   shell_->customProcessingDialog->blankLineBox->click();
   shell_->settingsDialog->minLengthArrows->StepUp();
+  shell_->settingsDialog->inputCharsetBox->setCurrentIndex(3);   // UTF-8
+  shell_->settingsDialog->outputCharsetBox->setCurrentIndex(1);  // UTF-8
+  shell_->settingsDialog->lineEndsBox->setCurrentIndex(1);       // LF
   QFont font = shell_->editorWindow->editor->font();
   font.setPixelSize(21);
   dialogs_->fontAnswer = font;
@@ -2057,6 +2060,9 @@ void WindowsTest::settingsKeptBetweenStarts() {
   QVERIFY(options.flags.blankLine);
   QVERIFY(!shell_->customProcessingDialog->indentBox->isEnabled());  // the lock rules hold
   QCOMPARE(options.minParagraphBytes, 45);
+  QCOMPARE(options.inputCharset.name, std::string("UTF-8"));
+  QVERIFY(options.output.charset == karvolin::OutputCharset::Utf8);
+  QVERIFY(options.output.lineEnds == karvolin::LineEnds::Lf);
   QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 21);
   QCOMPARE(shell_->editorWindow->editor->font().family(), U(u"宋体"));
 
@@ -2065,6 +2071,9 @@ void WindowsTest::settingsKeptBetweenStarts() {
   QVERIFY(shell_->Options().mode == karvolin::OutputMode::Merge);
   QVERIFY(shell_->Options().flags == karvolin::ProcessingFlags());
   QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
+  QVERIFY(shell_->Options().inputCharset.Detects());
+  QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
+  QVERIFY(shell_->Options().output.lineEnds == karvolin::LineEnds::CrLf);
   QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 16);
   QVERIFY(store.LoadOptions().mode == karvolin::OutputMode::Merge);
   QVERIFY(!store.LoadEditorFont().has_value());
