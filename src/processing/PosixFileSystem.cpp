@@ -25,32 +25,11 @@ std::string SystemPath(FileError::Action what, std::string_view path) {
   return *bytes;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  [[nodiscard]] int Get() const { return fd_; }
-  // Closes now, reporting the result (a late write error shows here).
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::string PosixFileSystem::ReadFile(std::string_view path) {
   const std::string sys = SystemPath(FileError::Action::Read, path);
-  Descriptor fd(::open(sys.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(sys.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) throw FileError(FileError::Action::Read, std::string(path), errno);
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) {

@@ -24,30 +24,6 @@ namespace {
   throw std::system_error(err, std::generic_category(), step);
 }
 
-// Owns a file descriptor.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&&) = delete;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  [[nodiscard]] int Get() const { return fd_; }
-  // Closes now and reports the result: a late write error of some file systems shows here.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -153,17 +129,17 @@ class TempName {
   bool present_ = true;
 };
 
-Descriptor OpenFolder(const std::string& folder) {
+FileDescriptor OpenFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A folder we may write into but not list still takes new names.
   if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail(errno, "open folder");
-  return Descriptor(fd);
+  return FileDescriptor(fd);
 }
 
 // Makes the new names in the folder durable; a folder opened only as a path cannot be synced,
 // and a failure here changes nothing about what the folder holds now.
-void SyncFolder(const Descriptor& folder) {
+void SyncFolder(const FileDescriptor& folder) {
   (void)::fsync(folder.Get());
 }
 
@@ -172,12 +148,12 @@ void SyncFolder(const Descriptor& folder) {
 // leaves nothing behind when the process dies; else under a registered temporary name.
 class PendingFile {
  public:
-  PendingFile(const Descriptor& folder, std::string_view bytes, mode_t mode)
+  PendingFile(const FileDescriptor& folder, std::string_view bytes, mode_t mode)
       : folderFd_(folder.Get()), bytes_(bytes), mode_(mode) {
     if (!namedTemporaryFiles.load()) {
       const int fd = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_);
       if (fd >= 0) {
-        fd_ = std::make_unique<Descriptor>(fd);
+        fd_ = std::make_unique<FileDescriptor>(fd);
         anonymous_ = true;
       } else if (!Unsupported(errno) && errno != EISDIR && errno != ENOENT) {
         Fail(errno, "create");
@@ -214,8 +190,8 @@ class PendingFile {
     if (!NoHardLink(errno)) Fail(errno, "link");
     // Neither: create the name exclusively and write into it. The name is still claimed
     // atomically; only a crash in the middle could leave it short.
-    Descriptor out(::openat(folderFd_, name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_));
+    FileDescriptor out(::openat(folderFd_, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_));
     if (out.Get() < 0) {
       if (errno == EEXIST) return ClaimResult::NameTaken;
       Fail(errno, "create");
@@ -264,7 +240,7 @@ class PendingFile {
       const int fd = ::openat(folderFd_, temp_->Name().c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
       if (fd >= 0) {
-        fd_ = std::make_unique<Descriptor>(fd);
+        fd_ = std::make_unique<FileDescriptor>(fd);
         return;
       }
       const int err = errno;
@@ -284,7 +260,7 @@ class PendingFile {
   int folderFd_;
   std::string_view bytes_;
   mode_t mode_;
-  std::unique_ptr<Descriptor> fd_;
+  std::unique_ptr<FileDescriptor> fd_;
   bool anonymous_ = false;
   std::optional<TempName> temp_;
 };
@@ -308,7 +284,7 @@ std::string RenameToFreeName(int folderFd, const std::string& from, const std::s
 
 // Puts File in place of the file or link Name, keeping that entry under a free backup name.
 // Nothing when Name vanished meanwhile (the caller claims it afresh).
-std::optional<std::string> ReplaceKeeping(const Descriptor& folder, PendingFile& file,
+std::optional<std::string> ReplaceKeeping(const FileDescriptor& folder, PendingFile& file,
                                           const std::string& name, const std::string& backupBase) {
   const int folderFd = folder.Get();
   const std::string temp = file.Temporary();
@@ -390,7 +366,7 @@ std::optional<std::string> ReplaceKeeping(const Descriptor& folder, PendingFile&
 
 // Writes into an open regular file: space is reserved first, so a full disk fails before the old
 // content is touched; the old content is then overwritten and cut to the new length.
-void WriteRegularInPlace(Descriptor& out, std::string_view bytes) {
+void WriteRegularInPlace(FileDescriptor& out, std::string_view bytes) {
   const auto size = static_cast<off_t>(bytes.size());
   if (size > 0 && ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
@@ -409,7 +385,7 @@ void WriteRegularInPlace(Descriptor& out, std::string_view bytes) {
 bool ReplaceRegular(const SplitPath& where, const struct stat& opened, std::string_view bytes) {
   if (opened.st_nlink != 1) return false;
   try {
-    const Descriptor folder = OpenFolder(where.folder);
+    const FileDescriptor folder = OpenFolder(where.folder);
     struct stat named {};
     if (::fstatat(folder.Get(), where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(named.st_mode) || !SameFile(named, opened)) {
@@ -477,7 +453,7 @@ SplitPath SplitSystemPath(std::string_view path) {
 ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes) {
   const SplitPath where = SplitSystemPath(path);
   if (where.name.empty()) Fail(EISDIR, "save");
-  const Descriptor folder = OpenFolder(where.folder);
+  const FileDescriptor folder = OpenFolder(where.folder);
   PendingFile file(folder, bytes, 0666);
   const ClaimResult result = file.ClaimName(where.name);
   if (result == ClaimResult::Claimed) SyncFolder(folder);
@@ -488,7 +464,7 @@ KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
                         std::string_view backupSuffix) {
   const SplitPath where = SplitSystemPath(path);
   if (where.name.empty()) Fail(EISDIR, "save");
-  const Descriptor folder = OpenFolder(where.folder);
+  const FileDescriptor folder = OpenFolder(where.folder);
   PendingFile file(folder, bytes, 0666);
   const std::string backupBase = where.name + std::string(backupSuffix);
   // Each round ends unless another process removes the name between two steps; a bound keeps
@@ -521,7 +497,7 @@ RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view byt
     // Something took the name meanwhile: open it as the shell would.
   }
   // The shell's open: the kernel applies permissions, read-only files and protected links.
-  Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  FileDescriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
   if (out.Get() < 0) Fail(errno, "open");
   struct stat opened {};
   if (::fstat(out.Get(), &opened) != 0) Fail(errno, "stat");

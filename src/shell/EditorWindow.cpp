@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -427,22 +426,13 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+// Files dropped on the editor join the list as they would on the drop window.
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (mime == nullptr || !mime->hasUrls()) return;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) {
-      event->acceptProposedAction();
-      return;
-    }
-  }
+  app_.dropWindow->dragEnterEvent(event);
 }
 
 void EditorWindow::dropEvent(QDropEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (mime == nullptr || !mime->hasUrls()) return;
-  event->acceptProposedAction();
-  app_.dropWindow->DropFiles(mime->urls());
+  app_.dropWindow->dropEvent(event);
 }
 
 void EditorWindow::RestoreDefaultEditorFont() {
