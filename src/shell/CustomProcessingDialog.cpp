@@ -10,7 +10,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-#include "shell/EditorWindow.h"
 #include "shell/Shell.h"
 
 namespace karvolin {
@@ -171,7 +170,7 @@ void CustomProcessingDialog::ApplyFlagLocks() {
 
 void CustomProcessingDialog::Start() {
   hide();
-  app_.editorWindow->QuickRun();
+  app_.StartRun();
 }
 
 void CustomProcessingDialog::CloseWindow() {

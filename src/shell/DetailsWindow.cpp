@@ -65,10 +65,7 @@ DetailsWindow::DetailsWindow(Shell& /*app*/, QWidget* owner) : QWidget(owner, Qt
 }
 
 void DetailsWindow::Show() {
-  if (!isVisible()) KeepOnScreen(*this);
-  show();
-  raise();
-  activateWindow();
+  BringForward(*this);
 }
 
 void DetailsWindow::AddLine(std::string_view line) {

@@ -4,31 +4,18 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 
-#include <optional>
-
-#include "engine/Numbers.h"
-#include "processing/Encoding.h"
-#include "shell/AboutDialog.h"
-#include "shell/DetailsWindow.h"
-#include "shell/EditorWindow.h"
-#include "shell/SettingsDialog.h"
+#include "shell/CommandTable.h"
 #include "shell/Shell.h"
 #include "shell/WindowPlacement.h"
-#include "shell/platform/GbkCodec.h"
-#include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
 namespace {
@@ -37,13 +24,6 @@ namespace {
 constexpr int kDesignLeft = 830;
 constexpr int kDesignTop = 110;
 constexpr int kDesignScreenWidth = 1024;
-
-QAction* MenuItem(const QString& caption, const char* name, QMenu* menu) {
-  auto* action = new QAction(caption, menu);
-  action->setObjectName(name);
-  menu->addAction(action);
-  return action;
-}
 
 }  // namespace
 
@@ -87,27 +67,25 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
   layout->addWidget(dropArea);
   layout->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
 
-  trayMenu = new QMenu(this);
-  trayMenu->setObjectName("trayMenu");
-  showHideAction = MenuItem(QStringLiteral("显示/隐藏窗口(&S)"), "showHideAction", trayMenu);
-  openEditorAction = MenuItem(QStringLiteral("打开处理窗口(&O)"), "openEditorAction", trayMenu);
-  addFilesAction = MenuItem(QStringLiteral("添加文件…"), "addFilesAction", trayMenu);
-  showListAction = MenuItem(QStringLiteral("显示文件列表(&L)"), "showListAction", trayMenu);
-  clearListAction = MenuItem(QStringLiteral("清除文件列表(&C)"), "clearListAction", trayMenu);
-  settingsAction = MenuItem(QStringLiteral("处理设置(&I)"), "settingsAction", trayMenu);
-  aboutAction = MenuItem(QStringLiteral("关于(&A)"), "aboutAction", trayMenu);
-  exitAction = MenuItem(QStringLiteral("退出(&X)"), "exitAction", trayMenu);
-  connect(showHideAction, &QAction::triggered, this, &DropWindow::ToggleShown);
-  connect(openEditorAction, &QAction::triggered, this, &DropWindow::OpenEditor);
-  connect(showListAction, &QAction::triggered, this, &DropWindow::ShowFileList);
-  connect(addFilesAction, &QAction::triggered, this, &DropWindow::AddFilesFromDialog);
-  // Clearing the list also empties the editor: an unsaved text there is asked about first.
-  connect(clearListAction, &QAction::triggered, this, [this] {
-    if (app_.editorWindow->ConfirmDiscard()) ClearFileList();
-  });
-  connect(settingsAction, &QAction::triggered, this, &DropWindow::ShowSettings);
-  connect(aboutAction, &QAction::triggered, this, &DropWindow::ShowAbout);
-  connect(exitAction, &QAction::triggered, this, &DropWindow::ExitProgram);
+  using Kind = CommandRow::Kind;
+  BuildCommands(
+      *this,
+      {
+          {Kind::PopupMenu, u"", "trayMenu"},
+          {Kind::Item, u"显示/隐藏窗口(&S)", "showHideAction", "", [this] { ToggleShown(); }},
+          {Kind::Item, u"打开处理窗口(&O)", "openEditorAction", "", [this] { app_.OpenEditor(); }},
+          {Kind::Item, u"添加文件…", "addFilesAction", "", [this] { app_.AddFilesFromDialog(); }},
+          {Kind::Item, u"显示文件列表(&L)", "showListAction", "", [this] { app_.ShowFileList(); }},
+          // Clearing the list also empties the editor: an unsaved text there is asked about first.
+          {Kind::Item, u"清除文件列表(&C)", "clearListAction", "",
+           [this] {
+             if (app_.ConfirmDiscard()) app_.ClearFileList();
+           }},
+          {Kind::Item, u"处理设置(&I)", "settingsAction", "", [this] { app_.ShowSettings(); }},
+          {Kind::Item, u"关于(&A)", "aboutAction", "", [this] { app_.ShowAbout(); }},
+          {Kind::Item, u"退出(&X)", "exitAction", "", [this] { app_.ExitProgram(); }},
+      });
+  trayMenu = findChild<QMenu*>("trayMenu");
 
   dropArea->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(dropArea, &QWidget::customContextMenuRequested, this,
@@ -117,7 +95,7 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
     part->installEventFilter(this);
   }
 
-  UpdateLabels();
+  ShowCounts();
   Initialize();
 }
 
@@ -143,81 +121,14 @@ void DropWindow::Initialize() {
   KeepOnScreen(*this);
 }
 
-void DropWindow::AddFiles(const QStringList& paths) {
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  if (!urls.isEmpty()) DropFiles(urls);
-}
-
-void DropWindow::AddFilesFromDialog() {
-  QWidget* owner = isVisible() || !app_.editorWindow->isVisible()
-                       ? static_cast<QWidget*>(this)
-                       : static_cast<QWidget*>(app_.editorWindow);
-  AddFiles(app_.dialogs.OpenFiles(owner, EditorWindow::OpenFilters()));
-}
-
-std::string DropWindow::ListSummary() const {
-  std::string summary =
-      Format(platform::Gbk(u"本次处理文件共有：%d 个，共计 %d KB"),
-             {std::int64_t{app_.state.fileCount}, std::int64_t{app_.state.totalKb}});
-  summary += "\r\n";
-  summary += app_.state.fileList.Text();
-  return summary;
-}
-
-void DropWindow::DropFiles(const QList<QUrl>& urls) {
-  QStringList refused;
-  for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) {
-      refused << url.toDisplayString() + QStringLiteral("：不是本地文件");
-      continue;
-    }
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    QString reason;
-    qint64 size = 0;
-    // Measured with read access only: a read-only file is an ordinary input.
-    if (!info.exists()) {
-      reason = QStringLiteral("文件不存在");
-    } else if (info.isDir()) {
-      reason = QStringLiteral("是文件夹，不是文件");
-    } else if (!info.isFile()) {
-      reason = QStringLiteral("不是普通文件");
-    } else {
-      QFile file(path);
-      if (file.open(QIODevice::ReadOnly)) {
-        size = file.size();
-      } else {
-        reason = QStringLiteral("无法读取（%1）").arg(file.errorString());
-      }
-    }
-    std::optional<std::string> bytes;
-    if (reason.isEmpty()) {
-      bytes = Utf8ToGb18030(QFile::encodeName(path).toStdString());
-      if (!bytes) reason = QStringLiteral("文件名无法转换");
-    }
-    if (!reason.isEmpty()) {
-      refused << QDir::toNativeSeparators(path) + QStringLiteral("：") + reason;
-      continue;
-    }
-    app_.state.AddFile(std::move(*bytes), size);
-  }
-  UpdateLabels();
-  if (!refused.isEmpty()) {
-    // Over the window the files came through: this one, or the editor while this one hides.
-    QWidget* owner = isVisible() || app_.editorWindow == nullptr || !app_.editorWindow->isVisible()
-                         ? static_cast<QWidget*>(this)
-                         : static_cast<QWidget*>(app_.editorWindow);
-    app_.dialogs.Message(owner, QMessageBox::Warning, QString::fromUtf16(AppTitle),
-                         QStringLiteral("以下项目没有加入文件列表：\n") + refused.join(u'\n'),
-                         QMessageBox::Ok);
-  }
+QAction* DropWindow::Command(const char* name) const {
+  return FindCommand(*this, name);
 }
 
 bool DropWindow::CanHide() const {
   // Without a tray icon a hidden drop window could come back only through the editor: while
   // the editor is hidden it stays in view, or the program would run on out of reach.
-  return tray_ != nullptr || app_.editorWindow == nullptr || app_.editorWindow->isVisible();
+  return tray_ != nullptr || app_.EditorVisible();
 }
 
 void DropWindow::ToggleShown() {
@@ -230,47 +141,9 @@ void DropWindow::ToggleShown() {
   }
 }
 
-void DropWindow::OpenEditor() {
-  app_.detailsWindow->ReplaceText(ListSummary());
-  app_.editorWindow->show();
-  app_.editorWindow->raise();
-  app_.editorWindow->activateWindow();
-  if (app_.state.fileCount == 1) app_.editorWindow->ReadFileList();
-}
-
-void DropWindow::ShowFileList() {
-  app_.detailsWindow->Show();
-  app_.detailsWindow->ReplaceText(ListSummary());
-}
-
-void DropWindow::ClearFileList() {
-  app_.state.ClearFiles();
-  app_.editorWindow->editor->ClearLines();
-  app_.detailsWindow->Clear();
-  UpdateLabels();
-}
-
-void DropWindow::ShowSettings() {
-  if (!app_.settingsDialog->isVisible()) KeepOnScreen(*app_.settingsDialog);
-  app_.settingsDialog->show();
-  app_.settingsDialog->raise();
-  app_.settingsDialog->activateWindow();
-}
-
-void DropWindow::ShowAbout() {
-  if (!app_.aboutDialog->isVisible()) KeepOnScreen(*app_.aboutDialog);
-  app_.aboutDialog->show();
-  app_.aboutDialog->raise();
-  app_.aboutDialog->activateWindow();
-}
-
-void DropWindow::ExitProgram() {
-  close();
-}
-
 void DropWindow::closeEvent(QCloseEvent* event) {
   // Closing ends the program, and with it the editor's text: an unsaved one is asked about.
-  if (!app_.Ending() && !app_.editorWindow->ConfirmDiscard()) {
+  if (!app_.Ending() && !app_.ConfirmDiscard()) {
     event->ignore();
     return;
   }
@@ -294,21 +167,11 @@ void DropWindow::changeEvent(QEvent* event) {
 }
 
 void DropWindow::dragEnterEvent(QDragEnterEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (mime == nullptr || !mime->hasUrls()) return;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) {
-      event->acceptProposedAction();
-      return;
-    }
-  }
+  Shell::AcceptFileDrag(event);
 }
 
 void DropWindow::dropEvent(QDropEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (mime == nullptr || !mime->hasUrls()) return;
-  event->acceptProposedAction();
-  DropFiles(mime->urls());
+  app_.DropFiles(event);
 }
 
 void DropWindow::mousePressEvent(QMouseEvent* event) {
@@ -327,12 +190,12 @@ void DropWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DropWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) OpenEditor();
+  if (event->button() == Qt::LeftButton) app_.OpenEditor();
 }
 
 void DropWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The window's body (outside the group box) offers the editor's context menu.
-  app_.editorWindow->contextMenu->popup(event->globalPos());
+  app_.ShowEditorMenu(event->globalPos());
 }
 
 bool DropWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -346,7 +209,7 @@ bool DropWindow::eventFilter(QObject* watched, QEvent* event) {
       dragging_ = false;
     } else if (event->type() == QEvent::MouseButtonDblClick &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      OpenEditor();
+      app_.OpenEditor();
       return true;
     }
   }
@@ -373,7 +236,7 @@ void DropWindow::ContinueMove(QMouseEvent* event) {
   move(pressTopLeft_ + delta);  // no system move here: follow the mouse ourselves
 }
 
-void DropWindow::UpdateLabels() {
+void DropWindow::ShowCounts() {
   fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.state.fileCount));
   sizeLabel->setText(QStringLiteral("共 %1 KB").arg(app_.state.totalKb));
 }

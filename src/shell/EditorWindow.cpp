@@ -1,8 +1,6 @@
 #include "shell/EditorWindow.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -11,14 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPainter>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QStyle>
-#include <QToolBar>
-#include <QUrl>
 
 #include <optional>
 
@@ -28,14 +20,9 @@
 #include "processing/Encoding.h"
 #include "processing/Naming.h"
 #include "processing/Run.h"
-#include "shell/AboutDialog.h"
-#include "shell/CustomProcessingDialog.h"
+#include "shell/CommandTable.h"
 #include "shell/DetailsWindow.h"
-#include "shell/DropWindow.h"
-#include "shell/EditorFinder.h"
-#include "shell/FindReplaceDialogs.h"
-#include "shell/HelpWindow.h"
-#include "shell/SettingsDialog.h"
+#include "shell/FindReplace.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
@@ -48,33 +35,6 @@ namespace karvolin {
 namespace {
 
 using platform::Gbk;
-
-QAction* Item(const QString& caption, const char* name, QMenu* menu,
-              const QKeySequence& shortcut = {}) {
-  auto* action = new QAction(caption, menu);
-  action->setObjectName(name);
-  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-  menu->addAction(action);
-  return action;
-}
-
-void Separator(const char* name, QMenu* menu) {
-  menu->addSeparator()->setObjectName(name);
-}
-
-// A tool-bar picture drawn from a character, for the commands the style has no icon for.
-QIcon GlyphIcon(const QString& glyph) {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QFont font = SongFont(24);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(QColor(0x20, 0x40, 0x80));
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-  return QIcon(pixmap);
-}
 
 // A path held as GB18030 bytes, for a dialog.
 QString PathForDialog(const std::string& path) {
@@ -117,7 +77,6 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
   editor->installEventFilter(this);
   setCentralWidget(editor);
-  finder_ = std::make_unique<EditorFinder>(*editor);
   // About 36 characters of the editor's font by 24 lines; the screen may make it smaller.
   resize(TextBlockSize(*editor, 36, 24) + QSize(0, 6 * fontMetrics().lineSpacing()));
 
@@ -134,203 +93,18 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
   charsetLabel->setObjectName("charsetLabel");
   statusBar()->addPermanentWidget(charsetLabel);
 
-  findDialog = new FindDialog(this);
-  replaceDialog = new ReplaceDialog(this);
-  connect(findDialog, &FindDialog::OnFind, this, &EditorWindow::FindWithFindDialog);
-  connect(replaceDialog, &ReplaceDialog::OnFind, this, &EditorWindow::FindWithReplaceDialog);
-  connect(replaceDialog, &ReplaceDialog::OnReplace, this, &EditorWindow::ReplaceMatches);
+  findReplace_ = std::make_unique<FindReplace>(*this, *editor, app_.dialogs);
+  findDialog = findReplace_->findDialog;
+  replaceDialog = findReplace_->replaceDialog;
 
-  BuildMenus();
-  BuildContextMenu();
-  BuildToolBar();
+  BuildCommands();
   connect(editor, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { contextMenu->popup(editor->viewport()->mapToGlobal(pos)); });
 
   Initialize();
 }
 
-EditorWindow::~EditorWindow() {
-  delete helpWindow;
-}
-
-void EditorWindow::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName("menuBar");
-
-  QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
-  file->setObjectName("fileMenu");
-  readListAction = Item(QStringLiteral("读取列表文件(&W)"), "readListAction", file);
-  Separator("fileSeparator1", file);
-  addFilesAction = Item(QStringLiteral("添加文件…"), "addFilesAction", file);
-  showListAction = Item(QStringLiteral("显示当前列表(&T)"), "showListAction", file);
-  clearListAction = Item(QStringLiteral("清除当前列表(&C)"), "clearListAction", file);
-  Separator("fileSeparator2", file);
-  openAction = Item(QStringLiteral("打开文件(&O)"), "openAction", file);
-  saveAction = Item(QStringLiteral("保存文件(&S)"), "saveAction", file,
-                    QKeySequence(QStringLiteral("Ctrl+S")));
-  Separator("fileSeparator3", file);
-  closeWindowAction = Item(QStringLiteral("关闭窗口(&Q)"), "closeWindowAction", file,
-                           QKeySequence(QStringLiteral("Ctrl+Q")));
-  exitAction = Item(QStringLiteral("退出程序(&X)"), "exitAction", file);
-
-  QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
-  edit->setObjectName("editMenu");
-  undoAction =
-      Item(QStringLiteral("撤销(&U)"), "undoAction", edit, QKeySequence(QStringLiteral("Ctrl+Z")));
-  clearUndoAction = Item(QStringLiteral("更新(&R) "), "clearUndoAction", edit,
-                         QKeySequence(QStringLiteral("Ctrl+N")));
-  Separator("editSeparator", edit);
-  cutAction =
-      Item(QStringLiteral("剪切(&T)"), "cutAction", edit, QKeySequence(QStringLiteral("Ctrl+X")));
-  copyAction =
-      Item(QStringLiteral("复制(&C)"), "copyAction", edit, QKeySequence(QStringLiteral("Ctrl+C")));
-  pasteAction = Item(QStringLiteral("粘贴(&P) "), "pasteAction", edit,
-                     QKeySequence(QStringLiteral("Ctrl+V")));
-  selectAllAction = Item(QStringLiteral("全选(&A)"), "selectAllAction", edit,
-                         QKeySequence(QStringLiteral("Ctrl+A")));
-
-  QMenu* search = bar->addMenu(QStringLiteral("搜索(&S)"));
-  search->setObjectName("searchMenu");
-  findAction = Item(QStringLiteral("查找(&F)"), "findAction", search,
-                    QKeySequence(QStringLiteral("Ctrl+F")));
-  replaceAction = Item(QStringLiteral("替换(&H)"), "replaceAction", search,
-                       QKeySequence(QStringLiteral("Ctrl+H")));
-  findNextAction = Item(QStringLiteral("搜索下一个(&N)"), "findNextAction", search,
-                        QKeySequence(QStringLiteral("F3")));
-
-  QMenu* process = bar->addMenu(QStringLiteral("处理(&P)"));
-  process->setObjectName("processMenu");
-  quickRunAction = Item(QStringLiteral("快速处理(&Q)"), "quickRunAction", process);
-  customRunAction = Item(QStringLiteral("定制处理(&B)"), "customRunAction", process);
-  Separator("processSeparator", process);
-  fontAction = Item(QStringLiteral("字体设置(&E)"), "fontAction", process);
-  settingsAction = Item(QStringLiteral("处理设置(&I)"), "settingsAction", process);
-
-  QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
-  help->setObjectName("helpMenu");
-  helpAction =
-      Item(QStringLiteral("使用帮助(&H)"), "helpAction", help, QKeySequence(QStringLiteral("F1")));
-  aboutAction = Item(QStringLiteral("关于(&A)"), "aboutAction", help);
-
-  connect(readListAction, &QAction::triggered, this, &EditorWindow::ReadFileList);
-  connect(addFilesAction, &QAction::triggered, this, &EditorWindow::AddFiles);
-  connect(showListAction, &QAction::triggered, this, &EditorWindow::ShowFileList);
-  connect(clearListAction, &QAction::triggered, this, &EditorWindow::ClearFileList);
-  connect(openAction, &QAction::triggered, this, &EditorWindow::OpenFile);
-  connect(saveAction, &QAction::triggered, this, &EditorWindow::SaveFile);
-  connect(closeWindowAction, &QAction::triggered, this, &EditorWindow::CloseWindow);
-  connect(exitAction, &QAction::triggered, this, &EditorWindow::ExitProgram);
-  connect(undoAction, &QAction::triggered, this, &EditorWindow::Undo);
-  connect(clearUndoAction, &QAction::triggered, this, &EditorWindow::ClearUndo);
-  connect(cutAction, &QAction::triggered, this, &EditorWindow::Cut);
-  connect(copyAction, &QAction::triggered, this, &EditorWindow::Copy);
-  connect(pasteAction, &QAction::triggered, this, &EditorWindow::Paste);
-  connect(selectAllAction, &QAction::triggered, this, &EditorWindow::SelectAll);
-  connect(findAction, &QAction::triggered, this, &EditorWindow::ShowFind);
-  connect(replaceAction, &QAction::triggered, this, &EditorWindow::ShowReplace);
-  connect(findNextAction, &QAction::triggered, this, &EditorWindow::FindNext);
-  connect(quickRunAction, &QAction::triggered, this, &EditorWindow::QuickRun);
-  connect(customRunAction, &QAction::triggered, this, &EditorWindow::ShowCustomProcessing);
-  connect(fontAction, &QAction::triggered, this, &EditorWindow::ChooseFont);
-  connect(settingsAction, &QAction::triggered, this, &EditorWindow::ShowSettings);
-  connect(helpAction, &QAction::triggered, this, &EditorWindow::ShowHelp);
-  connect(aboutAction, &QAction::triggered, this, &EditorWindow::ShowAbout);
-}
-
-void EditorWindow::BuildContextMenu() {
-  contextMenu = new QMenu(this);
-  contextMenu->setObjectName("contextMenu");
-  contextQuickRunAction =
-      Item(QStringLiteral("快速处理(&Q)"), "contextQuickRunAction", contextMenu);
-  contextCustomRunAction =
-      Item(QStringLiteral("定制处理(&B)"), "contextCustomRunAction", contextMenu);
-  Separator("contextSeparator2", contextMenu);
-  contextFindAction = Item(QStringLiteral("查找(&F)"), "contextFindAction", contextMenu,
-                           QKeySequence(QStringLiteral("Ctrl+F")));
-  contextReplaceAction = Item(QStringLiteral("替换(&H)"), "contextReplaceAction", contextMenu,
-                              QKeySequence(QStringLiteral("Ctrl+H")));
-  contextFindNextAction = Item(QStringLiteral("搜索下一个"), "contextFindNextAction", contextMenu,
-                               QKeySequence(QStringLiteral("F3")));
-  Separator("contextSeparator3", contextMenu);
-  contextUndoAction = Item(QStringLiteral("撤销(&U)"), "contextUndoAction", contextMenu,
-                           QKeySequence(QStringLiteral("Ctrl+Z")));
-  contextClearUndoAction = Item(QStringLiteral("更新(&R) "), "contextClearUndoAction", contextMenu,
-                                QKeySequence(QStringLiteral("Ctrl+R")));
-  Separator("contextSeparator1", contextMenu);
-  contextCutAction = Item(QStringLiteral("剪切(&T)"), "contextCutAction", contextMenu,
-                          QKeySequence(QStringLiteral("Ctrl+X")));
-  contextCopyAction = Item(QStringLiteral("复制(&C)"), "contextCopyAction", contextMenu,
-                           QKeySequence(QStringLiteral("Ctrl+C")));
-  contextPasteAction = Item(QStringLiteral("粘贴(&P) "), "contextPasteAction", contextMenu,
-                            QKeySequence(QStringLiteral("Ctrl+V")));
-  contextSelectAllAction = Item(QStringLiteral("全选(&A)"), "contextSelectAllAction", contextMenu,
-                                QKeySequence(QStringLiteral("Ctrl+A")));
-
-  // The context menu's shortcuts that the menu bar also has fire once, through the menu bar;
-  // Ctrl+R is the context menu's own and works while the editor has the focus.
-  contextClearUndoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  editor->addAction(contextClearUndoAction);
-
-  connect(contextQuickRunAction, &QAction::triggered, this, &EditorWindow::QuickRun);
-  connect(contextCustomRunAction, &QAction::triggered, this, &EditorWindow::ShowCustomProcessing);
-  connect(contextFindAction, &QAction::triggered, this, &EditorWindow::ShowFind);
-  connect(contextReplaceAction, &QAction::triggered, this, &EditorWindow::ShowReplace);
-  connect(contextFindNextAction, &QAction::triggered, this, &EditorWindow::FindNext);
-  connect(contextUndoAction, &QAction::triggered, this, &EditorWindow::Undo);
-  connect(contextClearUndoAction, &QAction::triggered, this, &EditorWindow::ClearUndo);
-  connect(contextCutAction, &QAction::triggered, this, &EditorWindow::Cut);
-  connect(contextCopyAction, &QAction::triggered, this, &EditorWindow::Copy);
-  connect(contextPasteAction, &QAction::triggered, this, &EditorWindow::Paste);
-  connect(contextSelectAllAction, &QAction::triggered, this, &EditorWindow::SelectAll);
-}
-
-void EditorWindow::BuildToolBar() {
-  toolBar = addToolBar(QStringLiteral("toolBar"));
-  toolBar->setObjectName("toolBar");
-  toolBar->setMovable(false);
-  toolBar->setFloatable(false);
-  toolBar->setIconSize(QSize(20, 20));
-  toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-  const QStyle* s = style();
-  auto button = [this](const QIcon& icon, const QString& hint, const char* name) {
-    QAction* action = toolBar->addAction(icon, hint);
-    action->setObjectName(name);
-    action->setToolTip(hint);
-    toolBar->widgetForAction(action)->setObjectName(name);
-    return action;
-  };
-  toolBar->addSeparator();
-  openTool =
-      button(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("打开文件"), "openTool");
-  saveTool = button(s->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("保存当前文件"),
-                    "saveTool");
-  toolBar->addSeparator();
-  quickRunTool = button(s->standardIcon(QStyle::SP_MediaPlay),
-                        QStringLiteral("快速处理（将按定制处理的要求处理文章）"), "quickRunTool");
-  customRunTool = button(s->standardIcon(QStyle::SP_FileDialogDetailedView),
-                         QStringLiteral("定制处理"), "customRunTool");
-  fontTool = button(GlyphIcon(QStringLiteral("字")), QStringLiteral("显示字体设置"), "fontTool");
-  settingsTool = button(s->standardIcon(QStyle::SP_FileDialogContentsView),
-                        QStringLiteral("处理及文件设置"), "settingsTool");
-  toolBar->addSeparator();
-  undoTool = button(s->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("撤销"), "undoTool");
-  clearUndoTool =
-      button(s->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("更新"), "clearUndoTool");
-  toolBar->addSeparator();
-  aboutTool = button(s->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("关于"),
-                     "aboutTool");
-
-  connect(openTool, &QAction::triggered, this, &EditorWindow::OpenFile);
-  connect(saveTool, &QAction::triggered, this, &EditorWindow::SaveFile);
-  connect(quickRunTool, &QAction::triggered, this, &EditorWindow::QuickRun);
-  connect(customRunTool, &QAction::triggered, this, &EditorWindow::ShowCustomProcessing);
-  connect(fontTool, &QAction::triggered, this, &EditorWindow::ChooseFont);
-  connect(settingsTool, &QAction::triggered, this, &EditorWindow::ShowSettings);
-  connect(undoTool, &QAction::triggered, this, &EditorWindow::Undo);
-  connect(clearUndoTool, &QAction::triggered, this, &EditorWindow::ClearUndo);
-  connect(aboutTool, &QAction::triggered, this, &EditorWindow::ShowAbout);
-}
+EditorWindow::~EditorWindow() = default;
 
 QString EditorWindow::Caption() {
   return QString::fromUtf16(AppTitle) + QStringLiteral(" - Tessaril v ") +
@@ -397,7 +171,7 @@ void EditorWindow::showEvent(QShowEvent* event) {
 void EditorWindow::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   // Minimizing hides spontaneously and must not clear anything.
-  if (!event->spontaneous()) OnHidden();
+  if (!event->spontaneous()) app_.EditorHidden();
 }
 
 void EditorWindow::OnShown() {
@@ -407,14 +181,7 @@ void EditorWindow::OnShown() {
     if (app_.settings != nullptr) restoreGeometry(app_.settings->LoadGeometry(objectName()));
   }
   KeepOnScreen(*this);
-  app_.dropWindow->hide();
-}
-
-void EditorWindow::OnHidden() {
-  if (app_.Ending()) return;
-  app_.SaveSettings();
-  app_.dropWindow->ClearFileList();
-  app_.dropWindow->show();
+  app_.EditorShown();
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
@@ -428,15 +195,23 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 
 // Files dropped on the editor join the list as they would on the drop window.
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
-  app_.dropWindow->dragEnterEvent(event);
+  Shell::AcceptFileDrag(event);
 }
 
 void EditorWindow::dropEvent(QDropEvent* event) {
-  app_.dropWindow->dropEvent(event);
+  app_.DropFiles(event);
 }
 
 void EditorWindow::RestoreDefaultEditorFont() {
   editor->setFont(SongFont(16, true));
+}
+
+void EditorWindow::ClearText() {
+  editor->ClearLines();
+}
+
+QAction* EditorWindow::Command(const char* name) const {
+  return FindCommand(*this, name);
 }
 
 bool EditorWindow::IsModified() const {
@@ -462,9 +237,9 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     // same handlers as the menu items and tool buttons.
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const QAction* action :
-         {undoAction, cutAction, copyAction, pasteAction, selectAllAction}) {
-      if (action->shortcut() == pressed) return true;
+    for (const char* name :
+         {"undoAction", "cutAction", "copyAction", "pasteAction", "selectAllAction"}) {
+      if (Command(name)->shortcut() == pressed) return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -478,7 +253,7 @@ void EditorWindow::ReadFileList() {
   if (n == 0) return;
   if (!ConfirmDiscard()) return;
   app_.Guarded(this, [&] {
-    DetailsWindow& log = *app_.detailsWindow;
+    LogSink& log = app_.Log();
     log.SetProgressMax(static_cast<std::int32_t>(n + 1));
     log.SetProgressPosition(1);
     LineList temporary;
@@ -511,30 +286,13 @@ void EditorWindow::ReadFileList() {
   });
 }
 
-void EditorWindow::ShowFileList() {
-  app_.detailsWindow->Show();
-  app_.detailsWindow->ReplaceText(app_.dropWindow->ListSummary());
-}
-
-void EditorWindow::ClearFileList() {
-  if (!ConfirmDiscard()) return;
-  app_.dropWindow->ClearFileList();
-  ShowFileList();
-}
-
-void EditorWindow::AddFiles() {
-  const QStringList chosen = app_.dialogs.OpenFiles(this, OpenFilters());
-  QList<QUrl> urls;
-  for (const QString& path : chosen) urls << QUrl::fromLocalFile(path);
-  if (!urls.isEmpty()) app_.dropWindow->DropFiles(urls);
-}
-
 void EditorWindow::OpenFile() {
   if (!ConfirmDiscard()) return;
   const QString chosen = app_.dialogs.OpenFile(this, OpenFilters());
   if (chosen.isEmpty()) return;
   editor->document()->setModified(false);  // answered above
-  ClearFileList();
+  app_.ClearFileList();
+  app_.ShowFileList();
   const std::optional<std::string> path = PathFromDialog(chosen);
   if (!path) {
     app_.ShowError(this, QStringLiteral("文件名无法转换：") + chosen);
@@ -557,7 +315,7 @@ void EditorWindow::OpenFile() {
   });
   if (!loaded) return;
   app_.state.totalKb = static_cast<std::int32_t>(KilobytesRounded(editor->TextLength()));
-  ShowFileList();
+  app_.ShowFileList();
 }
 
 void EditorWindow::SaveFile() {
@@ -599,34 +357,10 @@ void EditorWindow::ExitProgram() {
   if (!ConfirmDiscard()) return;
   editor->document()->setModified(false);  // answered: the drop window does not ask again
   hide();
-  app_.dropWindow->close();
+  app_.ExitProgram();
 }
 
-// Edit commands ------------------------------------------------------------------------------
-
-void EditorWindow::Undo() {
-  editor->Undo();
-}
-
-void EditorWindow::ClearUndo() {
-  editor->ClearUndo();
-}
-
-void EditorWindow::Cut() {
-  editor->CutToClipboard();
-}
-
-void EditorWindow::Copy() {
-  editor->CopyToClipboard();
-}
-
-void EditorWindow::Paste() {
-  editor->PasteFromClipboard();
-}
-
-void EditorWindow::SelectAll() {
-  editor->SelectAllText();
-}
+// Font -----------------------------------------------------------------------------------------
 
 void EditorWindow::ChooseFont() {
   // The dialog knows only installed families and point sizes: offer the face that stands in
@@ -639,34 +373,6 @@ void EditorWindow::ChooseFont() {
     editor->setFont(*font);
     app_.SaveSettings();
   }
-}
-
-// Other windows ------------------------------------------------------------------------------
-
-namespace {
-void ShowWindow(QWidget* window) {
-  if (!window->isVisible()) KeepOnScreen(*window);
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
-}  // namespace
-
-void EditorWindow::ShowSettings() {
-  ShowWindow(app_.settingsDialog);
-}
-
-void EditorWindow::ShowCustomProcessing() {
-  ShowWindow(app_.customProcessingDialog);
-}
-
-void EditorWindow::ShowAbout() {
-  ShowWindow(app_.aboutDialog);
-}
-
-void EditorWindow::ShowHelp() {
-  if (helpWindow == nullptr) helpWindow = new HelpWindow;
-  ShowWindow(helpWindow);
 }
 
 // Processing ---------------------------------------------------------------------------------
@@ -694,89 +400,6 @@ void EditorWindow::QuickRun() {
 
 void EditorWindow::ProposeSaveName() {
   karvolin::AssignOutputName(app_.state, app_.Options(), static_cast<const EditorPort&>(*this));
-}
-
-// Find and replace ---------------------------------------------------------------------------
-
-void EditorWindow::ShowFind() {
-  if (editor->SelLength() > 0) findDialog->SetFindText(platform::DisplayFromGbk(editor->SelText()));
-  findDialog->Execute();
-}
-
-void EditorWindow::ShowReplace() {
-  if (editor->SelLength() > 0) {
-    replaceDialog->SetFindText(platform::DisplayFromGbk(editor->SelText()));
-  }
-  replaceDialog->Execute();
-}
-
-void EditorWindow::NotFound(QWidget* owner, const QString& caption) {
-  app_.dialogs.Message(owner, QMessageBox::Warning, caption, QStringLiteral("未发现匹配文本"),
-                       QMessageBox::Ok);
-}
-
-SearchRequest EditorWindow::FindDialogRequest() const {
-  SearchRequest request;
-  request.findText = findDialog->FindTextValue();
-  if (findDialog->matchCase->isChecked()) request.types |= platform::stMatchCase;
-  if (findDialog->wholeWord->isChecked()) request.types |= platform::stWholeWord;
-  return request;
-}
-
-SearchRequest EditorWindow::ReplaceDialogRequest() const {
-  SearchRequest request;
-  request.findText = replaceDialog->FindTextValue();
-  if (replaceDialog->matchCase->isChecked()) request.types |= platform::stMatchCase;
-  if (replaceDialog->wholeWord->isChecked()) request.types |= platform::stWholeWord;
-  request.backward = replaceDialog->directionUp->isChecked();
-  return request;
-}
-
-void EditorWindow::FindWithFindDialog() {
-  // The focus stays in the dialog, so Enter there finds again and never types into the text.
-  lastSearchDialog_ = findDialog;
-  if (!finder_->FindNext(FindDialogRequest())) NotFound(findDialog, QStringLiteral("查找文字"));
-}
-
-void EditorWindow::FindWithReplaceDialog() {
-  lastSearchDialog_ = replaceDialog;
-  if (!finder_->FindNext(ReplaceDialogRequest())) {
-    NotFound(replaceDialog, QStringLiteral("替换文字"));
-  }
-}
-
-void EditorWindow::FindNext() {
-  // F3 and "搜索下一个": the last search again; before any, the find dialog opens.
-  const std::optional<bool> found = finder_->FindAgain();
-  if (!found) {
-    ShowFind();
-    return;
-  }
-  if (!*found) {
-    QWidget* owner = lastSearchDialog_ != nullptr && lastSearchDialog_->isVisible()
-                         ? lastSearchDialog_
-                         : static_cast<QWidget*>(this);
-    NotFound(owner, lastSearchDialog_ == replaceDialog ? QStringLiteral("替换文字")
-                                                       : QStringLiteral("查找文字"));
-  }
-}
-
-void EditorWindow::ReplaceMatches() {
-  const SearchRequest request = ReplaceDialogRequest();
-  const QString with = replaceDialog->ReplaceTextValue();
-  lastSearchDialog_ = replaceDialog;
-  if (replaceDialog->LastAction() == ReplaceDialog::Action::Replace) {
-    const EditorFinder::ReplaceOutcome outcome = finder_->Replace(request, with);
-    if (!outcome.foundNext) NotFound(replaceDialog, QStringLiteral("替换文字"));
-    return;
-  }
-  const int count = finder_->ReplaceAll(request, with);
-  if (count == 0) {
-    NotFound(replaceDialog, QStringLiteral("替换文字"));
-    return;
-  }
-  app_.dialogs.Message(replaceDialog, QMessageBox::Information, QStringLiteral("替换文字"),
-                       QStringLiteral("已替换 %1 处").arg(count), QMessageBox::Ok);
 }
 
 }  // namespace karvolin

@@ -1,6 +1,7 @@
 // The editor window: menus, tool bar, context menu and status bar around the GBK editor; it
-// reads the listed files, opens and saves files, edits, finds and replaces, and starts runs.
-// It is the EditorPort through which a run and output naming see the editor.
+// reads the listed files, opens and saves files, edits, and starts runs. Its commands are one
+// table (EditorCommands.cpp); find and replace are FindReplace's. It is the EditorPort through
+// which a run and output naming see the editor.
 #pragma once
 
 #include <QMainWindow>
@@ -15,19 +16,16 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
-class QToolButton;
 
 namespace karvolin {
 
 namespace platform {
 class GbkEdit;
 }
-class EditorFinder;
-class HelpWindow;
-class Shell;
-struct SearchRequest;
 class FindDialog;
+class FindReplace;
 class ReplaceDialog;
+class Shell;
 
 class EditorWindow : public QMainWindow, public EditorPort {
   Q_OBJECT
@@ -54,10 +52,14 @@ class EditorWindow : public QMainWindow, public EditorPort {
   // Before the text is replaced or thrown away: true when that may happen now (nothing
   // unsaved, or the user saved it or chose 不保存); false when the user cancelled.
   bool ConfirmDiscard();
+  // Empties the editor without asking (the list it was read from is gone).
+  void ClearText();
   // The editor's font as at the first start: 宋体, 16 pixels, fixed pitch.
   void RestoreDefaultEditorFont();
   // Whether the window has been shown since the start (only then is its place worth keeping).
   [[nodiscard]] bool WasShown() const { return placed_; }
+  // The menu item, context-menu item or tool button named name ("saveAction", "openTool", ...).
+  [[nodiscard]] QAction* Command(const char* name) const;
 
   platform::GbkEdit* editor;
   QToolBar* toolBar;
@@ -68,86 +70,18 @@ class EditorWindow : public QMainWindow, public EditorPort {
   QMenu* contextMenu;
   FindDialog* findDialog;
   ReplaceDialog* replaceDialog;
-  HelpWindow* helpWindow = nullptr;
-
-  // Menu bar items.
-  QAction* readListAction;
-  QAction* addFilesAction;
-  QAction* showListAction;
-  QAction* clearListAction;
-  QAction* openAction;
-  QAction* saveAction;
-  QAction* closeWindowAction;
-  QAction* exitAction;
-  QAction* undoAction;
-  QAction* clearUndoAction;
-  QAction* cutAction;
-  QAction* copyAction;
-  QAction* pasteAction;
-  QAction* selectAllAction;
-  QAction* findAction;
-  QAction* replaceAction;
-  QAction* findNextAction;
-  QAction* quickRunAction;
-  QAction* customRunAction;
-  QAction* fontAction;
-  QAction* settingsAction;
-  QAction* helpAction;
-  QAction* aboutAction;
-  // Context menu items.
-  QAction* contextQuickRunAction;
-  QAction* contextCustomRunAction;
-  QAction* contextFindAction;
-  QAction* contextReplaceAction;
-  QAction* contextFindNextAction;
-  QAction* contextUndoAction;
-  QAction* contextClearUndoAction;
-  QAction* contextCutAction;
-  QAction* contextCopyAction;
-  QAction* contextPasteAction;
-  QAction* contextSelectAllAction;
-  // Tool buttons.
-  QAction* openTool;
-  QAction* saveTool;
-  QAction* quickRunTool;
-  QAction* customRunTool;
-  QAction* fontTool;
-  QAction* settingsTool;
-  QAction* undoTool;
-  QAction* clearUndoTool;
-  QAction* aboutTool;
 
  public slots:
   void Initialize();
+  // The commands of the menus, the context menu and the tool bar that are the editor's own.
   void ReadFileList();
-  // "添加文件…": files chosen in a multi-select dialog join the list; the list is kept.
-  void AddFiles();
-  void ShowFileList();
-  void ClearFileList();
   void OpenFile();
   void SaveFile();
   void CloseWindow();
   void ExitProgram();
-  void Undo();
-  void ClearUndo();
-  void Cut();
-  void Copy();
-  void Paste();
-  void SelectAll();
   void ChooseFont();
-  void ShowSettings();
-  void ShowCustomProcessing();
-  void ShowAbout();
-  void ShowHelp();
   void QuickRun();
   void ProposeSaveName();
-  void ShowFind();
-  void ShowReplace();
-  void FindNext();
-  void ReplaceMatches();
-  // Find Next of the find dialog and of the replace dialog: each with its own text and boxes.
-  void FindWithFindDialog();
-  void FindWithReplaceDialog();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -158,20 +92,15 @@ class EditorWindow : public QMainWindow, public EditorPort {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildMenus();
-  void BuildToolBar();
-  void BuildContextMenu();
+  // Builds the menus, the context menu and the tool bar from the command table.
+  void BuildCommands();
+  // Shown by a command: the kept place at the first showing; the drop window makes way.
   void OnShown();
-  void OnHidden();
-  void NotFound(QWidget* owner, const QString& caption);
   // Saves the text through the save dialog; false when nothing was saved.
   bool SaveText();
-  [[nodiscard]] SearchRequest FindDialogRequest() const;
-  [[nodiscard]] SearchRequest ReplaceDialogRequest() const;
 
   Shell& app_;
-  std::unique_ptr<EditorFinder> finder_;
-  QWidget* lastSearchDialog_ = nullptr;
+  std::unique_ptr<FindReplace> findReplace_;
   bool placed_ = false;  // the kept geometry is applied at the first showing
 };
 

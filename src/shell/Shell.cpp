@@ -1,18 +1,30 @@
 #include "shell/Shell.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QMenu>
+#include <QMimeData>
 #include <QSystemTrayIcon>
 
 #include <exception>
+#include <optional>
 
+#include "engine/Numbers.h"
+#include "processing/Encoding.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
 #include "shell/DropWindow.h"
 #include "shell/EditorWindow.h"
+#include "shell/HelpWindow.h"
 #include "shell/SettingsDialog.h"
 #include "shell/SettingsStore.h"
+#include "shell/WindowPlacement.h"
+#include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 
 // The emblem's resources live in this static library; a program that links it must register
@@ -34,6 +46,7 @@ Shell::Shell(platform::Dialogs& dialogSeam, FileSystemPort& fileSystem)
 Shell::~Shell() {
   // Windows hidden while the program ends run no commands on windows already gone.
   ending_ = true;
+  delete helpWindow;
   delete detailsWindow;
   delete customProcessingDialog;
   delete aboutDialog;
@@ -96,6 +109,10 @@ void Shell::RestoreDefaults() {
   if (settings != nullptr) settings->Reset();
 }
 
+LogSink& Shell::Log() {
+  return *detailsWindow;
+}
+
 void Shell::ShowError(QWidget* parent, const QString& text) {
   dialogs.Message(parent, QMessageBox::Critical, QString::fromUtf16(AppTitle), text,
                   QMessageBox::Ok);
@@ -109,6 +126,167 @@ void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {
   } catch (const std::exception& error) {
     ShowError(parent, QString::fromLocal8Bit(error.what()));
   }
+}
+
+// The file list ---------------------------------------------------------------------------------
+
+void Shell::AddFiles(const QList<QUrl>& urls) {
+  QStringList refused;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) {
+      refused << url.toDisplayString() + QStringLiteral("：不是本地文件");
+      continue;
+    }
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    QString reason;
+    qint64 size = 0;
+    // Measured with read access only: a read-only file is an ordinary input.
+    if (!info.exists()) {
+      reason = QStringLiteral("文件不存在");
+    } else if (info.isDir()) {
+      reason = QStringLiteral("是文件夹，不是文件");
+    } else if (!info.isFile()) {
+      reason = QStringLiteral("不是普通文件");
+    } else {
+      QFile file(path);
+      if (file.open(QIODevice::ReadOnly)) {
+        size = file.size();
+      } else {
+        reason = QStringLiteral("无法读取（%1）").arg(file.errorString());
+      }
+    }
+    std::optional<std::string> bytes;
+    if (reason.isEmpty()) {
+      bytes = Utf8ToGb18030(QFile::encodeName(path).toStdString());
+      if (!bytes) reason = QStringLiteral("文件名无法转换");
+    }
+    if (!reason.isEmpty()) {
+      refused << QDir::toNativeSeparators(path) + QStringLiteral("：") + reason;
+      continue;
+    }
+    state.AddFile(std::move(*bytes), size);
+  }
+  dropWindow->ShowCounts();
+  if (!refused.isEmpty()) {
+    // Over the window the files came through: the drop window, or the editor while it hides.
+    dialogs.Message(FrontWindow(), QMessageBox::Warning, QString::fromUtf16(AppTitle),
+                    QStringLiteral("以下项目没有加入文件列表：\n") + refused.join(u'\n'),
+                    QMessageBox::Ok);
+  }
+}
+
+void Shell::AddFiles(const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  if (!urls.isEmpty()) AddFiles(urls);
+}
+
+void Shell::AddFilesFromDialog() {
+  AddFiles(dialogs.OpenFiles(FrontWindow(), EditorWindow::OpenFilters()));
+}
+
+std::string Shell::ListSummary() const {
+  std::string summary = Format(platform::Gbk(u"本次处理文件共有：%d 个，共计 %d KB"),
+                               {std::int64_t{state.fileCount}, std::int64_t{state.totalKb}});
+  summary += "\r\n";
+  summary += state.fileList.Text();
+  return summary;
+}
+
+void Shell::ShowFileList() {
+  detailsWindow->Show();
+  detailsWindow->ReplaceText(ListSummary());
+}
+
+void Shell::ClearFileList() {
+  state.ClearFiles();
+  editorWindow->ClearText();
+  detailsWindow->Clear();
+  dropWindow->ShowCounts();
+}
+
+void Shell::AcceptFileDrag(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasUrls()) return;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void Shell::DropFiles(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasUrls()) return;
+  event->acceptProposedAction();
+  AddFiles(mime->urls());
+}
+
+// The editor ---------------------------------------------------------------------------------
+
+bool Shell::ConfirmDiscard() {
+  return editorWindow->ConfirmDiscard();
+}
+
+bool Shell::EditorVisible() const {
+  return editorWindow != nullptr && editorWindow->isVisible();
+}
+
+void Shell::OpenEditor() {
+  detailsWindow->ReplaceText(ListSummary());
+  editorWindow->show();
+  editorWindow->raise();
+  editorWindow->activateWindow();
+  if (state.fileCount == 1) editorWindow->ReadFileList();
+}
+
+void Shell::ShowEditorMenu(const QPoint& globalPos) {
+  editorWindow->contextMenu->popup(globalPos);
+}
+
+void Shell::EditorShown() {
+  dropWindow->hide();
+}
+
+void Shell::EditorHidden() {
+  if (Ending()) return;
+  SaveSettings();
+  ClearFileList();
+  dropWindow->show();
+}
+
+QWidget* Shell::FrontWindow() const {
+  if (dropWindow->isVisible() || !EditorVisible()) return dropWindow;
+  return editorWindow;
+}
+
+// The other windows ----------------------------------------------------------------------------
+
+void Shell::ShowSettings() {
+  BringForward(*settingsDialog);
+}
+
+void Shell::ShowAbout() {
+  BringForward(*aboutDialog);
+}
+
+void Shell::ShowCustomProcessing() {
+  BringForward(*customProcessingDialog);
+}
+
+void Shell::ShowHelp() {
+  if (helpWindow == nullptr) helpWindow = new HelpWindow;
+  BringForward(*helpWindow);
+}
+
+void Shell::StartRun() {
+  editorWindow->QuickRun();
+}
+
+void Shell::ExitProgram() {
+  dropWindow->close();
 }
 
 QIcon AppIcon() {

@@ -1,11 +1,16 @@
-// The desktop program's application object: the shared state, the ports the windows use, and
-// the six windows, created once in their order and afterwards only shown and hidden.
+// The desktop program's application object: the shared state, the ports the windows use, the
+// six windows, created once in their order and afterwards only shown and hidden, and the
+// commands that reach more than one window, so that no window reaches into another.
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/Version.h"
@@ -14,6 +19,9 @@
 #include "processing/SharedState.h"
 #include "shell/platform/Dialogs.h"
 
+class QDragEnterEvent;
+class QDropEvent;
+class QPoint;
 class QWidget;
 
 namespace karvolin {
@@ -25,6 +33,7 @@ class SettingsDialog;
 class AboutDialog;
 class CustomProcessingDialog;
 class DetailsWindow;
+class HelpWindow;
 
 // The title of the program and of its message boxes.
 inline constexpr char16_t AppTitle[] = u"Karvolin";
@@ -52,6 +61,9 @@ class Shell {
   // "恢复默认设置": the windows show the defaults again and nothing is kept any more.
   void RestoreDefaults();
 
+  // Where runs and the reading of the list report: the details window.
+  [[nodiscard]] LogSink& Log();
+
   // Shows a failure's message (UTF-8) in an error box titled "Karvolin".
   void ShowError(QWidget* parent, const QString& text);
   // Runs Command; a file failure (or any other exception) is shown as ShowError shows it and
@@ -67,6 +79,46 @@ class Shell {
   [[nodiscard]] bool Ending() const { return ending_; }
   void SetEnding() { ending_ = true; }
 
+  // The file list. Every local file that can be read joins it; the others are named in one
+  // message box with the reason.
+  void AddFiles(const QList<QUrl>& urls);
+  // The same for paths: the command line's, a later start's.
+  void AddFiles(const QStringList& paths);
+  // "添加文件…": files chosen in a multi-select dialog join the list.
+  void AddFilesFromDialog();
+  // "本次处理文件共有：%d 个，共计 %d KB", CR LF, then every listed path with CR LF (GBK).
+  [[nodiscard]] std::string ListSummary() const;
+  // The summary in the details window, brought forward.
+  void ShowFileList();
+  // Empties the list, the editor and the log; asks nothing.
+  void ClearFileList();
+  // Drags and drops of files, on the drop window or the editor: local files are accepted.
+  static void AcceptFileDrag(QDragEnterEvent* event);
+  void DropFiles(QDropEvent* event);
+
+  // The editor. ConfirmDiscard asks about its unsaved text: true when the text may go now.
+  bool ConfirmDiscard();
+  [[nodiscard]] bool EditorVisible() const;
+  // The drop window's double-click and "打开处理窗口": the editor with the list, a single
+  // listed file read at once.
+  void OpenEditor();
+  // The editor's context menu at a point of the screen, offered by the drop window's body.
+  void ShowEditorMenu(const QPoint& globalPos);
+  // The editor window shown or hidden by a command (not by minimizing or restoring): the drop
+  // window makes way for it, and comes back, with an empty list, when it goes.
+  void EditorShown();
+  void EditorHidden();
+
+  // The other windows, brought forward (help is made at its first showing).
+  void ShowSettings();
+  void ShowAbout();
+  void ShowCustomProcessing();
+  void ShowHelp();
+  // A run with the options as the windows hold them; its result goes to the editor.
+  void StartRun();
+  // Closes the drop window, which ends the program.
+  void ExitProgram();
+
   SharedState state;
   platform::Dialogs& dialogs;
   FileSystemPort& files;
@@ -79,8 +131,13 @@ class Shell {
   AboutDialog* aboutDialog = nullptr;
   CustomProcessingDialog* customProcessingDialog = nullptr;
   DetailsWindow* detailsWindow = nullptr;
+  HelpWindow* helpWindow = nullptr;
 
  private:
+  // The window in front for a message or a dialog: the drop window, or the editor while the
+  // drop window hides.
+  [[nodiscard]] QWidget* FrontWindow() const;
+
   bool ending_ = false;
 };
 

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 namespace karvolin {
 namespace {
 
@@ -18,6 +20,19 @@ constexpr char Acknowledge = '\x06';
 constexpr qint64 MaxMessageBytes = 4 * 1024 * 1024;
 
 }  // namespace
+
+std::optional<SingleInstance::Role> SingleInstance::TryHandOver(const QStringList& files,
+                                                                int timeoutMs) {
+  switch (HandOver(files, timeoutMs)) {
+    case HandOverResult::Delivered:
+      return Role::HandedOver;
+    case HandOverResult::NoAnswer:
+      return Role::NoAnswer;
+    case HandOverResult::NotRunning:
+      break;
+  }
+  return std::nullopt;
+}
 
 SingleInstance::SingleInstance(QString socketName, QObject* parent)
     : QObject(parent), socketName_(std::move(socketName)) {}
@@ -35,25 +50,11 @@ QString SingleInstance::DefaultSocketName() {
 }
 
 SingleInstance::Role SingleInstance::Claim(const QStringList& files, int timeoutMs) {
-  switch (HandOver(files, timeoutMs)) {
-    case HandOverResult::Delivered:
-      return Role::HandedOver;
-    case HandOverResult::NoAnswer:
-      return Role::NoAnswer;
-    case HandOverResult::NotRunning:
-      break;
-  }
+  if (const std::optional<Role> role = TryHandOver(files, timeoutMs)) return *role;
   if (Listen()) return Role::Primary;
   // Another start may have begun listening between our look and our listen: ask it once more
   // before taking the name over from what can only be a socket left by a crashed program.
-  switch (HandOver(files, timeoutMs)) {
-    case HandOverResult::Delivered:
-      return Role::HandedOver;
-    case HandOverResult::NoAnswer:
-      return Role::NoAnswer;
-    case HandOverResult::NotRunning:
-      break;
-  }
+  if (const std::optional<Role> role = TryHandOver(files, timeoutMs)) return *role;
   QLocalServer::removeServer(socketName_);
   Listen();
   // Without a listening socket the program still runs; later starts then run on their own.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -42,6 +44,8 @@ class SingleInstance : public QObject {
  private:
   enum class HandOverResult { NotRunning, Delivered, NoAnswer };
   HandOverResult HandOver(const QStringList& files, int timeoutMs);
+  // The role a delivered or unanswered hand-over settles; nothing when no program runs.
+  std::optional<Role> TryHandOver(const QStringList& files, int timeoutMs);
   bool Listen();
   void Accept();
   void Receive(QLocalSocket* socket);

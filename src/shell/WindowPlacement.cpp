@@ -41,4 +41,11 @@ void KeepOnScreen(QWidget& window) {
   if (left != frame.left() || top != frame.top()) window.move(left, top);
 }
 
+void BringForward(QWidget& window) {
+  if (!window.isVisible()) KeepOnScreen(window);
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
 }  // namespace karvolin

@@ -11,4 +11,7 @@ namespace karvolin {
 // frame is not known yet; a title bar's height is allowed for then.
 void KeepOnScreen(QWidget& window);
 
+// Shows window (kept on the screen when it was hidden), raises it and gives it the focus.
+void BringForward(QWidget& window);
+
 }  // namespace karvolin

@@ -89,11 +89,11 @@ int main(int argc, char* argv[]) {
   shell.CreateWindows();
   shell.LoadSettings();
   shell.dropWindow->show();
-  shell.dropWindow->AddFiles(command.files);
+  shell.AddFiles(command.files);
   // A later start's files join the list; the drop window comes forward to show them.
   QObject::connect(&instance, &karvolin::SingleInstance::FilesArrived, shell.dropWindow,
                    [&shell](const QStringList& arrived) {
-                     shell.dropWindow->AddFiles(arrived);
+                     shell.AddFiles(arrived);
                      if (!shell.dropWindow->isVisible()) shell.dropWindow->ToggleShown();
                      shell.dropWindow->raise();
                      shell.dropWindow->activateWindow();

@@ -87,8 +87,8 @@ QWidget* LayoutTest::Window(const QString& name) {
   if (name == QLatin1String("findDialog")) return editor->findDialog;
   if (name == QLatin1String("replaceDialog")) return editor->replaceDialog;
   if (name == QLatin1String("HelpWindow")) {
-    editor->helpAction->trigger();
-    return editor->helpWindow;
+    editor->Command("helpAction")->trigger();
+    return shell_->helpWindow;
   }
   return nullptr;
 }
@@ -108,17 +108,17 @@ void LayoutTest::WindowsAreWholeAtThisScale() {
   QVERIFY(window != nullptr);
   // Shown the way the program shows it: by its command where it has one.
   if (name == QLatin1String("settingsDialog")) {
-    shell_->editorWindow->settingsAction->trigger();
+    shell_->editorWindow->Command("settingsAction")->trigger();
   } else if (name == QLatin1String("aboutDialog")) {
-    shell_->editorWindow->aboutAction->trigger();
+    shell_->editorWindow->Command("aboutAction")->trigger();
   } else if (name == QLatin1String("customProcessingDialog")) {
-    shell_->editorWindow->customRunAction->trigger();
+    shell_->editorWindow->Command("customRunAction")->trigger();
   } else if (name == QLatin1String("detailsWindow")) {
     shell_->detailsWindow->Show();
   } else if (name == QLatin1String("findDialog")) {
-    shell_->editorWindow->findAction->trigger();
+    shell_->editorWindow->Command("findAction")->trigger();
   } else if (name == QLatin1String("replaceDialog")) {
-    shell_->editorWindow->replaceAction->trigger();
+    shell_->editorWindow->Command("replaceAction")->trigger();
   } else {
     window->show();
   }

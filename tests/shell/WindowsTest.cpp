@@ -688,7 +688,7 @@ void WindowsTest::typicalJobEndToEnd() {
   const karvolin::RunOutcome outcome = karvolin::RunConversion(
       expectedState, karvolin::ProcessingOptions{}, nullLog, expected, *files_);
   QVERIFY(outcome.completed);
-  editor->quickRunAction->trigger();
+  editor->Command("quickRunAction")->trigger();
   QVERIFY(dialogs_->messages.empty());
   QCOMPARE(editor->Text().size(), expected.content.size());
   QVERIFY(editor->Text() == expected.content);
@@ -705,7 +705,7 @@ void WindowsTest::typicalJobEndToEnd() {
   // 4. Save proposes the name of the first line, in the folder of the first page.
   const QString target = TempPath("result.txt");
   dialogs_->saveAnswers << target;
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(dialogs_->saveProposals.size(), 1);
   const std::string proposed = karvolin::OutputName(
       shell_->state, shell_->Options(), expected.FirstLine(), shell_->state.currentFileIndex);
@@ -716,7 +716,7 @@ void WindowsTest::typicalJobEndToEnd() {
 
   // 5. Hiding the editor clears the list, the editor and the log and brings back the drop
   //    window.
-  editor->closeWindowAction->trigger();
+  editor->Command("closeWindowAction")->trigger();
   QVERIFY(!editor->isVisible());
   QVERIFY(drop->isVisible());
   QCOMPARE(shell_->state.fileCount, 0);
@@ -728,11 +728,11 @@ void WindowsTest::typicalJobEndToEnd() {
   QCOMPARE(drop->sizeLabel->text(), U(u"共 0 KB"));
 
   // The other windows in a typical state, for the pictures.
-  editor->settingsAction->trigger();
+  editor->Command("settingsAction")->trigger();
   Snap(shell_->settingsDialog, "settingsDialog");
-  editor->aboutAction->trigger();
+  editor->Command("aboutAction")->trigger();
   Snap(shell_->aboutDialog, "aboutDialog");
-  editor->customRunAction->trigger();
+  editor->Command("customRunAction")->trigger();
   Snap(shell_->customProcessingDialog, "customProcessingDialog");
 }
 
@@ -851,7 +851,7 @@ void WindowsTest::dropSamePathTwiceAndLongPath() {
   QCOMPARE(shell_->state.totalRecords, 4);
   QVERIFY(dialogs_->messages.empty());
   // The summary lists it twice and shows the Chinese path as it is.
-  shell_->dropWindow->showListAction->trigger();
+  shell_->dropWindow->Command("showListAction")->trigger();
   QCOMPARE(shell_->detailsWindow->logView->toPlainText(),
            U(u"本次处理文件共有：2 个，共计 0 KB\n") + file + "\n" + file + "\n");
 }
@@ -859,23 +859,23 @@ void WindowsTest::dropSamePathTwiceAndLongPath() {
 void WindowsTest::listCommandsAndClear() {
   karvolin::DropWindow* drop = shell_->dropWindow;
   // An empty list: the format filled with 0 and 0 and one line break.
-  drop->showListAction->trigger();
+  drop->Command("showListAction")->trigger();
   QVERIFY(shell_->detailsWindow->isVisible());
   QCOMPARE(Hex(shell_->detailsWindow->LogText()),
            Hex(Gbk(U(u"本次处理文件共有：0 个，共计 0 KB")) + "\r\n"));
 
   Drop(drop, LocalUrls({MakeFile("a.txt", std::string(1024, 'a'))}));
   shell_->editorWindow->SetText("text");
-  drop->clearListAction->trigger();
+  drop->Command("clearListAction")->trigger();
   QCOMPARE(shell_->state.fileCount, 0);
   QCOMPARE(shell_->state.totalRecords, 0);
   QCOMPARE(shell_->editorWindow->Text(), std::string());
   QCOMPARE(shell_->detailsWindow->LogText(), std::string());
   QCOMPARE(drop->fileCountLabel->text(), U(u"共 0 个文件"));
 
-  drop->settingsAction->trigger();
+  drop->Command("settingsAction")->trigger();
   QVERIFY(shell_->settingsDialog->isVisible());
-  drop->aboutAction->trigger();
+  drop->Command("aboutAction")->trigger();
   QVERIFY(shell_->aboutDialog->isVisible());
   shell_->aboutDialog->okButton->click();
   QVERIFY(!shell_->aboutDialog->isVisible());
@@ -885,31 +885,31 @@ void WindowsTest::listCommandsAndClear() {
 
 void WindowsTest::showHideAndExit() {
   karvolin::DropWindow* drop = shell_->dropWindow;
-  drop->showHideAction->trigger();
+  drop->Command("showHideAction")->trigger();
   QVERIFY(!drop->isVisible());
-  drop->showHideAction->trigger();
+  drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible());
   // Minimizing hides the window instead.
   drop->setWindowState(Qt::WindowMinimized);
   QTRY_VERIFY(!drop->isVisible());
   QVERIFY(!(drop->windowState() & Qt::WindowMinimized));
-  drop->showHideAction->trigger();
+  drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible());
 
   // With one listed file the editor opens with that file read in.
   const QString file = MakeFile("one.txt", "\xD6\xD0\xCE\xC4");  // 中文
   Drop(drop, LocalUrls({file}));
-  drop->openEditorAction->trigger();
+  drop->Command("openEditorAction")->trigger();
   QVERIFY(shell_->editorWindow->isVisible());
   QVERIFY(!drop->isVisible());
   QCOMPARE(Hex(shell_->editorWindow->Text()), Hex("\xD6\xD0\xCE\xC4\r\n\r\n"));
   // The drop window can come back while the editor is open.
-  drop->showHideAction->trigger();
+  drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible() && shell_->editorWindow->isVisible());
 
   // The editor's title-bar close button hides it, which clears everything too; the text read
   // from the list is not saved, so the user is asked first. 取消 keeps everything.
-  drop->openEditorAction->trigger();
+  drop->Command("openEditorAction")->trigger();
   dialogs_->messageAnswers << QMessageBox::Cancel;
   shell_->editorWindow->close();
   QVERIFY(shell_->editorWindow->isVisible());
@@ -923,13 +923,13 @@ void WindowsTest::showHideAndExit() {
   QCOMPARE(shell_->editorWindow->Text(), std::string());
   QCOMPARE(terminated_, 0);
   Drop(drop, LocalUrls({file}));
-  drop->openEditorAction->trigger();
+  drop->Command("openEditorAction")->trigger();
 
   // The exit command hides the editor (which clears the list) and closes the drop window,
   // after one question about the unsaved text.
   const std::size_t asked = dialogs_->messages.size();
   dialogs_->messageAnswers << QMessageBox::Discard;
-  shell_->editorWindow->exitAction->trigger();
+  shell_->editorWindow->Command("exitAction")->trigger();
   QCOMPARE(dialogs_->messages.size(), asked + 1);
   QVERIFY(!shell_->editorWindow->isVisible());
   QCOMPARE(shell_->state.fileCount, 0);
@@ -978,7 +978,7 @@ void WindowsTest::trayIcon() {
   emit tray->activated(QSystemTrayIcon::DoubleClick);
   QVERIFY(drop->isVisible());
   // Also while the editor is open, which hid the drop window.
-  drop->openEditorAction->trigger();
+  drop->Command("openEditorAction")->trigger();
   QVERIFY(!drop->isVisible());
   emit tray->activated(QSystemTrayIcon::DoubleClick);
   QVERIFY(drop->isVisible() && shell_->editorWindow->isVisible());
@@ -999,17 +999,17 @@ void WindowsTest::withoutTrayDropWindowStaysInView() {
   karvolin::DropWindow* drop = shell_->dropWindow;
   drop->show();
   QVERIFY(drop->TrayIcon() == nullptr);
-  drop->showHideAction->trigger();
+  drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible());
   drop->setWindowState(Qt::WindowMinimized);
   QTRY_VERIFY(!(drop->windowState() & Qt::WindowMinimized));
   QVERIFY(drop->isVisible());
   // The commands work as ever: the editor hides it and brings it back.
-  drop->openEditorAction->trigger();
+  drop->Command("openEditorAction")->trigger();
   QVERIFY(!drop->isVisible());
-  shell_->editorWindow->closeWindowAction->trigger();
+  shell_->editorWindow->Command("closeWindowAction")->trigger();
   QVERIFY(drop->isVisible());
-  drop->exitAction->trigger();
+  drop->Command("exitAction")->trigger();
   QCOMPARE(terminated_, 1);
 }
 
@@ -1018,13 +1018,13 @@ void WindowsTest::withoutTrayDropWindowStaysInView() {
 void WindowsTest::readListedFiles() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   // An empty list: nothing at all.
-  editor->readListAction->trigger();
+  editor->Command("readListAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex("\xA1\xA1"));
   QCOMPARE(shell_->detailsWindow->LogText(), std::string());
 
   // Two files a and b without final breaks: a CR LF CR LF b CR LF CR LF, 10 bytes, 0.0 KB.
   Drop(shell_->dropWindow, LocalUrls({MakeFile("a.txt", "a"), MakeFile("b.txt", "b")}));
-  editor->readListAction->trigger();
+  editor->Command("readListAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex("a\r\n\r\nb\r\n\r\n"));
   const std::string line = Gbk(U(u"文件大小： 10 byte（0.0 KB）"));
   QCOMPARE(Hex(shell_->detailsWindow->LogText()), Hex(line + "\r\n\r\n"));
@@ -1035,7 +1035,7 @@ void WindowsTest::readListedFiles() {
 
   // A listed file that has gone: the message names it, the editor keeps its text.
   QVERIFY(QFile::remove(TempPath("b.txt")));
-  editor->readListAction->trigger();
+  editor->Command("readListAction")->trigger();
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].caption, QString("Karvolin"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Critical);
@@ -1055,7 +1055,7 @@ void WindowsTest::charsets() {
 
   const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6\n";  // 中文字符
   dialogs_->openAnswers << MakeFile("utf8.txt", utf8);
-  editor->openAction->trigger();
+  editor->Command("openAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex("\xD6\xD0\xCE\xC4\xD7\xD6\xB7\xFB\r\n"));
   QCOMPARE(editor->charsetLabel->text(), U(u"编码：UTF-8（内容）"));
 
@@ -1063,7 +1063,7 @@ void WindowsTest::charsets() {
   settings->inputCharsetBox->setEditText("utf-8");
   QCOMPARE(shell_->Options().inputCharset.name, std::string("UTF-8"));
   dialogs_->openAnswers << MakeFile("short.txt", "\xC2\xAC");  // 卢 in GBK, ¬ in UTF-8
-  editor->openAction->trigger();
+  editor->Command("openAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex("\x81\x30\x85\x31"));
   QCOMPARE(editor->charsetLabel->text(), U(u"编码：UTF-8（指定）"));
 
@@ -1080,7 +1080,7 @@ void WindowsTest::charsets() {
   QCOMPARE(editor->charsetLabel->text(), QString());
   const QString saved = TempPath("saved.txt");
   dialogs_->saveAnswers << saved;
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(Hex(ReadBytes(saved)), Hex("\xC2\xAC\n"));
 }
 
@@ -1089,7 +1089,7 @@ void WindowsTest::openAndSave() {
   Drop(shell_->dropWindow, LocalUrls({MakeFile("dropped.txt", std::string(4096, 'd'))}));
 
   // A cancelled open changes nothing.
-  editor->openAction->trigger();
+  editor->Command("openAction")->trigger();
   QCOMPARE(dialogs_->openFilters.size(), 1);
   QCOMPARE(dialogs_->openFilters[0], karvolin::EditorWindow::OpenFilters());
   QCOMPARE(shell_->state.fileCount, 1);
@@ -1097,7 +1097,7 @@ void WindowsTest::openAndSave() {
   // Open makes the file the list; TotalKB is the editor's length / 1024, half to even.
   const QString opened = MakeFile(U(u"文章.txt"), std::string(1535, 'x') + "\n");  // 1537 bytes
   dialogs_->openAnswers << opened;
-  editor->openAction->trigger();
+  editor->Command("openAction")->trigger();
   QCOMPARE(shell_->state.fileCount, 1);
   QCOMPARE(shell_->state.fileList[0], Gbk(opened));
   QCOMPARE(editor->editor->TextLength(), 1537);
@@ -1113,7 +1113,7 @@ void WindowsTest::openAndSave() {
   const QString existing = MakeFile("existing.txt", "old");
   dialogs_->saveAnswers << existing;
   dialogs_->messageAnswers << QMessageBox::No;
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(dialogs_->saveProposals.back(), temp_->path() + "/firstline.txt");
   QCOMPARE(dialogs_->messages.back().text, U(u"文件名已存在，是否覆盖？"));
   QCOMPARE(dialogs_->messages.back().buttons,
@@ -1121,19 +1121,19 @@ void WindowsTest::openAndSave() {
   QCOMPARE(ReadBytes(existing), std::string("old"));
   dialogs_->saveAnswers << existing;
   dialogs_->messageAnswers << QMessageBox::Cancel;
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(ReadBytes(existing), std::string("old"));
   dialogs_->saveAnswers << existing;
   dialogs_->messageAnswers << QMessageBox::Yes;
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(ReadBytes(existing), std::string("first line\r\nmore"));
 
   // A cancelled save writes nothing; a save into a missing folder reports the failure.
   const std::size_t asked = dialogs_->messages.size();
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(dialogs_->messages.size(), asked);
   dialogs_->saveAnswers << TempPath("no/such/folder.txt");
-  editor->saveAction->trigger();
+  editor->Command("saveAction")->trigger();
   QCOMPARE(dialogs_->messages.size(), asked + 1);
   QCOMPARE(dialogs_->messages.back().icon, QMessageBox::Critical);
   QVERIFY(dialogs_->messages.back().text.contains(TempPath("no/such/folder.txt")));
@@ -1141,7 +1141,7 @@ void WindowsTest::openAndSave() {
 
 void WindowsTest::fontDialogAndChineseFont() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
-  editor->fontAction->trigger();  // cancelled
+  editor->Command("fontAction")->trigger();  // cancelled
   QCOMPARE(dialogs_->fontInitials.size(), 1);
   QCOMPARE(editor->editor->font().family(), U(u"宋体"));
   // The dialog starts from the face and size the editor shows, so OK without a change keeps
@@ -1153,7 +1153,7 @@ void WindowsTest::fontDialogAndChineseFont() {
   chosen.setPixelSize(22);
   chosen.setItalic(true);
   dialogs_->fontAnswer = chosen;
-  editor->fontAction->trigger();
+  editor->Command("fontAction")->trigger();
   QCOMPARE(editor->editor->font().family(), QString("DejaVu Sans"));
   // The next showing sets the typeface back to 宋体 and keeps size and style.
   editor->show();
@@ -1165,20 +1165,20 @@ void WindowsTest::fontDialogAndChineseFont() {
   const QString file = MakeFile("a.txt", "a");
   Drop(shell_->dropWindow, LocalUrls({file}));
   const std::function<void()> commands[] = {
-      [editor] { editor->readListAction->trigger(); },
+      [editor] { editor->Command("readListAction")->trigger(); },
       [this, editor, file] {
         dialogs_->messageAnswers << QMessageBox::Discard;  // the text read before
         dialogs_->openAnswers << file;
-        editor->openAction->trigger();
+        editor->Command("openAction")->trigger();
       },
       [this, editor] {
         dialogs_->messageAnswers << QMessageBox::Discard;  // the opened text
-        editor->quickRunAction->trigger();
+        editor->Command("quickRunAction")->trigger();
       },
   };
   for (const std::function<void()>& command : commands) {
     dialogs_->fontAnswer = chosen;
-    editor->fontAction->trigger();
+    editor->Command("fontAction")->trigger();
     QCOMPARE(editor->editor->font().family(), QString("DejaVu Sans"));
     command();
     QCOMPARE(editor->editor->font().family(), U(u"宋体"));
@@ -1198,7 +1198,7 @@ void WindowsTest::editCommandsAndShortcuts() {
   editor->editor->setFocus();
   editor->editor->SetSelStart(3);
   editor->editor->SetSelText("d");
-  editor->undoAction->trigger();
+  editor->Command("undoAction")->trigger();
   QCOMPARE(editor->Text(), std::string("abc"));
   editor->editor->SetSelStart(3);
   editor->editor->SetSelText("e");
@@ -1227,11 +1227,11 @@ void WindowsTest::editCommandsAndShortcuts() {
   QTest::keyClick(editor->editor, Qt::Key_F3);
   QCOMPARE(editor->editor->SelStart(), 2);
   // Select all, cut and paste through the menu bar's commands.
-  editor->selectAllAction->trigger();
-  editor->cutAction->trigger();
+  editor->Command("selectAllAction")->trigger();
+  editor->Command("cutAction")->trigger();
   QCOMPARE(editor->Text(), std::string());
-  editor->pasteAction->trigger();
-  editor->contextPasteAction->trigger();
+  editor->Command("pasteAction")->trigger();
+  editor->Command("contextPasteAction")->trigger();
   QCOMPARE(editor->Text(), std::string("abcdabcd"));
   // The editor's context menu.
   QContextMenuEvent onEditor(QContextMenuEvent::Mouse, QPoint(5, 5),
@@ -1240,9 +1240,9 @@ void WindowsTest::editCommandsAndShortcuts() {
   QTRY_VERIFY(editor->contextMenu->isVisible());
   editor->contextMenu->hide();
   // The built-in help window.
-  editor->helpAction->trigger();
-  QVERIFY(editor->helpWindow != nullptr && editor->helpWindow->isVisible());
-  Snap(editor->helpWindow, "HelpWindow");
+  editor->Command("helpAction")->trigger();
+  QVERIFY(shell_->helpWindow != nullptr && shell_->helpWindow->isVisible());
+  Snap(shell_->helpWindow, "HelpWindow");
 }
 
 // One handler per command, wherever it is offered ---------------------------------------------
@@ -1274,70 +1274,75 @@ enum class Effect {
   FilesAdded,    // two files chosen in the add-files dialog joined the list
 };
 
+// The editor's and the drop window's menus share some names, so each row names its window.
+enum class Offered { Editor, Drop };
+
 struct CommandRow {
+  Offered where;
   const char* item;  // menu item, context-menu item or tool button
   Effect what;
 };
 
 const CommandRow kCommandRows[] = {
-    {"readListAction", Effect::ListRead},
-    {"addFilesAction", Effect::FilesAdded},
-    {"showListAction", Effect::ListShown},
-    {"clearListAction", Effect::ListCleared},
-    {"openAction", Effect::OpenAsked},
-    {"openTool", Effect::OpenAsked},
-    {"saveAction", Effect::SaveAsked},
-    {"saveTool", Effect::SaveAsked},
-    {"closeWindowAction", Effect::EditorHidden},
-    {"exitAction", Effect::ProgramEnded},
-    {"undoAction", Effect::Undone},
-    {"contextUndoAction", Effect::Undone},
-    {"undoTool", Effect::Undone},
-    {"clearUndoAction", Effect::UndoCleared},
-    {"contextClearUndoAction", Effect::UndoCleared},
-    {"clearUndoTool", Effect::UndoCleared},
-    {"cutAction", Effect::Cut},
-    {"contextCutAction", Effect::Cut},
-    {"copyAction", Effect::Copied},
-    {"contextCopyAction", Effect::Copied},
-    {"pasteAction", Effect::Pasted},
-    {"contextPasteAction", Effect::Pasted},
-    {"selectAllAction", Effect::AllSelected},
-    {"contextSelectAllAction", Effect::AllSelected},
-    {"findAction", Effect::FindShown},
-    {"contextFindAction", Effect::FindShown},
-    {"replaceAction", Effect::ReplaceShown},
-    {"contextReplaceAction", Effect::ReplaceShown},
-    {"findNextAction", Effect::NextFound},
-    {"contextFindNextAction", Effect::NextFound},
-    {"quickRunAction", Effect::RunDone},
-    {"contextQuickRunAction", Effect::RunDone},
-    {"quickRunTool", Effect::RunDone},
-    {"customRunAction", Effect::ADRunShown},
-    {"contextCustomRunAction", Effect::ADRunShown},
-    {"customRunTool", Effect::ADRunShown},
-    {"fontAction", Effect::FontAsked},
-    {"fontTool", Effect::FontAsked},
-    {"settingsAction", Effect::SetShown},
-    {"settingsTool", Effect::SetShown},
-    {"helpAction", Effect::HelpShown},
-    {"aboutAction", Effect::AboutShown},
-    {"aboutTool", Effect::AboutShown},
+    {Offered::Editor, "readListAction", Effect::ListRead},
+    {Offered::Editor, "addFilesAction", Effect::FilesAdded},
+    {Offered::Editor, "showListAction", Effect::ListShown},
+    {Offered::Editor, "clearListAction", Effect::ListCleared},
+    {Offered::Editor, "openAction", Effect::OpenAsked},
+    {Offered::Editor, "openTool", Effect::OpenAsked},
+    {Offered::Editor, "saveAction", Effect::SaveAsked},
+    {Offered::Editor, "saveTool", Effect::SaveAsked},
+    {Offered::Editor, "closeWindowAction", Effect::EditorHidden},
+    {Offered::Editor, "exitAction", Effect::ProgramEnded},
+    {Offered::Editor, "undoAction", Effect::Undone},
+    {Offered::Editor, "contextUndoAction", Effect::Undone},
+    {Offered::Editor, "undoTool", Effect::Undone},
+    {Offered::Editor, "clearUndoAction", Effect::UndoCleared},
+    {Offered::Editor, "contextClearUndoAction", Effect::UndoCleared},
+    {Offered::Editor, "clearUndoTool", Effect::UndoCleared},
+    {Offered::Editor, "cutAction", Effect::Cut},
+    {Offered::Editor, "contextCutAction", Effect::Cut},
+    {Offered::Editor, "copyAction", Effect::Copied},
+    {Offered::Editor, "contextCopyAction", Effect::Copied},
+    {Offered::Editor, "pasteAction", Effect::Pasted},
+    {Offered::Editor, "contextPasteAction", Effect::Pasted},
+    {Offered::Editor, "selectAllAction", Effect::AllSelected},
+    {Offered::Editor, "contextSelectAllAction", Effect::AllSelected},
+    {Offered::Editor, "findAction", Effect::FindShown},
+    {Offered::Editor, "contextFindAction", Effect::FindShown},
+    {Offered::Editor, "replaceAction", Effect::ReplaceShown},
+    {Offered::Editor, "contextReplaceAction", Effect::ReplaceShown},
+    {Offered::Editor, "findNextAction", Effect::NextFound},
+    {Offered::Editor, "contextFindNextAction", Effect::NextFound},
+    {Offered::Editor, "quickRunAction", Effect::RunDone},
+    {Offered::Editor, "contextQuickRunAction", Effect::RunDone},
+    {Offered::Editor, "quickRunTool", Effect::RunDone},
+    {Offered::Editor, "customRunAction", Effect::ADRunShown},
+    {Offered::Editor, "contextCustomRunAction", Effect::ADRunShown},
+    {Offered::Editor, "customRunTool", Effect::ADRunShown},
+    {Offered::Editor, "fontAction", Effect::FontAsked},
+    {Offered::Editor, "fontTool", Effect::FontAsked},
+    {Offered::Editor, "settingsAction", Effect::SetShown},
+    {Offered::Editor, "settingsTool", Effect::SetShown},
+    {Offered::Editor, "helpAction", Effect::HelpShown},
+    {Offered::Editor, "aboutAction", Effect::AboutShown},
+    {Offered::Editor, "aboutTool", Effect::AboutShown},
     // The drop window's menu.
-    {"showHideAction", Effect::DropShown},
-    {"openEditorAction", Effect::ListRead},
-    {"addFilesAction", Effect::FilesAdded},
-    {"showListAction", Effect::ListShown},
-    {"clearListAction", Effect::ListCleared},
-    {"settingsAction", Effect::SetShown},
-    {"aboutAction", Effect::AboutShown},
-    {"exitAction", Effect::ProgramEnded},
+    {Offered::Drop, "showHideAction", Effect::DropShown},
+    {Offered::Drop, "openEditorAction", Effect::ListRead},
+    {Offered::Drop, "addFilesAction", Effect::FilesAdded},
+    {Offered::Drop, "showListAction", Effect::ListShown},
+    {Offered::Drop, "clearListAction", Effect::ListCleared},
+    {Offered::Drop, "settingsAction", Effect::SetShown},
+    {Offered::Drop, "aboutAction", Effect::AboutShown},
+    {Offered::Drop, "exitAction", Effect::ProgramEnded},
 };
 
 void WindowsTest::everyCommandWhereverOffered_data() {
   QTest::addColumn<int>("row");
   for (int i = 0; i < static_cast<int>(std::size(kCommandRows)); ++i) {
-    QTest::newRow(kCommandRows[i].item) << i;
+    const CommandRow& r = kCommandRows[i];
+    QTest::addRow("%s %s", r.where == Offered::Drop ? "drop" : "editor", r.item) << i;
   }
 }
 
@@ -1367,12 +1372,10 @@ void WindowsTest::everyCommandWhereverOffered() {
   const QString added2 = MakeFile("added2.txt", "b");
   dialogs_->openFilesAnswers << QStringList{added1, added2};
 
-  QAction* item = nullptr;
-  for (QWidget* window : {static_cast<QWidget*>(drop), static_cast<QWidget*>(editor)}) {
-    if (item == nullptr) item = window->findChild<QAction*>(r.item);
-  }
-  QVERIFY2(item != nullptr, r.item);
-  item->trigger();
+  QWidget* window = r.where == Offered::Drop ? static_cast<QWidget*>(drop) : editor;
+  const QList<QAction*> items = window->findChildren<QAction*>(r.item);
+  QCOMPARE(items.size(), 1);  // one command of that name in its window
+  items.front()->trigger();
 
   switch (r.what) {
     case Effect::ListRead:
@@ -1409,7 +1412,7 @@ void WindowsTest::everyCommandWhereverOffered() {
       QCOMPARE(editor->Text(), std::string("bc abcd"));
       break;
     case Effect::UndoCleared:
-      editor->undoAction->trigger();
+      editor->Command("undoAction")->trigger();
       QCOMPARE(editor->Text(), std::string("abc abcd"));
       break;
     case Effect::Cut:
@@ -1467,7 +1470,7 @@ void WindowsTest::everyCommandWhereverOffered() {
       QVERIFY(shell_->aboutDialog->isVisible());
       break;
     case Effect::HelpShown:
-      QVERIFY(editor->helpWindow != nullptr && editor->helpWindow->isVisible());
+      QVERIFY(shell_->helpWindow != nullptr && shell_->helpWindow->isVisible());
       break;
     case Effect::DropShown:
       QVERIFY(drop->isVisible() && editor->isVisible());
@@ -1610,7 +1613,7 @@ void WindowsTest::lockRules() {
 
 void WindowsTest::customProcessingStartAndClose() {
   karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
-  shell_->editorWindow->customRunAction->trigger();
+  shell_->editorWindow->Command("customRunAction")->trigger();
   QVERIFY(form->isVisible());
   form->batchButton->click();
   form->nameFromTitleButton->click();
@@ -1619,7 +1622,7 @@ void WindowsTest::customProcessingStartAndClose() {
   QVERIFY(form->batchButton->isChecked() && form->nameFromTitleButton->isChecked());
   form->closeButton->click();
   QVERIFY(!form->isVisible());
-  shell_->editorWindow->contextCustomRunAction->trigger();
+  shell_->editorWindow->Command("contextCustomRunAction")->trigger();
   QVERIFY(form->batchButton->isChecked());
   QVERIFY(form->keepTitleBox->isChecked());
   const karvolin::ProcessingOptions options = shell_->Options();
@@ -1722,18 +1725,18 @@ void WindowsTest::findNextRepeatsThenWarns() {
   editor->show();
   editor->SetText("x1 x2 x3");
   // Before any search, find next opens the find dialog.
-  editor->findNextAction->trigger();
+  editor->Command("findNextAction")->trigger();
   QVERIFY(editor->findDialog->isVisible());
   editor->findDialog->SetFindText("x");
   editor->findDialog->findNext->click();
   QList<std::ptrdiff_t> starts{editor->editor->SelStart()};
   for (int i = 0; i < 2; ++i) {
-    editor->findNextAction->trigger();
+    editor->Command("findNextAction")->trigger();
     starts << editor->editor->SelStart();
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 3, 6}));
   // After the last match: the message, over the dialog, and the last match stays selected.
-  editor->contextFindNextAction->trigger();
+  editor->Command("contextFindNextAction")->trigger();
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].text, U(u"未发现匹配文本"));
   QCOMPARE(dialogs_->messages[0].caption, U(u"查找文字"));
@@ -1751,7 +1754,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   const std::string text = Gbk(U(u"颁奖盛典，颁奖盛典。\r\n颁奖盛典"));
   editor->SetText(text);
   editor->editor->SetSelStart(0);
-  editor->findAction->trigger();
+  editor->Command("findAction")->trigger();
   karvolin::FindDialog* find = editor->findDialog;
   find->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(find));
@@ -1773,18 +1776,18 @@ void WindowsTest::findDialogsSeedFromSelection() {
   editor->SetText("hello world");
   editor->editor->SetSelStart(6);
   editor->editor->SetSelLength(5);
-  editor->findAction->trigger();
+  editor->Command("findAction")->trigger();
   QVERIFY(editor->findDialog->isVisible());
   QCOMPARE(editor->findDialog->FindTextValue(), QString("world"));
-  editor->replaceAction->trigger();
+  editor->Command("replaceAction")->trigger();
   QVERIFY(editor->findDialog->isVisible() && editor->replaceDialog->isVisible());
   QCOMPARE(editor->replaceDialog->FindTextValue(), QString("world"));
   Snap(editor->findDialog, "findDialog");
   Snap(editor->replaceDialog, "replaceDialog");
   // With nothing selected the dialogs keep their texts.
   editor->editor->SetSelStart(0);
-  editor->contextFindAction->trigger();
-  editor->contextReplaceAction->trigger();
+  editor->Command("contextFindAction")->trigger();
+  editor->Command("contextReplaceAction")->trigger();
   QCOMPARE(editor->findDialog->FindTextValue(), QString("world"));
   QCOMPARE(editor->replaceDialog->FindTextValue(), QString("world"));
   // The find dialog has no direction buttons; the replace dialog has them.
@@ -1819,7 +1822,7 @@ void WindowsTest::replaceAfterFindNext() {
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
   QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->replaceDialog));
   // Undo takes a replacement back.
-  editor->undoAction->trigger();
+  editor->Command("undoAction")->trigger();
   QCOMPARE(editor->Text(), std::string("XYZ XYZ ab"));
 
   // After a stray 80 the byte walk pairs 80 D6 and finds D0 78 inside the shown 中 (D6 D0):
@@ -1891,7 +1894,7 @@ void WindowsTest::replaceAll() {
   QCOMPARE(dialogs_->messages[0].text, QStringLiteral("已替换 %1 处").arg(r.count));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Information);
   // One undo step takes the whole replacement back.
-  editor->undoAction->trigger();
+  editor->Command("undoAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex(r.text));
 }
 
@@ -1904,7 +1907,7 @@ void WindowsTest::batchRunListsSavedFiles() {
   Drop(shell_->dropWindow, LocalUrls({first, second}));
   shell_->customProcessingDialog->batchButton->click();
   shell_->customProcessingDialog->nameFromFileButton->click();
-  shell_->editorWindow->quickRunAction->trigger();
+  shell_->editorWindow->Command("quickRunAction")->trigger();
   const std::string log = shell_->detailsWindow->LogText();
   const std::string a = Gbk(taken);
   const std::string b = Gbk(TempPath("b.txt"));
@@ -1970,7 +1973,7 @@ void WindowsTest::unsavedTextIsAskedAbout() {
   const QString saved = TempPath("saved.txt");
   if (answer == QMessageBox::NoButton) {
     dialogs_->saveAnswers << saved;
-    editor->saveAction->trigger();
+    editor->Command("saveAction")->trigger();
     QVERIFY(!editor->IsModified());
   } else {
     dialogs_->messageAnswers << answer;
@@ -1985,33 +1988,33 @@ void WindowsTest::unsavedTextIsAskedAbout() {
       QCOMPARE(!editor->isVisible(), done);
       break;
     case Unsaved::QuitWindow:
-      editor->closeWindowAction->trigger();
+      editor->Command("closeWindowAction")->trigger();
       QCOMPARE(!editor->isVisible(), done);
       break;
     case Unsaved::Open:
-      editor->openAction->trigger();
+      editor->Command("openAction")->trigger();
       QCOMPARE(editor->Text() == "opened", done);
       break;
     case Unsaved::Exit:
-      editor->exitAction->trigger();
+      editor->Command("exitAction")->trigger();
       QCOMPARE(terminated_ == 1, done);
       break;
     case Unsaved::DropWindowExit:
-      drop->exitAction->trigger();
+      drop->Command("exitAction")->trigger();
       QCOMPARE(terminated_ == 1, done);
       break;
     case Unsaved::Run:
-      editor->quickRunAction->trigger();
+      editor->Command("quickRunAction")->trigger();
       QCOMPARE(editor->Text().find("typed") == std::string::npos &&
                    editor->Text().find("listed") != std::string::npos,
                done);
       break;
     case Unsaved::ClearList:
-      editor->clearListAction->trigger();
+      editor->Command("clearListAction")->trigger();
       QCOMPARE(shell_->state.fileCount == 0, done);
       break;
     case Unsaved::ReadList:
-      editor->readListAction->trigger();
+      editor->Command("readListAction")->trigger();
       QCOMPARE(editor->Text() == "listed\r\n\r\n", done);
       break;
   }
@@ -2046,8 +2049,9 @@ void WindowsTest::settingsKeptBetweenStarts() {
   QFont font = shell_->editorWindow->editor->font();
   font.setPixelSize(21);
   dialogs_->fontAnswer = font;
-  shell_->editorWindow->fontAction->trigger();
-  shell_->dropWindow->exitAction->trigger();  // the program ends and keeps what was chosen
+  shell_->editorWindow->Command("fontAction")->trigger();
+  shell_->dropWindow->Command("exitAction")
+      ->trigger();  // the program ends and keeps what was chosen
 
   // The next start shows them again.
   cleanup();
@@ -2138,7 +2142,7 @@ void WindowsTest::runFailureShownInMessageBox() {
   Drop(shell_->dropWindow, LocalUrls({good, gone}));
   QVERIFY(QFile::remove(gone));
   shell_->editorWindow->SetText("before");
-  shell_->editorWindow->contextQuickRunAction->trigger();
+  shell_->editorWindow->Command("contextQuickRunAction")->trigger();
   // The run stops at the file it cannot read; the message names it; the editor stays.
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].caption, QString("Karvolin"));

@@ -5,28 +5,31 @@
 #include <QPushButton>
 
 namespace karvolin::platform {
+namespace {
 
-QString QtDialogs::OpenFile(QWidget* parent, const QStringList& filters) {
+// The files chosen in an open dialog (one or several, as mode allows); none when cancelled.
+QStringList ChooseFilesToOpen(QWidget* parent, const QStringList& filters,
+                              QFileDialog::FileMode mode) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(mode);
   // The descriptions already name their patterns.
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilters(filters);
-  if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
-}
-
-QStringList QtDialogs::OpenFiles(QWidget* parent, const QStringList& filters) {
-  QFileDialog dialog(parent);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
+}
+
+}  // namespace
+
+QString QtDialogs::OpenFile(QWidget* parent, const QStringList& filters) {
+  const QStringList chosen = ChooseFilesToOpen(parent, filters, QFileDialog::ExistingFile);
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QStringList QtDialogs::OpenFiles(QWidget* parent, const QStringList& filters) {
+  return ChooseFilesToOpen(parent, filters, QFileDialog::ExistingFiles);
 }
 
 QString QtDialogs::SaveFile(QWidget* parent, const QString& proposed, const QStringList& filters,
