@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
+#include "shell/WindowParts.h"
 
 namespace karvolin {
 namespace {
@@ -43,11 +43,9 @@ const char kNotice[] =
 }  // namespace
 
 AboutDialog::AboutDialog(Shell& /*App*/) : QWidget(nullptr) {
-  setObjectName("aboutDialog");
-  setWindowTitle(QStringLiteral("关于"));
-  setWindowIcon(AppIcon());
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  DressWindow(*this, "aboutDialog", QStringLiteral("关于"),
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
   emblem = new QLabel(this);
   emblem->setObjectName("emblem");
@@ -98,8 +96,7 @@ AboutDialog::AboutDialog(Shell& /*App*/) : QWidget(nullptr) {
   layout->addWidget(noticeView, 1);
   layout->addLayout(button);
 
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &AboutDialog::CloseWindow);
+  CloseOnEscape(*this, [this] { CloseWindow(); });
   resize(sizeHint());
 
   Initialize();

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace karvolin {
 
+using Handler = std::function<void()>;
+
 struct CommandRow {
   enum class Kind {
     BarMenu,    // a menu of the window's menu bar; the items below go into it
@@ -23,15 +25,15 @@ struct CommandRow {
   };
   // Rows are written positionally; what a row does not need may be left off its end.
   CommandRow(Kind k, const char16_t* c = u"", const char* n = "", const char* keys = "",
-             std::function<void()> h = {}, QIcon i = {})
+             Handler h = {}, QIcon i = {})
       : kind(k), caption(c), name(n), shortcut(keys), handler(std::move(h)), icon(std::move(i)) {}
 
   Kind kind;
-  const char16_t* caption;        // a menu's title, an item's caption, a tool button's hint
-  const char* name;               // the objectName by which tests and the window find it
-  const char* shortcut;           // portable text ("Ctrl+S"); empty for none
-  std::function<void()> handler;  // what an item runs
-  QIcon icon;                     // a tool button's picture
+  const char16_t* caption;  // a menu's title, an item's caption, a tool button's hint
+  const char* name;         // the objectName by which tests and the window find it
+  const char* shortcut;     // portable text ("Ctrl+S"); empty for none
+  Handler handler;          // what an item runs
+  QIcon icon;               // a tool button's picture
 };
 
 // Builds the rows into window, in their order. Menu-bar menus and the tool bar need a

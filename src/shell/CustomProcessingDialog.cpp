@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 
 #include "shell/Shell.h"
+#include "shell/WindowParts.h"
 
 namespace karvolin {
 namespace {
@@ -25,12 +25,10 @@ T* Make(const QString& caption, const char* name, QWidget* parent) {
 }  // namespace
 
 CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), app_(app) {
-  setObjectName("customProcessingDialog");
-  setWindowTitle(QStringLiteral("高级定制处理"));
-  setWindowIcon(AppIcon());
   // System menu only: no minimize or maximize box; its size follows its captions.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  DressWindow(*this, "customProcessingDialog", QStringLiteral("高级定制处理"),
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
   outputModeGroup = Make<QGroupBox>(QStringLiteral("保存文件方式"), "outputModeGroup", this);
   mergeButton = Make<QRadioButton>(QStringLiteral("合并处理，把多个文件合并成一个文件"),
@@ -95,11 +93,6 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   startButton->setDefault(true);
   connect(startButton, &QPushButton::clicked, this, &CustomProcessingDialog::Start);
   connect(closeButton, &QPushButton::clicked, this, &CustomProcessingDialog::CloseWindow);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(startButton);
-  buttons->addWidget(closeButton);
-
   // The two choices side by side keep the window low enough for a small screen at scale 2.
   auto* choices = new QHBoxLayout;
   choices->addWidget(outputModeGroup);
@@ -107,11 +100,10 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choices);
   layout->addWidget(flagsGroup);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({startButton, closeButton}));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &CustomProcessingDialog::CloseWindow);
+  CloseOnEscape(*this, [this] { CloseWindow(); });
 }
 
 void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {

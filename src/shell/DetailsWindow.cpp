@@ -4,13 +4,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTextCursor>
 
 #include <algorithm>
 
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
+#include "shell/WindowParts.h"
 #include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
@@ -18,13 +18,11 @@
 namespace karvolin {
 
 DetailsWindow::DetailsWindow(Shell& /*app*/, QWidget* owner) : QWidget(owner, Qt::Window) {
-  setObjectName("detailsWindow");
-  setWindowTitle(QStringLiteral("处理明细"));
-  setWindowIcon(AppIcon());
   // A normal window of the editor: it stays above the editor but never above the dialogs that
   // a command opens, whose buttons it would hide.
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  DressWindow(
+      *this, "detailsWindow", QStringLiteral("处理明细"),
+      Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
   logView = new platform::GbkEdit(this);
   logView->setObjectName("logView");
@@ -49,18 +47,13 @@ DetailsWindow::DetailsWindow(Shell& /*app*/, QWidget* owner) : QWidget(owner, Qt
   connect(clearButton, &QPushButton::clicked, this, &DetailsWindow::ClearLog);
   connect(closeButton, &QPushButton::clicked, this, &DetailsWindow::CloseWindow);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(clearButton);
-  buttons->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(logView, 1);
   layout->addWidget(progressBar);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({clearButton, closeButton}));
 
   // Esc closes it as its title bar's close button does: hidden, the log kept.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  CloseOnEscape(*this, [this] { close(); });
   resize(TextBlockSize(*this, 30, 14));
 }
 

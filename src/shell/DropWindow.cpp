@@ -15,6 +15,7 @@
 
 #include "shell/CommandTable.h"
 #include "shell/Shell.h"
+#include "shell/WindowParts.h"
 #include "shell/WindowPlacement.h"
 
 namespace karvolin {
@@ -28,13 +29,11 @@ constexpr int kDesignScreenWidth = 1024;
 }  // namespace
 
 DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
-  setObjectName("dropWindow");
-  setWindowTitle(QStringLiteral("KVL"));
-  setWindowIcon(AppIcon());
   // A tool window has no taskbar entry; single-line border with system menu and minimize box.
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  DressWindow(*this, "dropWindow", QStringLiteral("KVL"),
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                  Qt::WindowCloseButtonHint);
 
   // The title bar of so small a window leaves little room for its caption: the body shows the
   // program's short name too, in a larger type, so it can be read at every scale.

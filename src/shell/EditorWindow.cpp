@@ -27,6 +27,7 @@
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
 #include "shell/UnsavedTextPrompt.h"
+#include "shell/WindowParts.h"
 #include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
@@ -63,9 +64,7 @@ QString QtFilter(const QString& description, const QString& patterns) {
 }  // namespace
 
 EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
-  setObjectName("editorWindow");
-  setWindowTitle(QString::fromUtf16(AppTitle));
-  setWindowIcon(AppIcon());
+  DressWindow(*this, "editorWindow", QString::fromUtf16(AppTitle));
   setAcceptDrops(true);  // files dropped here join the list, as on the drop window
 
   editor = new platform::GbkEdit(this);

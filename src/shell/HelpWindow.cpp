@@ -1,11 +1,11 @@
 #include "shell/HelpWindow.h"
 
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
+#include "shell/WindowParts.h"
 
 namespace karvolin {
 namespace {
@@ -55,9 +55,7 @@ const char kGuide[] = R"(
 }  // namespace
 
 HelpWindow::HelpWindow() : QWidget(nullptr) {
-  setObjectName("helpWindow");
-  setWindowTitle(QStringLiteral("Karvolin 使用帮助"));
-  setWindowIcon(AppIcon());
+  DressWindow(*this, "helpWindow", QStringLiteral("Karvolin 使用帮助"));
   browser = new QTextBrowser(this);
   browser->setObjectName("browser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
@@ -66,8 +64,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser);
   resize(TextBlockSize(*browser, 34, 26));
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  CloseOnEscape(*this, [this] { close(); });
 }
 
 }  // namespace karvolin

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -22,6 +21,7 @@
 #include "processing/ProcessingOptions.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
+#include "shell/WindowParts.h"
 #include "shell/platform/GbkCodec.h"
 
 namespace karvolin {
@@ -98,12 +98,10 @@ QListWidget* MarkList(const char* name, const std::vector<std::string>& marks, Q
 }  // namespace
 
 SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
-  setObjectName("settingsDialog");
-  setWindowTitle(QStringLiteral("处理设置"));
-  setWindowIcon(AppIcon());
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  DressWindow(*this, "settingsDialog", QStringLiteral("处理设置"),
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                  Qt::WindowCloseButtonHint);
 
   marksGroup = new QGroupBox(QStringLiteral("智能分段设置"), this);
   marksGroup->setObjectName("marksGroup");
@@ -195,8 +193,7 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   layout->addWidget(charsetGroup);
   layout->addLayout(buttons);
 
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &SettingsDialog::CloseWindow);
+  CloseOnEscape(*this, [this] { CloseWindow(); });
   resize(sizeHint());
 }
 
