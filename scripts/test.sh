@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Karvolin and runs every test:
-#   1. the engine and processing tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   1. the engine, processing, CLI and desktop-program tests under AddressSanitizer and
+#      UndefinedBehaviorSanitizer (the windows on Qt's offscreen platform),
 #   2. each libFuzzer target (fast engine against the naive reference): a replay of the inputs in
 #      fuzz/regressions/, then a fixed-seed run of fixed length, so every run gives one verdict,
 #   3. the whole suite in an optimised build; its CTest summary closes the output.
@@ -11,10 +12,13 @@ jobs="$(nproc)"
 
 echo "== sanitizer build =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVOLIN_SANITIZE=ON \
-  -DKARVOLIN_BUILD_GUI=OFF -DKARVOLIN_BUILD_BENCH=OFF > /dev/null
+  -DKARVOLIN_BUILD_TESTS=ON -DKARVOLIN_BUILD_GUI=ON -DKARVOLIN_BUILD_BENCH=OFF \
+  -DKARVOLIN_FUZZ=OFF > /dev/null
 cmake --build build-asan -j"$jobs"
-KARVOLIN_DIFF_SCALE="${KARVOLIN_DIFF_SCALE_ASAN:-0.15}" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'engine|processing|cli'
+# Leaks that Qt or the system libraries keep until exit are listed, with a reason, in one file.
+LSAN_OPTIONS="suppressions=$PWD/tests/shell/lsan-suppressions.txt" \
+  KARVOLIN_DIFF_SCALE="${KARVOLIN_DIFF_SCALE_ASAN:-0.15}" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -L 'engine|processing|cli|shell'
 
 if command -v clang++ > /dev/null && [ -x fuzz/run-fuzzers.sh ]; then
   echo "== fuzzers: regressions, then fixed-seed runs =="
