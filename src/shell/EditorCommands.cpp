@@ -35,20 +35,20 @@ void EditorWindow::BuildCommands() {
   menuBar()->setObjectName("menuBar");
   const QStyle& s = *style();
   auto icon = [&s](QStyle::StandardPixmap which) { return s.standardIcon(which); };
-  FindReplace& find = *findReplace_;
-  platform::GbkEdit& text = *editor;
+  FindReplace* find = findReplace_.get();
+  platform::GbkEdit* text = editor;
   // What each command does, once; the table below places it in the menus and the tool bar.
   const Handler open = [this] { OpenFile(); };
   const Handler save = [this] { SaveFile(); };
-  const Handler undo = [&text] { text.Undo(); };
-  const Handler clearUndo = [&text] { text.ClearUndo(); };
-  const Handler cut = [&text] { text.CutToClipboard(); };
-  const Handler copy = [&text] { text.CopyToClipboard(); };
-  const Handler paste = [&text] { text.PasteFromClipboard(); };
-  const Handler selectAll = [&text] { text.SelectAllText(); };
-  const Handler showFind = [&find] { find.ShowFind(); };
-  const Handler showReplace = [&find] { find.ShowReplace(); };
-  const Handler findNext = [&find] { find.FindNext(); };
+  const Handler undo = [text] { text->Undo(); };
+  const Handler clearUndo = [text] { text->ClearUndo(); };
+  const Handler cut = [text] { text->CutToClipboard(); };
+  const Handler copy = [text] { text->CopyToClipboard(); };
+  const Handler paste = [text] { text->PasteFromClipboard(); };
+  const Handler selectAll = [text] { text->SelectAllText(); };
+  const Handler showFind = [find] { find->ShowFind(); };
+  const Handler showReplace = [find] { find->ShowReplace(); };
+  const Handler findNext = [find] { find->FindNext(); };
   const Handler quickRun = [this] { QuickRun(); };
   const Handler customRun = [this] { app_.ShowCustomProcessing(); };
   const Handler font = [this] { ChooseFont(); };
@@ -103,6 +103,8 @@ void EditorWindow::BuildCommands() {
           {Kind::Item, u"使用帮助(&H)", "helpAction", "F1", [this] { app_.ShowHelp(); }},
           {Kind::Item, u"关于(&A)", "aboutAction", "", about},
 
+          // The context menu offers some of the menu bar's commands again, as items of its own:
+          // names of their own, and Ctrl+R where the menu bar's 更新 has Ctrl+N.
           {Kind::PopupMenu, u"", "contextMenu"},
           {Kind::Item, u"快速处理(&Q)", "contextQuickRunAction", "", quickRun},
           {Kind::Item, u"定制处理(&B)", "contextCustomRunAction", "", customRun},
