@@ -13,62 +13,57 @@
 #include "shell/WindowParts.h"
 
 namespace karvolin {
-namespace {
-
-template <typename T>
-T* Make(const QString& caption, const char* name, QWidget* parent) {
-  auto* control = new T(caption, parent);
-  control->setObjectName(name);
-  return control;
-}
-
-}  // namespace
-
 CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), app_(app) {
   // System menu only: no minimize or maximize box; its size follows its captions.
   DressWindow(*this, "customProcessingDialog", QStringLiteral("高级定制处理"),
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  outputModeGroup = Make<QGroupBox>(QStringLiteral("保存文件方式"), "outputModeGroup", this);
-  mergeButton = Make<QRadioButton>(QStringLiteral("合并处理，把多个文件合并成一个文件"),
-                                   "mergeButton", outputModeGroup);
-  batchButton = Make<QRadioButton>(QStringLiteral("批量处理，把多个文件分别保存"), "batchButton",
-                                   outputModeGroup);
-  editButton =
-      Make<QRadioButton>(QStringLiteral("处理编辑窗口下的文本"), "editButton", outputModeGroup);
+  outputModeGroup = Named(new QGroupBox(QStringLiteral("保存文件方式"), this), "outputModeGroup");
+  mergeButton =
+      Named(new QRadioButton(QStringLiteral("合并处理，把多个文件合并成一个文件"), outputModeGroup),
+            "mergeButton");
+  batchButton =
+      Named(new QRadioButton(QStringLiteral("批量处理，把多个文件分别保存"), outputModeGroup),
+            "batchButton");
+  editButton = Named(new QRadioButton(QStringLiteral("处理编辑窗口下的文本"), outputModeGroup),
+                     "editButton");
   mergeButton->setChecked(true);
   auto* saveLayout = new QVBoxLayout(outputModeGroup);
   for (QWidget* radio : {mergeButton, batchButton, editButton}) {
     saveLayout->addWidget(radio);
   }
 
-  namingRuleGroup = Make<QGroupBox>(QStringLiteral("保存文件命名规则"), "namingRuleGroup", this);
-  nameFromFileButton = Make<QRadioButton>(QStringLiteral("原文件名，扩展名改为.TXT"),
-                                          "nameFromFileButton", namingRuleGroup);
-  nameFromTitleButton = Make<QRadioButton>(QStringLiteral("用标题作为文件名"),
-                                           "nameFromTitleButton", namingRuleGroup);
-  nameFromLineButton = Make<QRadioButton>(QStringLiteral("用文章第一行作为文件名"),
-                                          "nameFromLineButton", namingRuleGroup);
+  namingRuleGroup =
+      Named(new QGroupBox(QStringLiteral("保存文件命名规则"), this), "namingRuleGroup");
+  nameFromFileButton =
+      Named(new QRadioButton(QStringLiteral("原文件名，扩展名改为.TXT"), namingRuleGroup),
+            "nameFromFileButton");
+  nameFromTitleButton = Named(new QRadioButton(QStringLiteral("用标题作为文件名"), namingRuleGroup),
+                              "nameFromTitleButton");
+  nameFromLineButton =
+      Named(new QRadioButton(QStringLiteral("用文章第一行作为文件名"), namingRuleGroup),
+            "nameFromLineButton");
   nameFromLineButton->setChecked(true);
   auto* nameLayout = new QVBoxLayout(namingRuleGroup);
   for (QWidget* radio : {nameFromFileButton, nameFromTitleButton, nameFromLineButton}) {
     nameLayout->addWidget(radio);
   }
 
-  flagsGroup = Make<QGroupBox>(QStringLiteral("处理内容"), "flagsGroup", this);
+  flagsGroup = Named(new QGroupBox(QStringLiteral("处理内容"), this), "flagsGroup");
   deleteLineSpacesBox =
-      Make<QCheckBox>(QStringLiteral("删除行首空格"), "deleteLineSpacesBox", flagsGroup);
-  indentBox = Make<QCheckBox>(QStringLiteral("行首增加空格"), "indentBox", flagsGroup);
-  blankLineBox = Make<QCheckBox>(QStringLiteral("增加段间距"), "blankLineBox", flagsGroup);
-  keepTitleBox = Make<QCheckBox>(QStringLiteral("保留网页标题"), "keepTitleBox", flagsGroup);
-  deleteLinksBox = Make<QCheckBox>(QStringLiteral("删除链接内容"), "deleteLinksBox", flagsGroup);
+      Named(new QCheckBox(QStringLiteral("删除行首空格"), flagsGroup), "deleteLineSpacesBox");
+  indentBox = Named(new QCheckBox(QStringLiteral("行首增加空格"), flagsGroup), "indentBox");
+  blankLineBox = Named(new QCheckBox(QStringLiteral("增加段间距"), flagsGroup), "blankLineBox");
+  keepTitleBox = Named(new QCheckBox(QStringLiteral("保留网页标题"), flagsGroup), "keepTitleBox");
+  deleteLinksBox =
+      Named(new QCheckBox(QStringLiteral("删除链接内容"), flagsGroup), "deleteLinksBox");
   smartParagraphsBox =
-      Make<QCheckBox>(QStringLiteral("智能分段"), "smartParagraphsBox", flagsGroup);
+      Named(new QCheckBox(QStringLiteral("智能分段"), flagsGroup), "smartParagraphsBox");
   deleteUselessBox =
-      Make<QCheckBox>(QStringLiteral("删除无用信息"), "deleteUselessBox", flagsGroup);
+      Named(new QCheckBox(QStringLiteral("删除无用信息"), flagsGroup), "deleteUselessBox");
   deleteAllSpacesBox =
-      Make<QCheckBox>(QStringLiteral("删除全部空格"), "deleteAllSpacesBox", flagsGroup);
+      Named(new QCheckBox(QStringLiteral("删除全部空格"), flagsGroup), "deleteAllSpacesBox");
   // Two columns, read row by row as before: left column first in each row.
   auto* contentLayout = new QGridLayout(flagsGroup);
   QCheckBox* const columns[4][2] = {{deleteLineSpacesBox, indentBox},
@@ -88,8 +83,8 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   connect(indentBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
   flagsGroup->installEventFilter(this);
 
-  startButton = Make<QPushButton>(QStringLiteral("开始"), "startButton", this);
-  closeButton = Make<QPushButton>(QStringLiteral("关闭"), "closeButton", this);
+  startButton = Named(new QPushButton(QStringLiteral("开始"), this), "startButton");
+  closeButton = Named(new QPushButton(QStringLiteral("关闭"), this), "closeButton");
   startButton->setDefault(true);
   connect(startButton, &QPushButton::clicked, this, &CustomProcessingDialog::Start);
   connect(closeButton, &QPushButton::clicked, this, &CustomProcessingDialog::CloseWindow);

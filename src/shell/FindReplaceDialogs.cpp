@@ -10,16 +10,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "shell/WindowParts.h"
 #include "shell/WindowPlacement.h"
 
 namespace karvolin {
 namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 void ShowOrRaise(QDialog* dialog) {
   dialog->show();

@@ -1,5 +1,5 @@
 // What every window of the program is built with: its name, title, emblem and frame; Esc that
-// closes it; and a row of buttons at its right edge.
+// closes it; named controls; and a row of buttons at its right edge.
 #pragma once
 
 #include <QString>
@@ -20,6 +20,13 @@ void DressWindow(QWidget& window, const char* name, const QString& title,
 
 // Esc anywhere in window runs close.
 void CloseOnEscape(QWidget& window, const std::function<void()>& close);
+
+// widget, given its objectName, by which tests and the windows themselves find it.
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
 
 // The buttons side by side at the right of a row.
 [[nodiscard]] QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
