@@ -25,11 +25,29 @@ void ShowOrRaise(QDialog* dialog) {
 
 }  // namespace
 
-FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("findDialog");
-  setWindowTitle(QStringLiteral("查找"));
+SearchDialog::SearchDialog(QWidget* parent, const char* name, const QString& title)
+    : QDialog(parent) {
+  setObjectName(name);
+  setWindowTitle(title);
   setModal(false);
+}
 
+QString SearchDialog::FindTextValue() const {
+  return findWhat->text();
+}
+
+void SearchDialog::SetFindText(const QString& text) {
+  findWhat->setText(text);
+}
+
+void SearchDialog::Execute() {
+  ShowOrRaise(this);
+  findWhat->setFocus();
+  findWhat->selectAll();
+}
+
+FindDialog::FindDialog(QWidget* parent)
+    : SearchDialog(parent, "findDialog", QStringLiteral("查找")) {
   findWhat = Named(new QLineEdit(this), "FindWhat");
   matchCase = Named(new QCheckBox(QStringLiteral("区分大小写(&C)"), this), "MatchCase");
   wholeWord = Named(new QCheckBox(QStringLiteral("全字匹配(&W)"), this), "WholeWord");
@@ -47,29 +65,12 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
   grid->addWidget(cancel, 1, 2);
   grid->addWidget(matchCase, 2, 0, 1, 2);
 
-  connect(findNext, &QPushButton::clicked, this, &FindDialog::OnFind);
+  connect(findNext, &QPushButton::clicked, this, &SearchDialog::OnFind);
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString FindDialog::FindTextValue() const {
-  return findWhat->text();
-}
-
-void FindDialog::SetFindText(const QString& text) {
-  findWhat->setText(text);
-}
-
-void FindDialog::Execute() {
-  ShowOrRaise(this);
-  findWhat->setFocus();
-  findWhat->selectAll();
-}
-
-ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("replaceDialog");
-  setWindowTitle(QStringLiteral("替换"));
-  setModal(false);
-
+ReplaceDialog::ReplaceDialog(QWidget* parent)
+    : SearchDialog(parent, "replaceDialog", QStringLiteral("替换")) {
   findWhat = Named(new QLineEdit(this), "FindWhat");
   replaceWith = Named(new QLineEdit(this), "ReplaceWith");
   matchCase = Named(new QCheckBox(QStringLiteral("区分大小写(&C)"), this), "MatchCase");
@@ -109,7 +110,7 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent) {
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
-  connect(findNext, &QPushButton::clicked, this, &ReplaceDialog::OnFind);
+  connect(findNext, &QPushButton::clicked, this, &SearchDialog::OnFind);
   connect(replace, &QPushButton::clicked, this, [this] {
     action_ = Action::Replace;
     emit OnReplace();
@@ -121,22 +122,8 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString ReplaceDialog::FindTextValue() const {
-  return findWhat->text();
-}
-
-void ReplaceDialog::SetFindText(const QString& text) {
-  findWhat->setText(text);
-}
-
 QString ReplaceDialog::ReplaceTextValue() const {
   return replaceWith->text();
-}
-
-void ReplaceDialog::Execute() {
-  ShowOrRaise(this);
-  findWhat->setFocus();
-  findWhat->selectAll();
 }
 
 }  // namespace karvolin

@@ -1,5 +1,5 @@
 // The two modeless dialogs of the editor: find (no direction buttons) and replace. They only
-// hold their texts and boxes and report their buttons; the editor window does the work.
+// hold their texts and boxes and report their buttons; FindReplace does the work.
 #pragma once
 
 #include <QDialog>
@@ -11,28 +11,38 @@ class QRadioButton;
 
 namespace karvolin {
 
-class FindDialog : public QDialog {
+// What the two dialogs share: the text to find, the two boxes, Find Next and Cancel.
+class SearchDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  [[nodiscard]] QString FindTextValue() const;
+  void SetFindText(const QString& text);
+  // Shows the dialog, or brings it forward when it is open, with the text to find selected.
+  void Execute();
+
+  QLineEdit* findWhat = nullptr;
+  QCheckBox* matchCase = nullptr;
+  QCheckBox* wholeWord = nullptr;
+  QPushButton* findNext = nullptr;
+  QPushButton* cancel = nullptr;
+
+ signals:
+  void OnFind();
+
+ protected:
+  // name: the objectName; the controls are made by each dialog, in its own tab order.
+  SearchDialog(QWidget* parent, const char* name, const QString& title);
+};
+
+class FindDialog : public SearchDialog {
   Q_OBJECT
 
  public:
   explicit FindDialog(QWidget* parent);
-
-  [[nodiscard]] QString FindTextValue() const;
-  void SetFindText(const QString& text);
-  // Shows the dialog, or brings it forward when it is open.
-  void Execute();
-
-  QLineEdit* findWhat;
-  QCheckBox* matchCase;
-  QCheckBox* wholeWord;
-  QPushButton* findNext;
-  QPushButton* cancel;
-
- signals:
-  void OnFind();
 };
 
-class ReplaceDialog : public QDialog {
+class ReplaceDialog : public SearchDialog {
   Q_OBJECT
 
  public:
@@ -41,26 +51,17 @@ class ReplaceDialog : public QDialog {
 
   explicit ReplaceDialog(QWidget* parent);
 
-  [[nodiscard]] QString FindTextValue() const;
-  void SetFindText(const QString& text);
   [[nodiscard]] QString ReplaceTextValue() const;
-  void Execute();
   // frReplace or frReplaceAll: the button last pressed.
   [[nodiscard]] Action LastAction() const { return action_; }
 
-  QLineEdit* findWhat;
   QLineEdit* replaceWith;
-  QCheckBox* matchCase;
-  QCheckBox* wholeWord;
   QRadioButton* directionUp;
   QRadioButton* directionDown;
-  QPushButton* findNext;
   QPushButton* replace;
   QPushButton* replaceAll;
-  QPushButton* cancel;
 
  signals:
-  void OnFind();
   void OnReplace();
 
  private:
