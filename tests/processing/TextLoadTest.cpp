@@ -33,6 +33,9 @@ TEST(LineListText, Table) {
   for (const auto& testCase : cases) {
     EXPECT_EQ(LineListText(testCase.bytes), testCase.text);
     EXPECT_EQ(ThroughLineList(testCase.bytes), testCase.text);
+    std::string inPlace = testCase.bytes;
+    MakeLineListText(inPlace);
+    EXPECT_EQ(inPlace, testCase.text);
   }
 }
 
@@ -43,6 +46,24 @@ TEST(LineListText, SameAsALineListOnRandomBytes) {
     std::string bytes(random() % 24, ' ');
     for (char& c : bytes) c = alphabet[random() % sizeof alphabet];
     ASSERT_EQ(LineListText(bytes), ThroughLineList(bytes)) << ::testing::PrintToString(bytes);
+    std::string inPlace = bytes;
+    MakeLineListText(inPlace);
+    ASSERT_EQ(inPlace, ThroughLineList(bytes)) << ::testing::PrintToString(bytes);
+  }
+}
+
+// The check for CR LF only goes through long texts in blocks: a lone CR or LF anywhere, a
+// block edge included, must still send the text through the full conversion.
+TEST(LineListText, InPlaceOnLongTextsWithOneLoneBreak) {
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const std::size_t size = 1 + random() % 20000;
+    while (bytes.size() < size) bytes += (random() % 16 == 0) ? "\r\n" : "\xB1\xA1";
+    if (round % 4 != 0) bytes[random() % bytes.size()] = (round % 2 != 0) ? '\n' : '\r';
+    std::string inPlace = bytes;
+    MakeLineListText(inPlace);
+    ASSERT_EQ(inPlace, ThroughLineList(bytes)) << "round " << round;
   }
 }
 
