@@ -37,11 +37,15 @@ std::string PosixFileSystem::ReadFile(std::string_view path) {
   }
   if (S_ISDIR(info.st_mode)) throw FileError(FileError::Action::Read, std::string(path), EISDIR);
   // A regular file is read straight into a buffer of its size; what a file that grows
-  // meanwhile (or a pipe) brings past it is appended.
+  // meanwhile (or a pipe) brings past it is appended. A sixteenth more room lets loading turn
+  // lone LFs into CR LF in the same buffer.
   std::string bytes;
   std::size_t have = 0;
-  if (S_ISREG(info.st_mode) && info.st_size > 0)
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    bytes.reserve(size + size / 16 + 2);
+    bytes.resize(size);
+  }
   char buffer[65536];
   while (true) {
     const bool direct = have < bytes.size();

@@ -1,30 +1,50 @@
 #include "processing/TextLoad.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace karvolin {
 namespace {
 
-// Whether every CR is followed by an LF and every LF follows a CR. Compares all pairs of
-// neighbours in blocks, which the compiler turns into vector code, and stops at the first
-// block with a lone one.
-bool BreaksAreCrLfOnly(std::string_view bytes) {
+// Line ends that loading turns into CR LF, so each grows by one byte: every CR that no LF
+// follows and every LF that no CR precedes. Plain counting loops, which the compiler turns
+// into vector code.
+std::size_t LoneBreaks(std::string_view bytes) {
   const auto* t = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  if (n == 0) return true;
-  if (t[0] == '\n' || t[n - 1] == '\r') return false;
-  constexpr std::size_t kBlock = 4096;
-  for (std::size_t from = 0; from + 1 < n; from += kBlock) {
-    const std::size_t to = std::min(n - 1, from + kBlock);
-    unsigned lone = 0;
-    for (std::size_t i = from; i < to; ++i) {
-      lone |= static_cast<unsigned>(t[i] == '\r') ^ static_cast<unsigned>(t[i + 1] == '\n');
-    }
-    if (lone != 0) return false;
+  std::size_t ends = 0;
+  std::size_t pairs = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    ends += static_cast<std::size_t>(t[i] == '\r' || t[i] == '\n');
+  if (ends == 0) return 0;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    pairs += static_cast<std::size_t>(t[i] == '\r') & static_cast<std::size_t>(t[i + 1] == '\n');
   }
-  return true;
+  return ends - 2 * pairs;
 }
+
+// The last CR or LF before `end`, found by memrchr for each and kept: a byte that does not
+// occur is not searched for again.
+class LastBreakFinder {
+ public:
+  explicit LastBreakFinder(const char* text) : text_(text) {}
+  // Index of the last CR or LF in [0, end), or -1.
+  std::ptrdiff_t Before(std::size_t end) {
+    if (cr_ >= static_cast<std::ptrdiff_t>(end)) cr_ = Last('\r', end);
+    if (lf_ >= static_cast<std::ptrdiff_t>(end)) lf_ = Last('\n', end);
+    return std::max(cr_, lf_);
+  }
+
+ private:
+  std::ptrdiff_t Last(char c, std::size_t end) const {
+    const void* hit = ::memrchr(text_, c, end);
+    return hit != nullptr ? static_cast<const char*>(hit) - text_ : -1;
+  }
+  const char* text_;
+  std::ptrdiff_t cr_ = PTRDIFF_MAX;
+  std::ptrdiff_t lf_ = PTRDIFF_MAX;
+};
 
 }  // namespace
 
@@ -60,11 +80,41 @@ std::string LineListText(std::string_view bytes) {
 void MakeLineListText(std::string& text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
-  if (!BreaksAreCrLfOnly(text)) {
+  const std::size_t n = text.size();
+  const bool needsEnd = n > 0 && text[n - 1] != '\r' && text[n - 1] != '\n';
+  const std::size_t size = n + LoneBreaks(text) + (needsEnd ? 2 : 0);
+  if (size > text.capacity()) {
+    // Growing the buffer would double it; a new one of the exact size costs less.
     text = LineListText(text);
     return;
   }
-  if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
+  if (size == n + 2 * static_cast<std::size_t>(needsEnd)) {
+    if (needsEnd) text += "\r\n";
+    return;
+  }
+  // From the back: every byte moves right by the lone breaks before it, so nothing is
+  // overwritten before it has been moved.
+  text.resize(size);
+  char* const d = text.data();
+  std::size_t w = size;  // bytes from w on are in place
+  if (needsEnd) {
+    d[--w] = '\n';
+    d[--w] = '\r';
+  }
+  LastBreakFinder breaks(d);
+  std::size_t i = n;  // bytes before i are still to be moved
+  while (i > 0) {
+    const std::ptrdiff_t at = breaks.Before(i);
+    const std::size_t from = at < 0 ? 0 : static_cast<std::size_t>(at) + 1;
+    w -= i - from;
+    std::memmove(d + w, d + from, i - from);
+    if (at < 0) break;
+    // A CR here has no LF after it: a CR LF is taken whole at its LF.
+    i = static_cast<std::size_t>(at);
+    if (d[i] == '\n' && i > 0 && d[i - 1] == '\r') --i;
+    d[--w] = '\n';
+    d[--w] = '\r';
+  }
 }
 
 }  // namespace karvolin

@@ -52,16 +52,23 @@ TEST(LineListText, SameAsALineListOnRandomBytes) {
   }
 }
 
-// The check for CR LF only goes through long texts in blocks: a lone CR or LF anywhere, a
-// block edge included, must still send the text through the full conversion.
-TEST(LineListText, InPlaceOnLongTextsWithOneLoneBreak) {
+// Long texts are converted in their own buffer when it has room for the added bytes, and
+// through a new one otherwise; lone CRs and LFs at any place, block edges included.
+TEST(LineListText, InPlaceOnLongTextsWithLoneBreaks) {
   std::mt19937 random(20261215);
-  for (int round = 0; round < 200; ++round) {
+  const std::string pieces[] = {"\r\n", "\r", "\n", "\n\r", "\xB1\xA1", "a"};
+  for (int round = 0; round < 300; ++round) {
     std::string bytes;
     const std::size_t size = 1 + random() % 20000;
-    while (bytes.size() < size) bytes += (random() % 16 == 0) ? "\r\n" : "\xB1\xA1";
-    if (round % 4 != 0) bytes[random() % bytes.size()] = (round % 2 != 0) ? '\n' : '\r';
+    const std::size_t loneOneIn = round % 3 == 0 ? 100000 : 1 + random() % 200;
+    while (bytes.size() < size) {
+      const std::size_t r = random();
+      bytes += (r % loneOneIn == 0) ? pieces[1 + r % 3]
+               : (r % 16 == 0)      ? pieces[0]
+                                    : pieces[4 + r % 2];
+    }
     std::string inPlace = bytes;
+    if (round % 2 == 0) inPlace.reserve(bytes.size() + bytes.size() / 16 + 2);
     MakeLineListText(inPlace);
     ASSERT_EQ(inPlace, ThroughLineList(bytes)) << "round " << round;
   }
