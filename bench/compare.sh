@@ -8,17 +8,19 @@
 # how many times faster karvolin-cli (defaults) is than each peer.
 #
 #   bench/compare.sh [path/to/karvolin-cli]
-#   RUNS=7 nice -n -5 bench/compare.sh     (repeat count per command; a higher priority as root)
+#   RUNS=7 nice -n -5 bench/compare.sh     (runs per karvolin-cli command; higher priority as root)
+#   PEER_RUNS=5 (runs per peer command), PAGES=500 (fewer pages), BASELINE_CLI=old/karvolin-cli
 #
 # Installs what is missing: nodejs, npm, w3m, hyperfine and GNU time from Debian; html-to-text
 # and iconv-lite with npm into a scratch folder under $XDG_CACHE_HOME (never into the project).
-# Without a path, builds karvolin-cli and the page maker in build-bench/ (Release).
+# Without a path, builds karvolin-cli and the page maker in build-bench/ (Release), or takes
+# them from BUILD_DIR.
 set -euo pipefail
 
 runs=${RUNS:-5}
 pages=${PAGES:-2000}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+build=${BUILD_DIR:-$root/build-bench}  # where the page maker is (and karvolin-cli, unless given)
 corpus="$root/../shared/corpus/gbk-html"
 
 # --- tools ----------------------------------------------------------------------------------
@@ -88,61 +90,79 @@ find "$work/pages" -type f | sort > "$work/pages.list"
 pages_bytes=$(cat "$work/pages"/* | wc -c)
 
 html_only=(--no-delete-useless --no-smart-paragraphs --no-indent)
-jobs=()
+jobs=""
 # Files converted ahead on worker threads, where this karvolin-cli has the option.
-if "$cli" --help | grep -q -- '--jobs'; then jobs=(--jobs="$(nproc)"); fi
+if "$cli" --help | grep -q -- '--jobs'; then jobs="--jobs=$(nproc)"; fi
+all_pages=$(tr '\n' ' ' < "$work/pages.list")
 
 # --- the runs -------------------------------------------------------------------------------
-# name | bytes | pages | command
-cat > "$work/commands.tsv" << EOF
-karvolin-cli, defaults|16MiB|$((16 << 20))|1|$cli $work/page16.htm
-karvolin-cli, HTML to text only|16MiB|$((16 << 20))|1|$cli ${html_only[*]} $work/page16.htm
-karvolin-cli, defaults|1MiB|$((1 << 20))|1|$cli $work/page1.htm
-karvolin-cli, HTML to text only|1MiB|$((1 << 20))|1|$cli ${html_only[*]} $work/page1.htm
-html-to-text $npm_version (node)|16MiB|$((16 << 20))|1|node $scratch/npm/convert.js $work/page16.list
-w3m -dump|16MiB|$((16 << 20))|1|w3m -dump -T text/html -I GBK -O GBK $work/page16.htm
-karvolin-cli, defaults, merge ${jobs[*]}|pages|$pages_bytes|$pages|$cli ${jobs[*]} $(tr '\n' ' ' < "$work/pages.list")
-html-to-text $npm_version (node)|pages|$pages_bytes|$pages|node $scratch/npm/convert.js $work/pages.list
-w3m -dump|pages|$pages_bytes|$pages|bash -c 'while read -r f; do w3m -dump -T text/html -I GBK -O GBK "\$f"; done < $work/pages.list'
-EOF
+# One line a command: runs | name | input | bytes | pages | command. The peers take seconds a
+# run, so they run PEER_RUNS times (default 3); karvolin-cli runs RUNS times.
+peer_runs=${PEER_RUNS:-3}
+{
+  for input in 16MiB 1MiB; do
+    bytes=$((${input%MiB} << 20))
+    file="$work/page${input%MiB}.htm"
+    echo "$runs|karvolin-cli, defaults|$input|$bytes|1|$cli $file"
+    echo "$runs|karvolin-cli, HTML to text only|$input|$bytes|1|$cli ${html_only[*]} $file"
+  done
+  echo "$runs|karvolin-cli, defaults, merge${jobs:+ $jobs}|pages|$pages_bytes|$pages|$cli $jobs $all_pages"
+  # An older build side by side, to show what a change gained: BASELINE_CLI=path.
+  if [[ -n ${BASELINE_CLI:-} ]]; then
+    base=$(realpath "$BASELINE_CLI")
+    echo "$runs|baseline karvolin-cli, defaults|16MiB|$((16 << 20))|1|$base $work/page16.htm"
+    echo "$runs|baseline karvolin-cli, HTML to text only|16MiB|$((16 << 20))|1|$base ${html_only[*]} $work/page16.htm"
+    echo "$runs|baseline karvolin-cli, defaults, merge|pages|$pages_bytes|$pages|$base $all_pages"
+  fi
+  echo "$peer_runs|html-to-text $npm_version (node)|16MiB|$((16 << 20))|1|node $scratch/npm/convert.js $work/page16.list"
+  echo "$peer_runs|w3m -dump|16MiB|$((16 << 20))|1|w3m -dump -T text/html -I GBK -O GBK $work/page16.htm"
+  echo "$peer_runs|html-to-text $npm_version (node)|pages|$pages_bytes|$pages|node $scratch/npm/convert.js $work/pages.list"
+  echo "$peer_runs|w3m -dump|pages|$pages_bytes|$pages|bash -c 'while read -r f; do w3m -dump -T text/html -I GBK -O GBK \"\$f\"; done < $work/pages.list'"
+} > "$work/commands.tsv"
 
-args=()
-while IFS='|' read -r name input _ _ command; do
-  args+=(-n "$name [$input]" "$command")
+echo "compare: hyperfine, $runs runs per karvolin-cli command and $peer_runs per peer" \
+  "(this takes some minutes)" >&2
+n=0
+while IFS='|' read -r count name input _ _ command; do
+  # One command per hyperfine call, so that each has its own run count; all in this session.
+  # Warming up the cache is needed for the short runs only.
+  warmup=1
+  ((count == peer_runs)) && warmup=0
+  hyperfine -N --warmup "$warmup" --runs "$count" --style none --export-json "$work/time$n.json" \
+    -n "$name [$input]" "$command" > /dev/null
+  # Peak memory: the maximum resident set of one more run.
+  /usr/bin/time -f '%M' -o "$work/rss$n" bash -c "$command" > /dev/null
+  n=$((n + 1))
 done < "$work/commands.tsv"
-echo "compare: hyperfine, $runs runs per command (this takes some minutes)" >&2
-hyperfine -N --warmup 1 --runs "$runs" --style basic --export-json "$work/times.json" \
-  "${args[@]}" > "$work/hyperfine.txt"
 
-# Peak memory: the maximum resident set of one more run of each command.
-while IFS='|' read -r name input _ _ command; do
-  /usr/bin/time -f '%M' -o "$work/rss" bash -c "$command" > /dev/null
-  echo "$(cat "$work/rss")" >> "$work/rss.txt"
-done < "$work/commands.tsv"
-
-python3 - "$work/commands.tsv" "$work/times.json" "$work/rss.txt" "$pages" << 'PY'
+python3 - "$work" "$pages" << 'PY'
 import json, statistics, sys
-rows = [line.rstrip('\n').split('|', 4) for line in open(sys.argv[1]) if line.strip()]
-results = json.load(open(sys.argv[2]))["results"]
-rss = [int(x) for x in open(sys.argv[3]).read().split()]
-medians = [statistics.median(r["times"]) for r in results]
+work = sys.argv[1]
+rows = [line.rstrip('\n').split('|', 5) for line in open(f"{work}/commands.tsv") if line.strip()]
+medians, cpu, rss = [], [], []
+for n in range(len(rows)):
+    result = json.load(open(f"{work}/time{n}.json"))["results"][0]
+    medians.append(statistics.median(result["times"]))
+    cpu.append(result["user"] + result["system"])
+    rss.append(int(open(f"{work}/rss{n}").read().split()[0]))
 def reference(input_):
-    for (name, inp, *_), t in zip(rows, medians):
+    for (_, name, inp, *_), t in zip(rows, medians):
         if inp == input_ and name.startswith("karvolin-cli, defaults"):
             return t
-titles = {"16MiB": "16 MiB page", "1MiB": "1 MiB page", "pages": f"{sys.argv[4]} corpus pages"}
-print("| input | program | median time | MB/s | pages/s | peak memory | karvolin-cli (defaults) faster by |")
-print("|---|---|---|---|---|---|---|")
-for (name, inp, size, count, _), t, kb in zip(rows, medians, rss):
+titles = {"16MiB": "16 MiB page", "1MiB": "1 MiB page", "pages": f"{sys.argv[2]} corpus pages"}
+print("| input | program | median time | CPU time (user+sys) | MB/s | pages/s | peak memory |"
+      " karvolin-cli (defaults) faster by |")
+print("|---|---|---|---|---|---|---|---|")
+for (_, name, inp, size, count, _), t, c, kb in zip(rows, medians, cpu, rss):
     size, count = int(size), int(count)
     ratio = "" if name.startswith("karvolin-cli") else f"{t / reference(inp):.1f}×"
-    print(f"| {titles[inp]} ({size / 1e6:.1f} MB) | {name} | {t * 1000:,.0f} ms | "
-          f"{size / 1e6 / t:,.1f} | {count / t:,.1f} | {kb / 1024:,.0f} MiB | {ratio} |")
-t16 = {n: t for (n, inp, *_), t in zip(rows, medians) if inp == "16MiB"}
-t1 = {n: t for (n, inp, *_), t in zip(rows, medians) if inp == "1MiB"}
-for n in t1:
-    print(f"\n{n}: 16 MiB takes {t16[n] / t1[n]:.1f}× the time of 1 MiB", end="")
+    print(f"| {titles[inp]} ({size / 1e6:.1f} MB) | {name} | {t * 1000:,.0f} ms | {c * 1000:,.0f} ms |"
+          f" {size / 1e6 / t:,.1f} | {count / t:,.1f} | {kb / 1024:,.0f} MiB | {ratio} |")
+t16 = {n: t for (_, n, inp, *_), t in zip(rows, medians) if inp == "16MiB"}
+t1 = {n: t for (_, n, inp, *_), t in zip(rows, medians) if inp == "1MiB"}
 print()
+for n in t1:
+    print(f"{n}: 16 MiB takes {t16[n] / t1[n]:.1f}× the time of 1 MiB")
 PY
 echo
 echo "hyperfine $(hyperfine --version | cut -d' ' -f2), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)," \
