@@ -4,22 +4,41 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace karvolin {
 namespace {
 
 // Line ends that loading turns into CR LF, so each grows by one byte: every CR that no LF
-// follows and every LF that no CR precedes. Plain counting loops, which the compiler turns
-// into vector code.
+// follows and every LF that no CR precedes. Counted as all line-end bytes less the two of
+// each CR LF, sixteen bytes a step.
 std::size_t LoneBreaks(std::string_view bytes) {
   const auto* t = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t ends = 0;
   std::size_t pairs = 0;
-  for (std::size_t i = 0; i < n; ++i)
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 17 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+    const __m128i isCr = _mm_cmpeq_epi8(here, cr);
+    const auto crOrLf =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isCr, _mm_cmpeq_epi8(here, lf))));
+    if (crOrLf == 0) continue;
+    const auto crLf =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf))));
+    ends += static_cast<std::size_t>(__builtin_popcount(crOrLf));
+    pairs += static_cast<std::size_t>(__builtin_popcount(crLf));
+  }
+#endif
+  for (; i < n; ++i) {
     ends += static_cast<std::size_t>(t[i] == '\r' || t[i] == '\n');
-  if (ends == 0) return 0;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    pairs += static_cast<std::size_t>(t[i] == '\r') & static_cast<std::size_t>(t[i + 1] == '\n');
+    pairs += static_cast<std::size_t>(t[i] == '\r' && i + 1 < n && t[i + 1] == '\n');
   }
   return ends - 2 * pairs;
 }
