@@ -80,14 +80,18 @@ if ((${#originals[@]} == 0)); then
   echo "compare: no GBK pages in $corpus" >&2
   exit 2
 fi
-mkdir "$work/pages"
+# Short names relative to $work, where the commands run: 2,000 long paths would pass the
+# kernel's limit for one argument of hyperfine. Each keeps its page's .htm or .html.
+mkdir "$work/p"
+pages_bytes=0
 for ((i = 0; i < pages; i++)); do
   src=${originals[i % ${#originals[@]}]}
-  printf -v name '%s/pages/%04d-%s' "$work" "$i" "$(basename "$src")"
-  cp "$src" "$name"
+  printf -v name 'p/%04d.%s' "$i" "${src##*.}"
+  cp "$src" "$work/$name"
+  echo "$name" >> "$work/pages.list"
+  pages_bytes=$((pages_bytes + $(stat -c %s "$src")))
 done
-find "$work/pages" -type f | sort > "$work/pages.list"
-pages_bytes=$(cat "$work/pages"/* | wc -c)
+cd "$work"
 
 html_only=(--no-delete-useless --no-smart-paragraphs --no-indent)
 jobs=""
