@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/DeleteUselessInfo.h"
@@ -79,10 +80,15 @@ class ChunkPool {
 
   void Start(std::size_t helperCount) {
     for (std::size_t i = 0; i < helperCount; ++i) {
-      helpers_.emplace_back([this] {
-        while (FormatNext()) {
-        }
-      });
+      try {
+        helpers_.emplace_back([this] {
+          while (FormatNext()) {
+          }
+        });
+      } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the threads there are do all the chunks.
+        break;
+      }
     }
   }
 
