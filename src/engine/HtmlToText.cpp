@@ -74,10 +74,6 @@ constexpr std::array<Row, 21> kRows{{
     {false, "&raquo;", ">>", 0, false},
 }};
 
-}  // namespace
-
-namespace {
-
 // Page, when given, holds the bytes that Input views; once the first row has copied them,
 // its buffer is free for the rows that follow.
 std::string Convert(std::string_view input, std::string_view optionTokens, std::string* page) {
