@@ -96,7 +96,8 @@ cd "$work"
 html_only=(--no-delete-useless --no-smart-paragraphs --no-indent)
 jobs=""
 # Files converted ahead on worker threads, where this karvolin-cli has the option.
-if "$cli" --help | grep -q -- '--jobs'; then jobs="--jobs=$(nproc)"; fi
+help=$("$cli" --help)
+if [[ $help == *--jobs* ]]; then jobs="--jobs=$(nproc)"; fi
 all_pages=$(tr '\n' ' ' < "$work/pages.list")
 
 # --- the runs -------------------------------------------------------------------------------
