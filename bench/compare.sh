@@ -133,8 +133,13 @@ while IFS='|' read -r count name input _ _ command; do
   # Warming up the cache is needed for the short runs only.
   warmup=1
   ((count == peer_runs)) && warmup=0
-  hyperfine -N --warmup "$warmup" --runs "$count" --style none --export-json "$work/time$n.json" \
-    -n "$name [$input]" "$command" > /dev/null
+  # Its warnings about a busy machine go to a file; shown only when it fails.
+  if ! hyperfine -N --warmup "$warmup" --runs "$count" --style none \
+    --export-json "$work/time$n.json" -n "$name [$input]" "$command" > /dev/null \
+    2> "$work/hyperfine$n.err"; then
+    cat "$work/hyperfine$n.err" >&2
+    exit 1
+  fi
   # Peak memory: the maximum resident set of one more run.
   /usr/bin/time -f '%M' -o "$work/rss$n" bash -c "$command" > /dev/null
   n=$((n + 1))
