@@ -74,9 +74,9 @@ constexpr std::array<Row, 21> kRows{{
     {false, "&raquo;", ">>", 0, false},
 }};
 
-}  // namespace
-
-std::string HtmlToText(std::string_view input, std::string_view optionTokens) {
+// Page, when given, holds the bytes that Input views; once the first row has copied them,
+// its buffer is free for the rows that follow.
+std::string Convert(std::string_view input, std::string_view optionTokens, std::string* page) {
   static const std::array<std::string, 6> kHeads = {AdScriptEnd(),
                                                     "<!--begin title-->",
                                                     "<!-- viewthread -->",
@@ -103,16 +103,38 @@ std::string HtmlToText(std::string_view input, std::string_view optionTokens) {
   }
 
   const bool links = Pos("[Link]", optionTokens) > 0;
-  std::string text(view);
+  // Until a row changes something the text is the view itself: no copy of the page is made.
+  bool owned = false;
+  std::string text;
   std::string scratch;
   for (const Row& row : kRows) {
     if (row.onlyWithLinkToken && !links) continue;
-    walk::Apply(text, scratch, [&row](std::string_view s, std::string& out) {
-      return row.removal ? walk::DeleteBetweenInto(row.first, row.second, s, row.limit, out)
-                         : walk::ReplaceInto(s, row.first, row.second, false, out);
-    });
+    scratch.clear();
+    const std::string_view current = owned ? std::string_view(text) : view;
+    const bool changed =
+        row.removal ? walk::DeleteBetweenInto(row.first, row.second, current, row.limit, scratch)
+                    : walk::ReplaceInto(current, row.first, row.second, false, scratch);
+    if (!changed) continue;
+    text.swap(scratch);
+    if (!owned && page != nullptr) scratch = std::move(*page);  // every row shrinks the text
+    owned = true;
   }
-  return text;
+  if (owned) return text;
+  if (page == nullptr) return std::string(view);
+  const std::size_t offset = static_cast<std::size_t>(view.data() - page->data());
+  page->resize(offset + view.size());
+  page->erase(0, offset);
+  return std::move(*page);
+}
+
+}  // namespace
+
+std::string HtmlToText(std::string_view input, std::string_view optionTokens) {
+  return Convert(input, optionTokens, nullptr);
+}
+
+std::string HtmlToText(std::string&& input, std::string_view optionTokens) {
+  return Convert(input, optionTokens, &input);
 }
 
 }  // namespace karvolin

@@ -28,11 +28,13 @@ inline constexpr std::string_view IndentSpaced = "\r\n\r\n\xA1\xA1\xA1\xA1";  //
 // Formats Text with the stages whose flags are on (deleteUseless, smartParagraphs, indent,
 // with blankLine choosing the indentation) and calls ProgressStep exactly three times
 // for every chunk, whether or not a stage ran.
-[[nodiscard]] std::string FormatText(std::string_view text, const ProcessingFlags& flags,
-                                     std::string_view optionTokens,
-                                     const std::vector<std::string>& wideMarks,
-                                     const std::vector<std::string>& narrowMarks,
-                                     int minParagraphBytes,
-                                     const std::function<void()>& progressStep);
+//
+// The chunks are independent, so up to Threads of them (0: one per core) are formatted at
+// once; the result is the same bytes whatever the count. ProgressStep is called only from the
+// calling thread, chunk after chunk in order, once a chunk is done.
+[[nodiscard]] std::string FormatText(
+    std::string_view text, const ProcessingFlags& flags, std::string_view optionTokens,
+    const std::vector<std::string>& wideMarks, const std::vector<std::string>& narrowMarks,
+    int minParagraphBytes, const std::function<void()>& progressStep, unsigned threads = 0);
 
 }  // namespace karvolin

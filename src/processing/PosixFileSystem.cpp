@@ -36,20 +36,35 @@ std::string PosixFileSystem::ReadFile(std::string_view path) {
     throw FileError(FileError::Action::Read, std::string(path), errno);
   }
   if (S_ISDIR(info.st_mode)) throw FileError(FileError::Action::Read, std::string(path), EISDIR);
+  // A regular file is read straight into a buffer of its size; what a file that grows
+  // meanwhile (or a pipe) brings past it is appended. A sixteenth more room lets loading turn
+  // lone LFs into CR LF in the same buffer.
   std::string bytes;
+  std::size_t have = 0;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    const auto size = static_cast<std::size_t>(info.st_size);
+    bytes.reserve(size + size / 16 + 2);
+    bytes.resize(size);
   }
   char buffer[65536];
   while (true) {
-    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+    const bool direct = have < bytes.size();
+    char* into = direct ? bytes.data() + have : buffer;
+    const std::size_t room = direct ? bytes.size() - have : sizeof buffer;
+    const ssize_t got = ::read(fd.Get(), into, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw FileError(FileError::Action::Read, std::string(path), errno);
     }
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (direct) {
+      have += static_cast<std::size_t>(got);
+    } else {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      have = bytes.size();
+    }
   }
+  bytes.resize(have);  // a file that shrank meanwhile
   return bytes;
 }
 

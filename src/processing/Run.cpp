@@ -143,9 +143,9 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
       std::string charsetLine;
       std::string text;
       if (editMode) {
-        const std::string bytes = editor.Text();
-        ReportNul(bytes, state.currentFileName, log);
-        text = LineListText(bytes);
+        text = editor.Text();
+        ReportNul(text, state.currentFileName, log);
+        MakeLineListText(text);
         charsetLine = CharsetLogLine(state.editTextCharset, state.editTextReplaced);
       } else {
         std::string bytes = files.ReadFile(state.currentFileName);
@@ -154,7 +154,8 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
         charsetLine = CharsetLogLine(decoded);
         // Where the text ends at a NUL is told in the converted text, the one the engine reads.
         ReportNul(decoded.text, state.currentFileName, log);
-        text = LineListText(decoded.text);
+        text = std::move(decoded.text);
+        MakeLineListText(text);
       }
       if (!charsetLine.empty()) log.AddLine(charsetLine);
       state.workList.Clear();
@@ -165,7 +166,7 @@ RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, L
       if (Pos("htm", state.currentFileName) > 0 || Pos("html", text) > 0) {
         log.AddLine(t.webPage);
         state.pageTitle = PageTitleOf(text);
-        text = HtmlToText(text, tokens);
+        text = HtmlToText(std::move(text), tokens);
         if (flags.keepTitle) text.insert(0, state.pageTitle + std::string(LineBreak));
       }
       log.StepProgress();

@@ -12,4 +12,8 @@ namespace karvolin {
 // costs more than the text; this builds the same bytes in one pass.
 [[nodiscard]] std::string LineListText(std::string_view bytes);
 
+// Makes Text its line-list text. Most files end their lines with CR LF only, and for them
+// that is at most a cut at the NUL and a final break: the buffer is kept, nothing is copied.
+void MakeLineListText(std::string& text);
+
 }  // namespace karvolin

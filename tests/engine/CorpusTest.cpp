@@ -98,6 +98,8 @@ TEST_F(CorpusTest, WebPagesAgree) {
     const std::string fast = HtmlToText(page, "[DelLnSP][Link]");
     const std::string reference = ref::HtmlToText(page, "[DelLnSP][Link]");
     ExpectSame(file, "HtmlToText [Link]", fast, reference);
+    ExpectSame(file, "HtmlToText [Link], buffer taken over",
+               HtmlToText(std::string(page), "[DelLnSP][Link]"), reference);
     CheckFormatting(file, fast);
   }
 }

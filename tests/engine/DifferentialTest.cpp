@@ -224,8 +224,11 @@ TEST(DifferentialTest, HtmlToText) {
     const std::string Text = GenerateSizedText(R, Flavor::Markup);
     for (const std::string& Tokens : Options) {
       const std::string Inputs = Describe({{"text", Text}, {"options", Tokens}});
-      CompareText(Budget, "HtmlToText", Seed, Inputs, HtmlToText(Text, Tokens),
-                  ref::HtmlToText(Text, Tokens));
+      const std::string Expected = ref::HtmlToText(Text, Tokens);
+      CompareText(Budget, "HtmlToText", Seed, Inputs, HtmlToText(Text, Tokens), Expected);
+      // The form that takes the page's buffer over works in it: the same bytes must come out.
+      CompareText(Budget, "HtmlToText (buffer taken over)", Seed, Inputs,
+                  HtmlToText(std::string(Text), Tokens), Expected);
     }
   }
 }

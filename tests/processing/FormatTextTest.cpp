@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "engine/DeleteUselessInfo.h"
+#include "engine/FReplace.h"
+#include "engine/HtmlToText.h"
+#include "engine/SmartParagraphs.h"
 #include "processing/FormatText.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 namespace {
@@ -114,6 +125,90 @@ TEST(FormatText, IndentationRunsAcrossChunkBoundaries) {
   const std::string result =
       FormatText(text, flags, "", DefaultWideMarks(), DefaultNarrowMarks(), 40, [] {});
   EXPECT_EQ(result, std::string(51200, 'a') + "\xA1\xA3\r\n\xA1\xA1\xA1\xA1next");
+}
+
+// The corpus texts and pages as the run hands them to the formatting pass, each as long as the
+// file makes it: the novels are several megabytes, so they are cut into many chunks.
+std::vector<std::pair<std::string, std::string>> CorpusFormattingInputs() {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const char* folder : {"text", "gbk-html"}) {
+    const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / folder;
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(dir)) paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::string pages;  // all pages as one text, so that they too make several chunks
+    for (const fs::path& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      const std::string text = LineListText(
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+      if (std::string(folder) == "text") {
+        inputs.emplace_back(path.filename().string(), text);
+      } else {
+        pages += HtmlToText(text, "[DelLnSP][Link]");
+      }
+    }
+    if (!pages.empty()) inputs.emplace_back("every page", pages);
+  }
+  return inputs;
+}
+
+// The formatting pass by its definition: each chunk through the stages, one after the other.
+std::string FormattedChunkByChunk(std::string_view text, const ProcessingFlags& flags,
+                                  std::string_view tokens) {
+  std::string out;
+  for (const std::string_view piece : CutIntoChunks(text)) {
+    std::string chunk(piece);
+    if (flags.deleteUseless) chunk = DeleteUselessInfo(chunk, tokens);
+    if (flags.smartParagraphs)
+      chunk = SmartParagraphs(chunk, DefaultWideMarks(), DefaultNarrowMarks(), 40);
+    if (flags.indent)
+      chunk = ReplaceAll("\r\n", flags.blankLine ? IndentSpaced : IndentPlain, chunk, true);
+    out += chunk;
+  }
+  return out;
+}
+
+TEST(FormatText, ChunksOnSeveralThreadsGiveTheSameBytesAndStepsInOrder) {
+  std::vector<std::pair<std::string, std::string>> inputs = CorpusFormattingInputs();
+  // Without the corpus: a generated text of many chunks, with lines to join and to indent.
+  std::string generated;
+  for (int i = 0; generated.size() < 8 * ChunkThreshold; ++i) {
+    generated += (i % 7 == 0) ? "\xA1\xA1 line \x83\x7C|\r\n\r\n" : Wide + Wide + Sep;
+  }
+  inputs.emplace_back("generated", generated);
+  ProcessingFlags defaults;
+  ProcessingFlags blankLines;
+  blankLines.blankLine = true;
+  ProcessingFlags cleanUpOnly;
+  cleanUpOnly.smartParagraphs = cleanUpOnly.indent = false;
+  const std::pair<const char*, ProcessingFlags> flagCases[] = {
+      {"defaults", defaults}, {"blank lines", blankLines}, {"clean-up only", cleanUpOnly}};
+  const std::thread::id caller = std::this_thread::get_id();
+
+  for (const auto& [name, text] : inputs) {
+    const std::size_t chunkCount = CutIntoChunks(text).size();
+    for (const auto& [flagName, flags] : flagCases) {
+      const std::string tokens = OptionTokens(flags);
+      const std::string expected = FormattedChunkByChunk(text, flags, tokens);
+      for (const unsigned threads : {1U, 2U, 3U, 8U}) {
+        SCOPED_TRACE(name + ", " + flagName + ", threads " + std::to_string(threads));
+        std::size_t steps = 0;
+        bool otherThread = false;
+        const std::string result = FormatText(
+            text, flags, tokens, DefaultWideMarks(), DefaultNarrowMarks(), 40,
+            [&] {
+              ++steps;
+              otherThread = otherThread || std::this_thread::get_id() != caller;
+            },
+            threads);
+        EXPECT_TRUE(result == expected) << "the result differs from the chunk-by-chunk one";
+        EXPECT_EQ(steps, 3 * chunkCount);
+        EXPECT_FALSE(otherThread) << "a progress step came from a helper thread";
+      }
+    }
+  }
 }
 
 }  // namespace

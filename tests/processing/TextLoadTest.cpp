@@ -33,6 +33,9 @@ TEST(LineListText, Table) {
   for (const auto& testCase : cases) {
     EXPECT_EQ(LineListText(testCase.bytes), testCase.text);
     EXPECT_EQ(ThroughLineList(testCase.bytes), testCase.text);
+    std::string inPlace = testCase.bytes;
+    MakeLineListText(inPlace);
+    EXPECT_EQ(inPlace, testCase.text);
   }
 }
 
@@ -43,6 +46,31 @@ TEST(LineListText, SameAsALineListOnRandomBytes) {
     std::string bytes(random() % 24, ' ');
     for (char& c : bytes) c = alphabet[random() % sizeof alphabet];
     ASSERT_EQ(LineListText(bytes), ThroughLineList(bytes)) << ::testing::PrintToString(bytes);
+    std::string inPlace = bytes;
+    MakeLineListText(inPlace);
+    ASSERT_EQ(inPlace, ThroughLineList(bytes)) << ::testing::PrintToString(bytes);
+  }
+}
+
+// Long texts are converted in their own buffer when it has room for the added bytes, and
+// through a new one otherwise; lone CRs and LFs at any place, block edges included.
+TEST(LineListText, InPlaceOnLongTextsWithLoneBreaks) {
+  std::mt19937 random(20261215);
+  const std::string pieces[] = {"\r\n", "\r", "\n", "\n\r", "\xB1\xA1", "a"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const std::size_t size = 1 + random() % 20000;
+    const std::size_t loneOneIn = round % 3 == 0 ? 100000 : 1 + random() % 200;
+    while (bytes.size() < size) {
+      const std::size_t r = random();
+      bytes += (r % loneOneIn == 0) ? pieces[1 + r % 3]
+               : (r % 16 == 0)      ? pieces[0]
+                                    : pieces[4 + r % 2];
+    }
+    std::string inPlace = bytes;
+    if (round % 2 == 0) inPlace.reserve(bytes.size() + bytes.size() / 16 + 2);
+    MakeLineListText(inPlace);
+    ASSERT_EQ(inPlace, ThroughLineList(bytes)) << "round " << round;
   }
 }
 
