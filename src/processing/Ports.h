@@ -1,10 +1,10 @@
-// The small interfaces through which processing reaches the outside: the details window's
-// log and progress bar (LogSink), the editor (EditorPort) and the file system
-// (FileSystemPort). The programs' file system is PosixFileSystem (PosixFileSystem.h).
+// The small interfaces through which processing reaches the outside: what a front end sees of
+// a run as it goes (RunObserver) and the file system (FileSystemPort). The programs' file
+// system is PosixFileSystem (PosixFileSystem.h).
 //
-// Desktop program: the details window implements LogSink, the editor window implements
-// EditorPort, and the application passes a PosixFileSystem. A failed file operation throws
-// FileError; show FileError::Message() (UTF-8) in a message box titled "Karvolin".
+// Desktop program: the details window is the RunObserver, and the application passes a
+// PosixFileSystem. A failed file operation throws FileError; show FileError::Message() (UTF-8)
+// in a message box titled "Karvolin".
 #pragma once
 
 #include <cstdint>
@@ -15,19 +15,17 @@
 
 namespace karvolin {
 
-// The operations of the details window that a run uses. Texts are GBK bytes.
-class LogSink {
+// What a front end sees of a run while it goes on: the log lines, the progress bar, each batch
+// result as it reaches its name, and warnings. Everything also comes back in the run's result;
+// this is for showing it as it happens. Texts are GBK bytes unless said otherwise.
+class RunObserver {
  public:
-  virtual ~LogSink() = default;
-  // Makes the details window visible and brings it to the front.
+  virtual ~RunObserver() = default;
+  // The run begins: the details window becomes visible and comes to the front.
   virtual void Show() = 0;
-  // Appends Line and a CR LF to the log; an empty Line adds an empty line, and a Line that
-  // begins with CR LF adds an empty line before its text.
+  // Line and a CR LF join the log; an empty Line adds an empty line, and a Line that begins
+  // with CR LF adds an empty line before its text.
   virtual void AddLine(std::string_view line) = 0;
-  // The log becomes Text.
-  virtual void ReplaceText(std::string_view text) = 0;
-  // The log becomes empty.
-  virtual void Clear() = 0;
   // The progress bar: maximum, position, and one step forward. A position above the
   // maximum is shown as the maximum.
   virtual void SetProgressMax(std::int32_t max) = 0;
@@ -40,21 +38,6 @@ class LogSink {
   // A warning in UTF-8 for front ends that show warnings without the log, such as text
   // ignored after a NUL byte; the log gets a line of its own.
   virtual void Warn(std::string_view /*utf8Message*/) {}
-};
-
-// The editor as a run and output naming see it. Texts are GBK bytes with CR LF breaks.
-class EditorPort {
- public:
-  virtual ~EditorPort() = default;
-  [[nodiscard]] virtual std::string Text() const = 0;
-  virtual void SetText(std::string text) = 0;
-  // Forces the editor's Chinese font.
-  virtual void ResetEditorFont() = 0;
-  // Sets the text of the status bar's second panel (index 1).
-  virtual void SetStatusText(std::string_view text) = 0;
-  // Line 0 of the editor's text, up to its first line break (CR or LF), without the break.
-  // The default reads Text(); an editor that can do better may override it.
-  [[nodiscard]] virtual std::string FirstLine() const;
 };
 
 // A file operation that failed: names the file and carries the system's reason (errno).

@@ -10,6 +10,7 @@
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
 #include "engine/Numbers.h"
+#include "engine/Paths.h"
 #include "engine/Strings.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
@@ -46,14 +47,51 @@ const RunTexts& Texts() {
 
 constexpr std::string_view LineBreak = "\r\n";
 
+// The run's log: every line goes to the observer as it comes and is kept for the result.
+class RunLog {
+ public:
+  RunLog(RunObserver& observer, std::string& kept) : observer_(observer), kept_(kept) {}
+  void AddLine(std::string_view line) {
+    kept_.append(line);
+    kept_.append(LineBreak);
+    observer_.AddLine(line);
+  }
+  RunObserver& Observer() { return observer_; }
+
+ private:
+  RunObserver& observer_;
+  std::string& kept_;
+};
+
+// What converting one item tells as it goes: log lines, warnings and progress steps, in order.
+class ItemEvents {
+ public:
+  virtual ~ItemEvents() = default;
+  virtual void Line(std::string line) = 0;
+  virtual void Warning(std::string utf8Message) = 0;
+  virtual void Step() = 0;
+};
+
+// Events that reach the log and the observer at once.
+class DirectEvents final : public ItemEvents {
+ public:
+  explicit DirectEvents(RunLog& log) : log_(log) {}
+  void Line(std::string line) override { log_.AddLine(line); }
+  void Warning(std::string utf8Message) override { log_.Observer().Warn(utf8Message); }
+  void Step() override { log_.Observer().StepProgress(); }
+
+ private:
+  RunLog& log_;
+};
+
 // The text stops at its first NUL byte, as a line list's text does. That is said, not silent:
 // a log line and a warning name the file, the byte offset of the NUL and the bytes ignored.
-void ReportNul(std::string_view bytes, std::string_view name, LogSink& log) {
+void ReportNul(std::string_view bytes, std::string_view name, ItemEvents& events) {
   const std::size_t nul = bytes.find('\0');
   if (nul == std::string_view::npos) return;
   const auto offset = static_cast<std::int64_t>(nul);
   const auto ignored = static_cast<std::int64_t>(bytes.size() - nul);
-  log.AddLine(Format(Texts().nulAt, {offset, ignored}) + std::string(name));
+  events.Line(Format(Texts().nulAt, {offset, ignored}) + std::string(name));
   // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
   std::string warning = "\"";
   warning.append(ShownPath(name));
@@ -62,7 +100,69 @@ void ReportNul(std::string_view bytes, std::string_view name, LogSink& log) {
   warning.append(" ends the text; ");
   warning.append(std::to_string(ignored));
   warning.append(" bytes ignored");
-  log.Warn(warning);
+  events.Warning(std::move(warning));
+}
+
+// What the run needs of the options for every item, worked out once.
+struct ItemSettings {
+  const ProcessingOptions& options;
+  std::string tokens;
+  bool formatting = false;
+  bool editMode = false;
+};
+
+// One item converted: its text, its length when loaded and its page title.
+struct ConvertedItem {
+  std::string text;
+  std::int64_t lenBefore = 0;
+  std::string pageTitle;
+};
+
+// Loads the item Name (the edit text in edit mode) and converts it. Throws FileError when the
+// file cannot be read and std::bad_alloc when it does not fit in memory.
+ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
+                          const ItemSettings& settings, FileSystemPort& files, ItemEvents& events) {
+  const RunTexts& t = Texts();
+  const ProcessingFlags& flags = settings.options.flags;
+  events.Line(std::string(LineBreak) + t.processing + std::string(name));
+
+  // The item's text is the text of a line list loaded with the file, built without the lines:
+  // as lines, a large file would be held about three times over. A file is read in its own
+  // charset and becomes GB18030 first; GBK and GB18030 pass through untouched.
+  ConvertedItem item;
+  std::string charsetLine;
+  if (settings.editMode) {
+    ReportNul(input.editText, name, events);
+    item.text = LineListText(input.editText);
+    charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced);
+  } else {
+    std::string bytes = files.ReadFile(name);
+    const bool webPage = IsWebPage(name, bytes);
+    DecodedText decoded = DecodeText(std::move(bytes), webPage, settings.options.inputCharset);
+    charsetLine = CharsetLogLine(decoded);
+    // Where the text ends at a NUL is told in the converted text, the one the engine reads.
+    ReportNul(decoded.text, name, events);
+    item.text = LineListText(decoded.text);
+  }
+  if (!charsetLine.empty()) events.Line(std::move(charsetLine));
+  item.lenBefore = static_cast<std::int64_t>(item.text.size());
+  events.Step();
+
+  if (Pos("htm", name) > 0 || Pos("html", item.text) > 0) {
+    events.Line(t.webPage);
+    item.pageTitle = PageTitleOf(item.text);
+    item.text = HtmlToText(item.text, settings.tokens);
+    if (flags.keepTitle) item.text.insert(0, item.pageTitle + std::string(LineBreak));
+  }
+  events.Step();
+
+  if (settings.formatting) {
+    events.Line(t.formatting);
+    item.text = FormatText(item.text, flags, settings.tokens, settings.options.wideMarks,
+                           settings.options.narrowMarks, settings.options.minParagraphBytes,
+                           [&events] { events.Step(); });
+  }
+  return item;
 }
 
 }  // namespace
@@ -99,142 +199,104 @@ std::string PageTitleOf(std::string_view text) {
   return Copy(text, first, close - first);
 }
 
-RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, LogSink& log,
-                         EditorPort& editor, FileSystemPort& files) {
+std::string RunStatusText(const RunStatistics& statistics) {
+  return Format(Texts().statusSizes, {statistics.kbAfter, statistics.kbBefore});
+}
+
+RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
+                        RunObserver& observer, FileSystemPort& files) {
   const RunTexts& t = Texts();
-  const ProcessingFlags& flags = options.flags;
   const bool editMode = options.mode == OutputMode::Edit;
   const bool batchMode = options.mode == OutputMode::Batch;
-  RunOutcome outcome;
+  RunResult result;
+  RunLog log(observer, result.log);
 
-  editor.ResetEditorFont();
-  const std::int32_t itemCount = editMode ? 1 : static_cast<std::int32_t>(state.fileList.Count());
-  if (itemCount == 0) return outcome;
+  const std::int32_t itemCount = editMode ? 1 : static_cast<std::int32_t>(input.files.size());
+  result.itemCount = itemCount;
+  if (itemCount == 0) return result;
 
-  const std::string tokens = OptionTokens(flags);
-  const bool formatting = AnyFormatting(flags);
-  const int minParagraphBytes = options.minParagraphBytes;
-  const std::int32_t estimate = ProgressEstimate(state.totalKb, itemCount, formatting);
+  const ItemSettings settings{options, OptionTokens(options.flags), AnyFormatting(options.flags),
+                              editMode};
+  const std::int32_t estimate = ProgressEstimate(input.totalKb, itemCount, settings.formatting);
 
-  log.Show();
+  observer.Show();
   // A long list of large files would overflow the bar's 32-bit maximum; it stays full instead.
-  log.SetProgressMax(static_cast<std::int32_t>(
+  observer.SetProgressMax(static_cast<std::int32_t>(
       std::min<std::int64_t>(std::int64_t{itemCount} * estimate, INT32_MAX)));
-  log.SetProgressPosition(1);
+  observer.SetProgressPosition(1);
   log.AddLine("");
   log.AddLine(t.startLine);
 
-  std::int64_t totalBefore = 0;
-  std::int64_t totalAfter = 0;
   std::string mergedText;
-  BatchSave saver(files);
-  const std::function<void()> step = [&log] { log.StepProgress(); };
+  BatchSave saver(files, input.files);
+  DirectEvents events(log);
 
   try {
     for (std::int32_t i = 0; i < itemCount; ++i) {
-      state.currentFileName = editMode ? t.untitled : state.fileList[static_cast<std::size_t>(i)];
-      if (state.currentFileName.empty()) continue;
-      log.AddLine(std::string(LineBreak) + t.processing + state.currentFileName);
-
-      // The item's text is the text of WorkList loaded with the file. Nothing reads those
-      // lines before the batch save refills WorkList, so the text is built without them: as
-      // lines, a large file would be held about three times over. A file is read in its own
-      // charset and becomes GB18030 first; GBK and GB18030 pass through untouched.
-      std::string charsetLine;
-      std::string text;
-      if (editMode) {
-        const std::string bytes = editor.Text();
-        ReportNul(bytes, state.currentFileName, log);
-        text = LineListText(bytes);
-        charsetLine = CharsetLogLine(state.editTextCharset, state.editTextReplaced);
-      } else {
-        std::string bytes = files.ReadFile(state.currentFileName);
-        const bool webPage = IsWebPage(state.currentFileName, bytes);
-        DecodedText decoded = DecodeText(std::move(bytes), webPage, options.inputCharset);
-        charsetLine = CharsetLogLine(decoded);
-        // Where the text ends at a NUL is told in the converted text, the one the engine reads.
-        ReportNul(decoded.text, state.currentFileName, log);
-        text = LineListText(decoded.text);
-      }
-      if (!charsetLine.empty()) log.AddLine(charsetLine);
-      state.workList.Clear();
-      const auto lenBefore = static_cast<std::int64_t>(text.size());
-      state.pageTitle.clear();
-      log.StepProgress();
-
-      if (Pos("htm", state.currentFileName) > 0 || Pos("html", text) > 0) {
-        log.AddLine(t.webPage);
-        state.pageTitle = PageTitleOf(text);
-        text = HtmlToText(text, tokens);
-        if (flags.keepTitle) text.insert(0, state.pageTitle + std::string(LineBreak));
-      }
-      log.StepProgress();
-
-      if (formatting) {
-        log.AddLine(t.formatting);
-        text = FormatText(text, flags, tokens, options.wideMarks, options.narrowMarks,
-                          minParagraphBytes, step);
-      }
-      const auto lenAfter = static_cast<std::int64_t>(text.size());
+      const std::string& name = editMode ? t.untitled : input.files[static_cast<std::size_t>(i)];
+      result.lastItemName = name;
+      if (name.empty()) continue;
+      ConvertedItem item = ConvertItem(name, input, settings, files, events);
+      result.pageTitle = item.pageTitle;
+      const auto lenAfter = static_cast<std::int64_t>(item.text.size());
 
       if (batchMode) {
+        const std::string outputName =
+            OutputName(options.naming,
+                       {name, item.pageTitle, FirstLineOf(item.text), FolderPart(name), i, true});
         // An interruption waits until the result is saved and reported, so every name on disk
         // has been told, and every name told is on disk.
         const InterruptionHold hold;
-        outcome.saved.push_back(saver.Save(text, state, options, i));
-        log.ResultSaved(outcome.saved.back().name, outcome.saved.back().backup);
-        const std::string replaced = OutputReplacedLogLine(outcome.saved.back().replaced);
+        result.saved.push_back(saver.Save(std::move(item.text), outputName, i, options.output));
+        result.lastItemName = result.saved.back().name;
+        observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
+        const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
         if (!replaced.empty()) log.AddLine(replaced);
       } else if (mergedText.empty()) {
         // Taking over the first result spares a copy of it (for a single large file, the
         // copy would double the run's peak memory).
-        text += LineBreak;
-        text += LineBreak;
-        mergedText = std::move(text);
+        item.text += LineBreak;
+        item.text += LineBreak;
+        mergedText = std::move(item.text);
       } else {
-        mergedText += text;
+        mergedText += item.text;
         mergedText += LineBreak;
         mergedText += LineBreak;
       }
-      log.AddLine(Format(t.itemDone, {lenBefore - lenAfter}));
-      totalBefore += lenBefore;
-      totalAfter += lenAfter;
-      log.StepProgress();
+      log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
+      result.totalBefore += item.lenBefore;
+      result.totalAfter += lenAfter;
+      observer.StepProgress();
     }
   } catch (const FileError& error) {
     // The run ends here; what it did so far stays, the statistics are not written.
-    outcome.completed = false;
-    outcome.errorMessage = error.Message();
-    return outcome;
+    result.completed = false;
+    result.errorMessage = error.Message();
+    return result;
   } catch (const std::bad_alloc&) {
     // A file too large for the memory left ends the run as one that cannot be read.
-    outcome.completed = false;
-    outcome.errorMessage = "Cannot process file \"";
-    outcome.errorMessage += Gb18030ToUtf8Lossy(state.currentFileName);
-    outcome.errorMessage += "\": ";
-    outcome.errorMessage += std::strerror(ENOMEM);
-    return outcome;
+    result.completed = false;
+    result.errorMessage = "Cannot process file \"";
+    result.errorMessage += Gb18030ToUtf8Lossy(result.lastItemName.value_or(""));
+    result.errorMessage += "\": ";
+    result.errorMessage += std::strerror(ENOMEM);
+    return result;
   }
 
   log.AddLine("");
   log.AddLine(t.endLine);
-  const RunStatistics stats = ComputeRunStatistics(totalBefore, totalAfter);
-  if (!batchMode) {
-    editor.ResetEditorFont();
-    editor.SetText(std::move(mergedText));
-    editor.ResetEditorFont();
-    editor.SetStatusText(Format(t.statusSizes, {stats.kbAfter, stats.kbBefore}));
-  }
-  state.workList.Clear();
-  mergedText.clear();
-  log.SetProgressPosition(0);
+  result.statistics = ComputeRunStatistics(result.totalBefore, result.totalAfter);
+  const RunStatistics& stats = result.statistics;
+  if (!batchMode) result.text = std::move(mergedText);
+  observer.SetProgressPosition(0);
 
   log.AddLine("");
   log.AddLine(Format(t.statsCount, {std::int64_t{itemCount}}));
-  log.AddLine(Format(t.statsBefore, {totalBefore, stats.kbBefore}));
-  log.AddLine(Format(t.statsAfter, {totalAfter, stats.kbAfter}));
-  log.AddLine(Format(t.statsDeleted, {totalBefore - totalAfter, stats.deletedKb, stats.ratio}));
-  return outcome;
+  log.AddLine(Format(t.statsBefore, {result.totalBefore, stats.kbBefore}));
+  log.AddLine(Format(t.statsAfter, {result.totalAfter, stats.kbAfter}));
+  log.AddLine(Format(t.statsDeleted,
+                     {result.totalBefore - result.totalAfter, stats.deletedKb, stats.ratio}));
+  return result;
 }
 
 }  // namespace karvolin

@@ -12,4 +12,8 @@ namespace karvolin {
 // costs more than the text; this builds the same bytes in one pass.
 [[nodiscard]] std::string LineListText(std::string_view bytes);
 
+// True when LineListText(Text) would equal Text: no NUL, every break a CR LF, and a final one
+// unless Text is empty.
+[[nodiscard]] bool IsLineListText(std::string_view text);
+
 }  // namespace karvolin

@@ -159,9 +159,9 @@ void DropWindow::AddFilesFromDialog() {
 std::string DropWindow::ListSummary() const {
   std::string summary =
       Format(platform::Gbk(u"本次处理文件共有：%d 个，共计 %d KB"),
-             {std::int64_t{app_.state.fileCount}, std::int64_t{app_.state.totalKb}});
+             {std::int64_t{app_.state.FileCount()}, std::int64_t{app_.state.TotalKb()}});
   summary += "\r\n";
-  summary += app_.state.fileList.Text();
+  summary += app_.state.FileList().Text();
   return summary;
 }
 
@@ -235,7 +235,7 @@ void DropWindow::OpenEditor() {
   app_.editorWindow->show();
   app_.editorWindow->raise();
   app_.editorWindow->activateWindow();
-  if (app_.state.fileCount == 1) app_.editorWindow->ReadFileList();
+  if (app_.state.FileCount() == 1) app_.editorWindow->ReadFileList();
 }
 
 void DropWindow::ShowFileList() {
@@ -374,8 +374,8 @@ void DropWindow::ContinueMove(QMouseEvent* event) {
 }
 
 void DropWindow::UpdateLabels() {
-  fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.state.fileCount));
-  sizeLabel->setText(QStringLiteral("共 %1 KB").arg(app_.state.totalKb));
+  fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.state.FileCount()));
+  sizeLabel->setText(QStringLiteral("共 %1 KB").arg(app_.state.TotalKb()));
 }
 
 }  // namespace karvolin

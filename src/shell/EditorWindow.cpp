@@ -24,6 +24,7 @@
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
+#include "engine/Paths.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
 #include "processing/Naming.h"
@@ -353,7 +354,7 @@ QStringList EditorWindow::SaveFilters() {
   return {QtFilter(QStringLiteral("文本文件"), QStringLiteral("*.txt"))};
 }
 
-// EditorPort ---------------------------------------------------------------------------------
+// The editor's text ----------------------------------------------------------------------------
 
 std::string EditorWindow::Text() const {
   return editor->Text();
@@ -375,10 +376,6 @@ void EditorWindow::ResetEditorFont() {
 
 void EditorWindow::SetStatusText(std::string_view text) {
   statusLabel->setText(platform::DisplayFromGbk(text));
-}
-
-std::string EditorWindow::FirstLine() const {
-  return editor->FirstLine();
 }
 
 // Window events ------------------------------------------------------------------------------
@@ -473,7 +470,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
 // File commands ------------------------------------------------------------------------------
 
 void EditorWindow::ReadFileList() {
-  const LineList& files = app_.state.fileList;
+  const LineList& files = app_.state.FileList();
   const std::size_t n = files.Count();
   if (n == 0) return;
   if (!ConfirmDiscard()) return;
@@ -540,8 +537,7 @@ void EditorWindow::OpenFile() {
     app_.ShowError(this, QStringLiteral("文件名无法转换：") + chosen);
     return;
   }
-  app_.state.fileList.Add(*path);
-  app_.state.fileCount = 1;
+  app_.state.AddFile(*path, 0);  // the opened text's size is counted once it is read
   ResetEditorFont();
   bool loaded = false;
   app_.Guarded(this, [&] {
@@ -556,7 +552,7 @@ void EditorWindow::OpenFile() {
     loaded = true;
   });
   if (!loaded) return;
-  app_.state.totalKb = static_cast<std::int32_t>(KilobytesRounded(editor->TextLength()));
+  app_.state.CountOpenedText(editor->TextLength());
   ShowFileList();
 }
 
@@ -565,8 +561,7 @@ void EditorWindow::SaveFile() {
 }
 
 bool EditorWindow::SaveText() {
-  ProposeSaveName();
-  const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(app_.state.currentFileName),
+  const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(ProposedSaveName()),
                                                SaveFilters(), QStringLiteral("txt"));
   if (chosen.isEmpty()) return false;
   const std::optional<std::string> path = PathFromDialog(chosen);
@@ -676,8 +671,20 @@ void EditorWindow::QuickRun() {
   if (app_.Options().mode != OutputMode::Batch && !ConfirmDiscard()) return;
   app_.Guarded(this, [this] {
     const ProcessingOptions options = app_.Options();
-    const RunOutcome outcome =
-        karvolin::RunConversion(app_.state, options, *app_.detailsWindow, *this, app_.files);
+    ResetEditorFont();
+    const std::string editText = options.mode == OutputMode::Edit ? Text() : std::string();
+    RunInput input;
+    input.files = app_.state.FileList().Lines();
+    input.totalKb = app_.state.TotalKb();
+    input.editText = editText;
+    RunResult outcome = karvolin::RunConversion(input, options, *app_.detailsWindow, app_.files);
+    if (outcome.lastItemName) lastItemName_ = *outcome.lastItemName;
+    if (outcome.pageTitle) lastPageTitle_ = *outcome.pageTitle;
+    if (outcome.text) {
+      SetText(std::move(*outcome.text));
+      ResetEditorFont();
+      SetStatusText(RunStatusText(outcome.statistics));
+    }
     // A batch says what it saved, and where a file it replaced went.
     if (!outcome.saved.empty()) {
       app_.detailsWindow->AddLine("");
@@ -692,8 +699,17 @@ void EditorWindow::QuickRun() {
   });
 }
 
-void EditorWindow::ProposeSaveName() {
-  karvolin::AssignOutputName(app_.state, app_.Options(), static_cast<const EditorPort&>(*this));
+std::string EditorWindow::ProposedSaveName() const {
+  const ProcessingOptions options = app_.Options();
+  // The Save command names from the list's first entry; its fallback has no folder. After a
+  // batch run the first-line rule has no result left to name by.
+  const LineList& list = app_.state.FileList();
+  const std::string folder = list.Empty() ? std::string() : FolderPart(list[0]);
+  const std::string firstLine =
+      options.naming == NamingRule::FirstLine && options.mode != OutputMode::Batch
+          ? editor->FirstLine()
+          : std::string();
+  return OutputName(options.naming, {lastItemName_, lastPageTitle_, firstLine, folder, 0, false});
 }
 
 // Find and replace ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The editor window: menus, tool bar, context menu and status bar around the GBK editor; it
-// reads the listed files, opens and saves files, edits, finds and replaces, and starts runs.
-// It is the EditorPort through which a run and output naming see the editor.
+// reads the listed files, opens and saves files, edits, finds and replaces, and starts runs,
+// whose results it shows.
 #pragma once
 
 #include <QMainWindow>
@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "processing/Ports.h"
 
 class QAction;
 class QLabel;
@@ -29,19 +27,23 @@ struct SearchRequest;
 class FindDialog;
 class ReplaceDialog;
 
-class EditorWindow : public QMainWindow, public EditorPort {
+class EditorWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit EditorWindow(Shell& app);
   ~EditorWindow() override;
 
-  // EditorPort
-  [[nodiscard]] std::string Text() const override;
-  void SetText(std::string text) override;
-  void ResetEditorFont() override;
-  void SetStatusText(std::string_view text) override;
-  [[nodiscard]] std::string FirstLine() const override;
+  // The editor's text (GBK bytes, CR LF breaks).
+  [[nodiscard]] std::string Text() const;
+  // A run's result becomes the editor's text: the program's own, not saved yet.
+  void SetText(std::string text);
+  // Forces the editor's Chinese font.
+  void ResetEditorFont();
+  // The text of the status bar's second panel (GBK).
+  void SetStatusText(std::string_view text);
+  // The name the Save command proposes (GB18030).
+  [[nodiscard]] std::string ProposedSaveName() const;
 
   // The caption the window takes at creation.
   static QString Caption();
@@ -140,7 +142,6 @@ class EditorWindow : public QMainWindow, public EditorPort {
   void ShowAbout();
   void ShowHelp();
   void QuickRun();
-  void ProposeSaveName();
   void ShowFind();
   void ShowReplace();
   void FindNext();
@@ -173,6 +174,9 @@ class EditorWindow : public QMainWindow, public EditorPort {
   std::unique_ptr<EditorFinder> finder_;
   QWidget* lastSearchDialog_ = nullptr;
   bool placed_ = false;  // the kept geometry is applied at the first showing
+  // The last run's last item and page title, which the Save command names its proposal from.
+  std::string lastItemName_;
+  std::string lastPageTitle_;
 };
 
 }  // namespace karvolin

@@ -3,15 +3,16 @@
 #include <new>
 
 #include "engine/HtmlToText.h"
+#include "engine/LineList.h"
 #include "processing/Encoding.h"
 #include "processing/Run.h"
+#include "processing/SharedState.h"
 #include "support/MemoryFileSystem.h"
 #include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {
 
-using testing::RecordingEditor;
 using testing::RecordingLog;
 using Lines = std::vector<std::string>;
 
@@ -87,26 +88,34 @@ struct RunFixture {
   SharedState state;
   ProcessingOptions options;
   RecordingLog log;
-  RecordingEditor editor;
+  std::string editText;
+  std::int32_t totalKb = -1;  // the list's own unless set
 
   RunFixture() { files.folders = {"/d"}; }
   void AddFile(const std::string& path, const std::string& bytes) {
     files.files[path] = bytes;
     state.AddFile(path, static_cast<std::int64_t>(bytes.size()));
   }
-  RunOutcome Run() { return RunConversion(state, options, log, editor, files); }
+  [[nodiscard]] RunInput Input() const {
+    RunInput input;
+    input.files = state.FileList().Lines();
+    input.totalKb = totalKb >= 0 ? totalKb : state.TotalKb();
+    input.editText = editText;
+    return input;
+  }
+  RunResult Run() { return RunConversion(Input(), options, log, files); }
 };
 
-TEST(RunConversion, AnEmptyListOnlyForcesTheFont) {
+TEST(RunConversion, AnEmptyListDoesNothing) {
   for (OutputMode mode : {OutputMode::Merge, OutputMode::Batch}) {
     RunFixture f;
     f.options.mode = mode;
-    f.editor.content = "kept";
-    const RunOutcome outcome = f.Run();
+    const RunResult outcome = f.Run();
     EXPECT_TRUE(outcome.completed);
-    EXPECT_EQ(f.editor.events, Lines{"fix"});
     EXPECT_TRUE(f.log.events.empty());
-    EXPECT_EQ(f.editor.content, "kept");
+    EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text
+    EXPECT_FALSE(outcome.lastItemName.has_value());
+    EXPECT_EQ(outcome.log, "");
   }
 }
 
@@ -115,19 +124,33 @@ TEST(RunConversion, MergeRunLogsEveryLineByteForByte) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "a\nb");     // loaded as a CR LF b CR LF: 6 bytes
   f.AddFile("/d/b.txt", "xyz\r\n");  // 5 bytes
-  f.editor.content = "old";
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
-  EXPECT_EQ(f.log.lines,
-            (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"), Processing("/d/b.txt"),
-                   Done("0"), "", EndLine, "", StatsCount("2"), StatsBefore("11", "0.0"),
-                   StatsAfter("11", "0.0"), StatsDeleted("0", "0.0", "100.0")}));
-  EXPECT_EQ(f.editor.content, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
-  EXPECT_EQ(f.editor.status, Status("0.0", "0.0"));
-  EXPECT_EQ(f.editor.events, (Lines{"fix", "fix", "set", "fix", "status"}));
-  EXPECT_TRUE(f.state.workList.Empty());
-  EXPECT_EQ(f.state.currentFileName, "/d/b.txt");
-  EXPECT_EQ(f.state.fileCount, 2);  // the list stays
+  const Lines expected{"",
+                       StartLine,
+                       Processing("/d/a.txt"),
+                       Done("0"),
+                       Processing("/d/b.txt"),
+                       Done("0"),
+                       "",
+                       EndLine,
+                       "",
+                       StatsCount("2"),
+                       StatsBefore("11", "0.0"),
+                       StatsAfter("11", "0.0"),
+                       StatsDeleted("0", "0.0", "100.0")};
+  EXPECT_EQ(f.log.lines, expected);
+  // The result holds the same log, every line ended by CR LF.
+  std::string logText;
+  for (const std::string& line : expected) logText += line + "\r\n";
+  EXPECT_EQ(outcome.log, logText);
+  EXPECT_EQ(outcome.text, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
+  EXPECT_EQ(RunStatusText(outcome.statistics), Status("0.0", "0.0"));
+  EXPECT_EQ(outcome.itemCount, 2);
+  EXPECT_EQ(outcome.totalBefore, 11);
+  EXPECT_EQ(outcome.totalAfter, 11);
+  EXPECT_EQ(outcome.lastItemName, "/d/b.txt");
+  EXPECT_EQ(f.state.FileCount(), 2);  // the list stays
 }
 
 // Regression (F3): the text ends at a NUL byte, as before, but a log line now says where and how
@@ -141,13 +164,14 @@ TEST(RunConversion, ANulByteIsLoggedWithItsOffsetAndTheBytesIgnored) {
   WarnedLog log;
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", std::string("ab\0cdef", 7));
-  ASSERT_TRUE(RunConversion(f.state, f.options, log, f.editor, f.files).completed);
+  const RunResult outcome = RunConversion(f.Input(), f.options, log, f.files);
+  ASSERT_TRUE(outcome.completed);
   EXPECT_EQ(log.lines.at(3), GbkText("注意：文件在第 2 字节处有一个空字节（NUL），文本到此为止，"
                                      "其后 5 个字节被忽略：") +
                                  "/d/a.txt");
   EXPECT_EQ(log.warnings,
             Lines{"\"/d/a.txt\": a NUL byte at offset 2 ends the text; 5 bytes ignored"});
-  EXPECT_EQ(f.editor.content, "ab\r\n\r\n\r\n");
+  EXPECT_EQ(outcome.text, "ab\r\n\r\n\r\n");
 }
 
 TEST(RunConversion, ProgressStepsAndTheEstimate) {
@@ -186,7 +210,6 @@ TEST(RunConversion, OrderOfLogLinesAndProgressSteps) {
   EXPECT_EQ(f.log.lines[2], Processing("/d/p.htm"));
   EXPECT_EQ(f.log.lines[3], WebPageLine);
   EXPECT_EQ(f.log.lines[4], FormattingLine);
-  EXPECT_EQ(f.editor.events, (Lines{"fix", "fix", "set", "fix", "status"}));
 }
 
 TEST(RunConversion, ProgressEstimateTable) {
@@ -212,7 +235,7 @@ TEST(RunConversion, AProgressMaximumBeyond32BitsStaysFull) {
   // 100 items reckoned at 2,000,000,000 KB / 50 x 3 steps each: far beyond the bar's range.
   RunFixture f;
   for (int i = 0; i < 100; ++i) f.state.AddFile("", 0);
-  f.state.totalKb = 2000000000;
+  f.totalKb = 2000000000;
   ASSERT_TRUE(f.Run().completed);
   EXPECT_EQ(f.log.events[1], "max 2147483647");
 }
@@ -222,9 +245,10 @@ TEST(RunConversion, TheTitleAndNameOfTheLastItemStay) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/page.htm", "<title>T</title>");
   f.AddFile("/d/notes.txt", "plain");
-  ASSERT_TRUE(f.Run().completed);
-  EXPECT_EQ(f.state.currentFileName, "/d/notes.txt");
-  EXPECT_EQ(f.state.pageTitle, "");  // emptied for the last item, which is no web page
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.lastItemName, "/d/notes.txt");
+  EXPECT_EQ(outcome.pageTitle, "");  // emptied for the last item, which is no web page
 }
 
 TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
@@ -259,13 +283,13 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
   state.AddFile("/d/a.txt", 1);
   state.AddFile("/d/huge.txt", 0);
   RecordingLog log;
-  RecordingEditor editor;
-  editor.content = "kept";
-  const RunOutcome outcome = RunConversion(state, ProcessingOptions{}, log, editor, files);
+  RunInput input;
+  input.files = state.FileList().Lines();
+  const RunResult outcome = RunConversion(input, ProcessingOptions{}, log, files);
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot process file \"/d/huge.txt\": Cannot allocate memory");
   EXPECT_EQ(log.lines.back(), Processing("/d/huge.txt"));
-  EXPECT_EQ(editor.content, "kept");
+  EXPECT_FALSE(outcome.text.has_value());
 }
 
 TEST(RunConversion, StatisticsRoundHalfEven) {
@@ -296,11 +320,12 @@ TEST(RunConversion, KilobyteFiguresInTheLog) {
   RunFixture f;
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", std::string(254, 'x') + "\r\n");  // 256 bytes
-  ASSERT_TRUE(f.Run().completed);
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
   EXPECT_EQ(f.log.lines[8], StatsBefore("256", "0.2"));
   EXPECT_EQ(f.log.lines[9], StatsAfter("256", "0.2"));
   EXPECT_EQ(f.log.lines[10], StatsDeleted("0", "0.0", "100.0"));
-  EXPECT_EQ(f.editor.status, Status("0.2", "0.2"));
+  EXPECT_EQ(RunStatusText(outcome.statistics), Status("0.2", "0.2"));
 }
 
 TEST(RunConversion, OnlyEmptyTextsGiveADefinedRatio) {
@@ -308,9 +333,10 @@ TEST(RunConversion, OnlyEmptyTextsGiveADefinedRatio) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "");
   f.AddFile("/d/b.txt", std::string("\0abc", 4));  // ends at its NUL: empty
-  ASSERT_TRUE(f.Run().completed);
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
   EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "0.0"));
-  EXPECT_EQ(f.editor.content, "\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(outcome.text, "\r\n\r\n\r\n\r\n");
 }
 
 TEST(RunConversion, AnEmptyEntryIsSkippedButCounted) {
@@ -354,15 +380,16 @@ TEST(RunConversion, WebPageTestAndTitle) {
     f.options.flags = NoFormatting();
     f.options.flags.keepTitle = true;
     f.AddFile(testCase.path, testCase.bytes);
-    ASSERT_TRUE(f.Run().completed);
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
     EXPECT_EQ(f.log.lines[3] == WebPageLine, testCase.webPage);
-    EXPECT_EQ(f.state.pageTitle, testCase.title);
+    EXPECT_EQ(outcome.pageTitle, testCase.title);
     LineList loaded;
     loaded.SetText(testCase.bytes);
     const std::string expected =
         testCase.webPage ? testCase.title + "\r\n" + HtmlToText(loaded.Text(), "[DelLnSP][Link]")
                          : loaded.Text();
-    EXPECT_EQ(f.editor.content, expected + "\r\n\r\n");
+    EXPECT_EQ(outcome.text, expected + "\r\n\r\n");
   }
 }
 
@@ -370,11 +397,12 @@ TEST(RunConversion, EditModeProcessesTheEditorsText) {
   RunFixture f;
   f.options.mode = OutputMode::Edit;
   f.options.flags = IndentOnly();
-  f.editor.content = "one\ntwo";
-  ASSERT_TRUE(f.Run().completed);  // no file listed
+  f.editText = "one\ntwo";
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);  // no file listed
   EXPECT_EQ(f.log.lines[2], Processing(Untitled));
-  EXPECT_EQ(f.editor.content, "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");
-  EXPECT_EQ(f.state.currentFileName, Untitled);
+  EXPECT_EQ(outcome.text, "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");
+  EXPECT_EQ(outcome.lastItemName, Untitled);
   EXPECT_EQ(f.log.lines[8], StatsCount("1"));
 }
 
@@ -386,8 +414,7 @@ TEST(RunConversion, BatchRunSavesEachResultAndLeavesTheEditor) {
   f.AddFile("/d/a.txt", "First\r\nbody a");
   f.AddFile("/e/b.txt", "Second\r\nbody b");
   f.files.files["/d/First.txt"] = "earlier";
-  f.editor.content = "kept";
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
   ASSERT_EQ(outcome.saved.size(), 2u);
   EXPECT_EQ(outcome.saved[0].name, "/d/First.txt");
@@ -396,10 +423,8 @@ TEST(RunConversion, BatchRunSavesEachResultAndLeavesTheEditor) {
   EXPECT_EQ(f.files.files.at("/d/First.txt"), "First\r\nbody a\r\n");
   EXPECT_EQ(f.files.files.at("/d/First.txt.old"), "earlier");
   EXPECT_EQ(f.files.files.at("/e/Second.txt"), "Second\r\nbody b\r\n");
-  EXPECT_EQ(f.editor.content, "kept");
-  EXPECT_EQ(f.editor.events, Lines{"fix"});
-  EXPECT_TRUE(f.state.workList.Empty());
-  EXPECT_EQ(f.state.currentFileName, "/e/Second.txt");
+  EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text
+  EXPECT_EQ(outcome.lastItemName, "/e/Second.txt");
   EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "100.0"));
 }
 
@@ -410,7 +435,7 @@ TEST(RunConversion, ABatchReadsEachInputAsItWasBeforeTheRun) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "Next\r\nfrom a");
   f.AddFile("/d/Next.txt", "Other\r\nfrom next");
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
   ASSERT_EQ(outcome.saved.size(), 2u);
   EXPECT_EQ(outcome.saved[0].name, "/d/Next (2).txt");
@@ -427,7 +452,7 @@ TEST(RunConversion, AnUnreadableFileEndsTheRunThere) {
   f.AddFile("/d/a.txt", "A\r\n");
   f.state.AddFile("/d/missing.htm", 0);
   f.AddFile("/d/c.txt", "C\r\n");
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage,
             "Cannot open file \"/d/missing.htm\" for reading: No such file or directory");
@@ -448,7 +473,7 @@ TEST(RunConversion, AnUnwritableFolderEndsTheRunWithEarlierResultsKept) {
   f.AddFile("/ro/b.txt", "B\r\n");
   f.AddFile("/d/c.txt", "C\r\n");
   f.files.readOnlyFolders.insert("/ro");
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/ro/B.txt\": Permission denied");
   EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
@@ -461,12 +486,10 @@ TEST(RunConversion, AMergeRunThatFailsLeavesTheEditorAlone) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "A\r\n");
   f.state.AddFile("/d", 0);  // a folder
-  f.editor.content = "kept";
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot open file \"/d\" for reading: Is a directory");
-  EXPECT_EQ(f.editor.content, "kept");
-  EXPECT_EQ(f.editor.status, "");
+  EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text and status
 }
 
 }  // namespace
