@@ -124,6 +124,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   RunInput input;
   input.files = state.FileList().Lines();
   input.totalKb = state.TotalKb();
+  input.jobs = options.jobs;
   std::string editText;
   if (options.processing.mode == OutputMode::Edit) {
     std::string bytes;

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/FReplace.h"
@@ -165,6 +172,115 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   return item;
 }
 
+// Events kept by a worker thread, told in order when the item's turn comes.
+class RecordedEvents final : public ItemEvents {
+ public:
+  void Line(std::string line) override { events_.push_back({Kind::Line, std::move(line)}); }
+  void Warning(std::string utf8Message) override {
+    events_.push_back({Kind::Warning, std::move(utf8Message)});
+  }
+  void Step() override { events_.push_back({Kind::Step, {}}); }
+  void Replay(ItemEvents& to) {
+    for (Event& event : events_) {
+      switch (event.kind) {
+        case Kind::Line:
+          to.Line(std::move(event.text));
+          break;
+        case Kind::Warning:
+          to.Warning(std::move(event.text));
+          break;
+        case Kind::Step:
+          to.Step();
+          break;
+      }
+    }
+    events_.clear();
+  }
+
+ private:
+  enum class Kind { Line, Warning, Step };
+  struct Event {
+    Kind kind;
+    std::string text;
+  };
+  std::vector<Event> events_;
+};
+
+// An item converted ahead of its turn: what it told, and its result or what went wrong.
+struct AheadItem {
+  RecordedEvents events;
+  ConvertedItem item;
+  std::exception_ptr failure;
+};
+
+// Worker threads that convert the items ahead of the ordered part of the run. A worker starts
+// item K only while K is at most Jobs past the item being taken up, so about Jobs + 1 results
+// are held at a time.
+class ConversionAhead {
+ public:
+  using Convert = std::function<ConvertedItem(std::int32_t, ItemEvents&)>;
+
+  ConversionAhead(int jobs, std::int32_t itemCount, Convert convert)
+      : jobs_(jobs), itemCount_(itemCount), convert_(std::move(convert)) {
+    const int threads = static_cast<int>(std::min<std::int64_t>(jobs, itemCount));
+    workers_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~ConversionAhead() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  ConversionAhead(const ConversionAhead&) = delete;
+  ConversionAhead& operator=(const ConversionAhead&) = delete;
+
+  // Waits until item I is converted and hands it over; items are taken in order.
+  AheadItem Take(std::int32_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_ = i;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ready_.count(i) != 0; });
+    AheadItem taken = std::move(ready_.at(i));
+    ready_.erase(i);
+    return taken;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      changed_.wait(lock,
+                    [&] { return stopping_ || next_ >= itemCount_ || next_ <= turn_ + jobs_; });
+      if (stopping_ || next_ >= itemCount_) return;
+      const std::int32_t i = next_++;
+      lock.unlock();
+      AheadItem done;
+      try {
+        done.item = convert_(i, done.events);
+      } catch (...) {
+        done.failure = std::current_exception();
+      }
+      lock.lock();
+      ready_.emplace(i, std::move(done));
+      changed_.notify_all();
+    }
+  }
+
+  const int jobs_;
+  const std::int32_t itemCount_;
+  Convert convert_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int32_t next_ = 0;
+  std::int32_t turn_ = 0;
+  bool stopping_ = false;
+  std::map<std::int32_t, AheadItem> ready_;
+  std::vector<std::thread> workers_;
+};
+
 }  // namespace
 
 std::int32_t ProgressEstimate(std::int32_t totalKb, std::int32_t itemCount, bool anyFormatting) {
@@ -230,13 +346,36 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   std::string mergedText;
   BatchSave saver(files, input.files);
   DirectEvents events(log);
+  const auto nameOf = [&](std::int32_t i) -> const std::string& {
+    return editMode ? t.untitled : input.files[static_cast<std::size_t>(i)];
+  };
+  // Conversions run ahead on worker threads; naming, saving, the log, progress and the saved
+  // names stay on this thread, in input order, so the run tells and does what one thread would.
+  std::optional<ConversionAhead> ahead;
+  if (input.jobs > 1 && itemCount > 1) {
+    ahead.emplace(input.jobs, itemCount, [&](std::int32_t i, ItemEvents& recorded) {
+      const std::string& name = nameOf(i);
+      return name.empty() ? ConvertedItem{} : ConvertItem(name, input, settings, files, recorded);
+    });
+  }
 
   try {
     for (std::int32_t i = 0; i < itemCount; ++i) {
-      const std::string& name = editMode ? t.untitled : input.files[static_cast<std::size_t>(i)];
+      const std::string& name = nameOf(i);
+      std::optional<AheadItem> early;
+      if (ahead) early = ahead->Take(i);
       result.lastItemName = name;
       if (name.empty()) continue;
-      ConvertedItem item = ConvertItem(name, input, settings, files, events);
+      ConvertedItem item;
+      if (early && !early->failure) {
+        early->events.Replay(events);
+        item = std::move(early->item);
+      } else {
+        // A conversion that failed ahead is done again in its turn: an earlier save may have
+        // made the file it could not read, and the failure is then told as one thread tells it.
+        item = ConvertItem(name, input, settings, files, events);
+      }
+      early.reset();
       result.pageTitle = item.pageTitle;
       const auto lenAfter = static_cast<std::int64_t>(item.text.size());
 

@@ -34,6 +34,9 @@ struct RunInput {
   std::string_view editText;
   Charset editTextCharset;
   std::size_t editTextReplaced = 0;
+  // Worker threads that convert files ahead of their turn; 1 converts each in its turn. The
+  // result is the same whatever the number: only the conversions run ahead.
+  int jobs = 1;
 };
 
 // The figures of the statistics lines, each with one decimal (half-even rounding).

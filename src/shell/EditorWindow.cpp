@@ -17,9 +17,11 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/LineList.h"
@@ -677,6 +679,8 @@ void EditorWindow::QuickRun() {
     input.files = app_.state.FileList().Lines();
     input.totalKb = app_.state.TotalKb();
     input.editText = editText;
+    // Files convert on every core; this thread names, saves and shows them in order.
+    input.jobs = std::max(1, QThread::idealThreadCount());
     RunResult outcome = karvolin::RunConversion(input, options, *app_.detailsWindow, app_.files);
     if (outcome.lastItemName) lastItemName_ = *outcome.lastItemName;
     if (outcome.pageTitle) lastPageTitle_ = *outcome.pageTitle;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
+#include <utility>
 
 #include "engine/HtmlToText.h"
 #include "engine/LineList.h"
@@ -490,6 +492,165 @@ TEST(RunConversion, AMergeRunThatFailsLeavesTheEditorAlone) {
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot open file \"/d\" for reading: Is a directory");
   EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text and status
+}
+
+// Everything a run tells, in order: log lines, progress, saved names and warnings.
+struct TellingLog : RecordingLog {
+  void ResultSaved(std::string_view name, std::string_view backup) override {
+    events.push_back("saved " + std::string(name) + " " + std::string(backup));
+  }
+  void Warn(std::string_view message) override { events.push_back("warn " + std::string(message)); }
+};
+
+struct ParallelCase {
+  const char* name;
+  OutputMode mode;
+  NamingRule rule;
+  std::vector<std::pair<std::string, std::string>> files;  // listed in order; "" bytes: absent
+  std::vector<std::string> unwritable;
+};
+
+// What one run did: everything it told, its result and the files afterwards.
+struct RunRecord {
+  std::vector<std::string> events;
+  std::vector<std::string> lines;
+  RunResult result;
+  std::map<std::string, std::string> disk;
+};
+
+RunRecord RunWithJobs(const ParallelCase& testCase, int jobs) {
+  MemoryFileSystem files;
+  files.folders = {"/d", "/e", "/ro"};
+  std::vector<std::string> inputs;
+  for (const auto& [path, bytes] : testCase.files) {
+    inputs.push_back(path);
+    if (!bytes.empty()) files.files[path] = bytes;
+  }
+  for (const std::string& folder : testCase.unwritable) files.readOnlyFolders.insert(folder);
+  ProcessingOptions options;
+  options.mode = testCase.mode;
+  options.naming = testCase.rule;
+  RunInput input;
+  input.files = inputs;
+  input.totalKb = 200;
+  input.jobs = jobs;
+  TellingLog log;
+  RunRecord record;
+  record.result = RunConversion(input, options, log, files);
+  record.events = log.events;
+  record.lines = log.lines;
+  record.disk = files.files;
+  return record;
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<html><title>" + title + "</title><p>" + body + "</p><p>" + body + "</p></html>";
+}
+
+// Files converted ahead on worker threads: the run tells, names, saves and returns exactly
+// what it does on one thread, failures and collisions included.
+TEST(RunConversion, WorkerThreadsChangeNothingButTheSpeed) {
+  const std::string longText = std::string(60000, 'a') + "\xA1\xA3\r\n" + "tail";  // two chunks
+  const ParallelCase cases[] = {
+      {"merge with a web page, a NUL, an empty entry and two chunks",
+       OutputMode::Merge,
+       NamingRule::FirstLine,
+       {{"/d/p.htm", Page("T", "body")},
+        {"/d/nul.txt", std::string("ab\0cd", 5)},
+        {"", ""},
+        {"/d/long.txt", longText},
+        {"/d/q.htm", Page("U", "more")}},
+       {}},
+      {"batch by first line, every result the same name",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "Same\r\n1"},
+        {"/d/b.txt", "Same\r\n2"},
+        {"/e/c.txt", "Same\r\n3"},
+        {"/d/d.txt", "Same\r\n4"},
+        {"/d/Same (3).txt", "Other\r\nan input still to come"}},
+       {}},
+      {"batch by title, with a page without one",
+       OutputMode::Batch,
+       NamingRule::Title,
+       {{"/d/p.htm", Page("T", "1")},
+        {"/d/q.htm", Page("T", "2")},
+        {"/d/r.txt", "no title"},
+        {"/e/s.htm", Page("T", "3")}},
+       {}},
+      {"batch by input name, the same input twice",
+       OutputMode::Batch,
+       NamingRule::InputName,
+       {{"/d/a.htm", "x"}, {"/d/a.html", "y"}, {"/d/a.htm", "x"}, {"/d/b.txt", "z"}},
+       {}},
+      {"an unreadable file in the middle of a batch",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"},
+        {"/d/b.txt", "B"},
+        {"/d/missing.txt", ""},
+        {"/d/c.txt", "C"},
+        {"/d/e.txt", "E"}},
+       {}},
+      {"an unwritable folder in the middle of a batch",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/ro/b.txt", "B"}, {"/d/c.txt", "C"}, {"/d/e.txt", "E"}},
+       {"/ro"}},
+      {"an input that an earlier result creates",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "Next\r\nfrom a"}, {"/d/Next.txt", ""}, {"/d/c.txt", "C"}},
+       {}},
+      {"an unreadable file in the middle of a merge",
+       OutputMode::Merge,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/d", ""}, {"/d/c.txt", "C"}},
+       {}},
+  };
+  for (const ParallelCase& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const RunRecord one = RunWithJobs(testCase, 1);
+    for (int jobs : {2, 4}) {
+      SCOPED_TRACE(jobs);
+      const RunRecord many = RunWithJobs(testCase, jobs);
+      EXPECT_EQ(many.events, one.events);
+      EXPECT_EQ(many.lines, one.lines);
+      EXPECT_EQ(many.disk, one.disk);
+      EXPECT_EQ(many.result.completed, one.result.completed);
+      EXPECT_EQ(many.result.errorMessage, one.result.errorMessage);
+      EXPECT_EQ(many.result.text, one.result.text);
+      EXPECT_EQ(many.result.log, one.result.log);
+      ASSERT_EQ(many.result.saved.size(), one.result.saved.size());
+      for (std::size_t i = 0; i < one.result.saved.size(); ++i) {
+        EXPECT_EQ(many.result.saved[i].name, one.result.saved[i].name);
+        EXPECT_EQ(many.result.saved[i].backup, one.result.saved[i].backup);
+      }
+      EXPECT_EQ(many.result.lastItemName, one.result.lastItemName);
+      EXPECT_EQ(many.result.pageTitle, one.result.pageTitle);
+      EXPECT_EQ(many.result.totalAfter, one.result.totalAfter);
+    }
+  }
+}
+
+TEST(RunConversion, AFailureInTheMiddleOfAParallelBatchKeepsWhatCameBeforeAndNothingAfter) {
+  const ParallelCase testCase{"",
+                              OutputMode::Batch,
+                              NamingRule::InputName,
+                              {{"/d/a.txt", "A"},
+                               {"/d/b.txt", "B"},
+                               {"/d/missing.txt", ""},
+                               {"/d/c.htm", "C"},
+                               {"/d/e.htm", "E"}},
+                              {}};
+  const RunRecord run = RunWithJobs(testCase, 4);
+  EXPECT_FALSE(run.result.completed);
+  EXPECT_EQ(run.result.errorMessage,
+            "Cannot open file \"/d/missing.txt\" for reading: No such file or directory");
+  ASSERT_EQ(run.result.saved.size(), 2u);
+  EXPECT_EQ(run.disk.count("/d/c.txt"), 0u);  // converted ahead, never saved
+  EXPECT_EQ(run.disk.count("/d/e.txt"), 0u);
+  EXPECT_EQ(run.lines.back(), Processing("/d/missing.txt"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@ class MemoryFileSystem final : public FileSystemPort {
   [[nodiscard]] bool FileExists(std::string_view path) override;
   RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
+
+ private:
+  // A run reads ahead on worker threads while it saves on its own.
+  std::recursive_mutex mutex_;
 };
 
 }  // namespace karvolin
