@@ -173,6 +173,48 @@ std::string_view FirstLineOf(std::string_view text) {
 
 SavedResult BatchSave::Save(std::string result, std::string_view name, std::int32_t itemIndex,
                             const OutputFormat& format) {
+  Staged staged = Stage(std::move(result), name, itemIndex, format);
+  Staged* const group[] = {&staged};
+  MakeDurable(group);
+  SavedResult saved = Claim(staged);
+  SyncClaimed(group);
+  return saved;
+}
+
+BatchSave::Staged BatchSave::Stage(std::string result, std::string_view name,
+                                   std::int32_t itemIndex, const OutputFormat& format) {
+  // The run's results are line-list text already; only a stray break or NUL costs a copy.
+  if (!IsLineListText(result)) result = LineListText(result);
+  EncodedText encoded = EncodeOutput(std::move(result), format);
+  Staged staged;
+  staged.name = name;
+  staged.itemIndex = itemIndex;
+  staged.replaced = encoded.replaced;
+  try {
+    staged.file = files_.StageSave(name, std::move(encoded.bytes));
+  } catch (const FileError& error) {
+    staged.error = error.Errno();
+  }
+  return staged;
+}
+
+void BatchSave::MakeDurable(std::span<Staged* const> group) {
+  std::vector<StagedSave*> written;
+  for (Staged* staged : group) {
+    if (staged->file) written.push_back(staged->file.get());
+  }
+  if (!written.empty()) files_.MakeDurable(written);
+}
+
+void BatchSave::SyncClaimed(std::span<Staged* const> group) {
+  std::vector<StagedSave*> written;
+  for (Staged* staged : group) {
+    if (staged->file) written.push_back(staged->file.get());
+  }
+  if (!written.empty()) files_.SyncClaimed(written);
+}
+
+SavedResult BatchSave::Claim(Staged& staged) {
   // A later result of the same batch never replaces an earlier one, and no result takes the
   // name of an input still to come: that input would be read back as this result. Files are
   // compared as the system sees them, so in/b.txt and ./in/b.txt, or a link to an input, are
@@ -191,23 +233,22 @@ SavedResult BatchSave::Save(std::string result, std::string_view name, std::int3
     if (!identity) return false;
     if (savedIdentities_.count(*identity) != 0) return true;
     const auto input = lastUse_.find(*identity);
-    return input != lastUse_.end() && input->second > itemIndex;
+    return input != lastUse_.end() && input->second > staged.itemIndex;
   };
-  // The run's results are line-list text already; only a stray break or NUL costs a copy.
-  if (!IsLineListText(result)) result = LineListText(result);
-  const EncodedText encoded = EncodeOutput(std::move(result), format);
   // A folder, device or FIFO of the name takes nothing: the next numbered name is tried.
   for (int number = 1;; ++number) {
-    const std::string candidate = number == 1 ? std::string(name) : NumberedName(name, number);
+    const std::string candidate = number == 1 ? staged.name : NumberedName(staged.name, number);
     if (taken(candidate)) continue;
-    const KeepingSave kept = files_.SaveKeepingOld(candidate, encoded.bytes);
+    // A result that could not be written fails at the first name it could have taken.
+    if (!staged.file) throw FileError(FileError::Action::Save, candidate, staged.error);
+    const KeepingSave kept = files_.ClaimStaged(*staged.file, candidate);
     if (!kept.saved) continue;
     taken_.insert(candidate);
     if (std::optional<std::string> identity = files_.FileIdentity(candidate)) {
       savedIdentities_.insert(std::move(*identity));
     }
     SavedResult saved{candidate, kept.backup};
-    saved.replaced = encoded.replaced;
+    saved.replaced = staged.replaced;
     return saved;
   }
 }

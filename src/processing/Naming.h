@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -73,9 +74,26 @@ class BatchSave {
   // Saves Result, the item ItemIndex of the inputs, under Name (or the first free numbered
   // form of it), keeping any file of that name, in the output format. The bytes written are
   // Result as a line list would hold it (CR LF after every line). Throws FileError when a
-  // backup or the save fails; then nothing has been replaced.
+  // backup or the save fails; then nothing has been replaced. Stage, MakeDurable, Claim and
+  // SyncClaimed one after the other.
   SavedResult Save(std::string result, std::string_view name, std::int32_t itemIndex,
                    const OutputFormat& format);
+
+  // A result written to its folder, waiting for its group to become durable.
+  struct Staged {
+    std::string name;
+    std::int32_t itemIndex = 0;
+    std::size_t replaced = 0;
+    std::unique_ptr<StagedSave> file;  // none when it could not be written
+    int error = 0;                     // why not (errno)
+  };
+  // The steps of a group: every result staged (never fails: a failure is told by Claim), the
+  // group made durable at once, each result claimed in input order, the names made durable.
+  [[nodiscard]] Staged Stage(std::string result, std::string_view name, std::int32_t itemIndex,
+                             const OutputFormat& format);
+  void MakeDurable(std::span<Staged* const> group);
+  [[nodiscard]] SavedResult Claim(Staged& staged);
+  void SyncClaimed(std::span<Staged* const> group);
 
  private:
   FileSystemPort& files_;

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,7 +75,14 @@ struct KeepingSave {
   std::string backup;
 };
 
+// A result written into a new file of its folder, neither durable nor named yet.
+class StagedSave {
+ public:
+  virtual ~StagedSave() = default;
+};
+
 // The file system, with paths as GB18030 bytes and '/' as separator. Failures throw FileError.
+// ReadFile may be called from worker threads while the run's own thread uses the others.
 class FileSystemPort {
  public:
   virtual ~FileSystemPort() = default;
@@ -89,6 +98,16 @@ class FileSystemPort {
   // itself), and Path holds the whole old or the whole new content at every instant.
   [[nodiscard]] virtual KeepingSave SaveKeepingOld(std::string_view path,
                                                    std::string_view bytes) = 0;
+  // A batch's saves in groups: Bytes written into a new file in the folder of Path without a
+  // name and without a sync; then the content of a whole group made durable at once; then
+  // each file given its name in order, keeping what stood there as SaveKeepingOld does (saved
+  // false: a folder, device, FIFO or socket has the name, the file stays staged); then the
+  // names made durable, one sync per folder. A staged file never claimed leaves nothing.
+  [[nodiscard]] virtual std::unique_ptr<StagedSave> StageSave(std::string_view path,
+                                                              std::string bytes) = 0;
+  virtual void MakeDurable(std::span<StagedSave* const> staged) = 0;
+  [[nodiscard]] virtual KeepingSave ClaimStaged(StagedSave& staged, std::string_view path) = 0;
+  virtual void SyncClaimed(std::span<StagedSave* const> staged) = 0;
   // A key that two paths share exactly when they name the same file (links followed), such as
   // in/b.txt and ./in/b.txt; nothing when Path names nothing.
   [[nodiscard]] virtual std::optional<std::string> FileIdentity(std::string_view path) = 0;

@@ -206,6 +206,21 @@ class RecordedEvents final : public ItemEvents {
   std::vector<Event> events_;
 };
 
+// A batch result written to its folder and waiting for its group, with what its item told.
+struct PendingSave {
+  RecordedEvents events;
+  std::string inputName;
+  std::string pageTitle;
+  std::int64_t lenBefore = 0;
+  std::int64_t lenAfter = 0;
+  BatchSave::Staged staged;
+};
+
+// A group's bounds: its results are held in memory until it is made durable, and each keeps a
+// file open.
+constexpr std::size_t GroupFiles = 64;
+constexpr std::size_t GroupBytes = std::size_t{8} << 20;
+
 // An item converted ahead of its turn: what it told, and its result or what went wrong.
 struct AheadItem {
   RecordedEvents events;
@@ -359,39 +374,107 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
     });
   }
 
+  // A batch saves in groups: each result is written to its folder as it comes, a group is made
+  // durable at once and its results then get their names in order. What an item tells waits
+  // with it, so the log, the saved names and a failure come in the order one file at a time
+  // gives them.
+  std::vector<PendingSave> group;
+  std::size_t groupBytes = 0;
+  const auto commitGroup = [&] {
+    if (group.empty()) return;
+    std::vector<BatchSave::Staged*> staged;
+    for (PendingSave& pending : group) staged.push_back(&pending.staged);
+    // An interruption waits until the group's names are claimed and told, so every name on
+    // disk has been told, and every name told is on disk.
+    const InterruptionHold hold;
+    std::exception_ptr failure;
+    std::vector<SavedResult> claimed;
+    try {
+      saver.MakeDurable(staged);
+      for (PendingSave& pending : group) claimed.push_back(saver.Claim(pending.staged));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    saver.SyncClaimed(staged);
+    for (std::size_t k = 0; k < claimed.size(); ++k) {
+      PendingSave& pending = group[k];
+      pending.events.Replay(events);
+      result.pageTitle = std::move(pending.pageTitle);
+      result.saved.push_back(std::move(claimed[k]));
+      result.lastItemName = result.saved.back().name;
+      observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
+      const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
+      if (!replaced.empty()) log.AddLine(replaced);
+      log.AddLine(Format(t.itemDone, {pending.lenBefore - pending.lenAfter}));
+      result.totalBefore += pending.lenBefore;
+      result.totalAfter += pending.lenAfter;
+      observer.StepProgress();
+    }
+    if (failure) {
+      PendingSave& failed = group[claimed.size()];
+      failed.events.Replay(events);
+      result.lastItemName = failed.inputName;
+      result.pageTitle = std::move(failed.pageTitle);
+      group.clear();
+      std::rethrow_exception(failure);
+    }
+    group.clear();
+    groupBytes = 0;
+  };
+
   try {
     for (std::int32_t i = 0; i < itemCount; ++i) {
       const std::string& name = nameOf(i);
       std::optional<AheadItem> early;
       if (ahead) early = ahead->Take(i);
+      if (batchMode && name.empty()) commitGroup();
       result.lastItemName = name;
       if (name.empty()) continue;
       ConvertedItem item;
-      if (early && !early->failure) {
-        early->events.Replay(events);
-        item = std::move(early->item);
-      } else {
-        // A conversion that failed ahead is done again in its turn: an earlier save may have
-        // made the file it could not read, and the failure is then told as one thread tells it.
-        item = ConvertItem(name, input, settings, files, events);
+      RecordedEvents recorded;
+      // A batch item's events wait for its save; the others are told at once.
+      ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
+      try {
+        if (early && !early->failure) {
+          early->events.Replay(sink);
+          item = std::move(early->item);
+        } else {
+          // A conversion that failed ahead is done again in its turn: an earlier save may have
+          // made the file it could not read, and a failure is then told as one thread tells it.
+          item = ConvertItem(name, input, settings, files, sink);
+        }
+      } catch (...) {
+        // What came before is saved and told first.
+        commitGroup();
+        recorded.Replay(events);
+        result.lastItemName = name;
+        throw;
       }
       early.reset();
-      result.pageTitle = item.pageTitle;
       const auto lenAfter = static_cast<std::int64_t>(item.text.size());
 
       if (batchMode) {
         const std::string outputName =
             OutputName(options.naming,
                        {name, item.pageTitle, FirstLineOf(item.text), FolderPart(name), i, true});
-        // An interruption waits until the result is saved and reported, so every name on disk
-        // has been told, and every name told is on disk.
-        const InterruptionHold hold;
-        result.saved.push_back(saver.Save(std::move(item.text), outputName, i, options.output));
-        result.lastItemName = result.saved.back().name;
-        observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
-        const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
-        if (!replaced.empty()) log.AddLine(replaced);
-      } else if (mergedText.empty()) {
+        BatchSave::Staged staged;
+        try {
+          staged = saver.Stage(std::move(item.text), outputName, i, options.output);
+        } catch (...) {
+          commitGroup();
+          recorded.Replay(events);
+          result.lastItemName = name;
+          result.pageTitle = item.pageTitle;
+          throw;
+        }
+        group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
+                         lenAfter, std::move(staged)});
+        groupBytes += static_cast<std::size_t>(lenAfter);
+        if (group.size() >= GroupFiles || groupBytes >= GroupBytes) commitGroup();
+        continue;
+      }
+      result.pageTitle = item.pageTitle;
+      if (mergedText.empty()) {
         // Taking over the first result spares a copy of it (for a single large file, the
         // copy would double the run's peak memory).
         item.text += LineBreak;
@@ -407,6 +490,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       result.totalAfter += lenAfter;
       observer.StepProgress();
     }
+    commitGroup();
   } catch (const FileError& error) {
     // The run ends here; what it did so far stays, the statistics are not written.
     result.completed = false;

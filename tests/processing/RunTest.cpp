@@ -276,6 +276,15 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
     [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override {
       return inner.FileIdentity(path);
     }
+    [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,
+                                                        std::string bytes) override {
+      return inner.StageSave(path, std::move(bytes));
+    }
+    void MakeDurable(std::span<StagedSave* const> staged) override { inner.MakeDurable(staged); }
+    [[nodiscard]] KeepingSave ClaimStaged(StagedSave& staged, std::string_view path) override {
+      return inner.ClaimStaged(staged, path);
+    }
+    void SyncClaimed(std::span<StagedSave* const> staged) override { inner.SyncClaimed(staged); }
     [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
       return inner.FileSize(path);
     }
@@ -508,6 +517,7 @@ struct ParallelCase {
   NamingRule rule;
   std::vector<std::pair<std::string, std::string>> files;  // listed in order; "" bytes: absent
   std::vector<std::string> unwritable;
+  std::vector<std::string> failingClaims = {};
 };
 
 // What one run did: everything it told, its result and the files afterwards.
@@ -527,6 +537,7 @@ RunRecord RunWithJobs(const ParallelCase& testCase, int jobs) {
     if (!bytes.empty()) files.files[path] = bytes;
   }
   for (const std::string& folder : testCase.unwritable) files.readOnlyFolders.insert(folder);
+  for (const std::string& name : testCase.failingClaims) files.failingClaims.insert(name);
   ProcessingOptions options;
   options.mode = testCase.mode;
   options.naming = testCase.rule;
@@ -602,6 +613,12 @@ TEST(RunConversion, WorkerThreadsChangeNothingButTheSpeed) {
        NamingRule::FirstLine,
        {{"/d/a.txt", "Next\r\nfrom a"}, {"/d/Next.txt", ""}, {"/d/c.txt", "C"}},
        {}},
+      {"a name that cannot be claimed in the middle of a group",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/d/b.txt", "B"}, {"/d/c.txt", "C"}, {"/d/e.txt", "E"}},
+       {},
+       {"/d/C.txt"}},
       {"an unreadable file in the middle of a merge",
        OutputMode::Merge,
        NamingRule::FirstLine,
@@ -651,6 +668,46 @@ TEST(RunConversion, AFailureInTheMiddleOfAParallelBatchKeepsWhatCameBeforeAndNot
   EXPECT_EQ(run.disk.count("/d/c.txt"), 0u);  // converted ahead, never saved
   EXPECT_EQ(run.disk.count("/d/e.txt"), 0u);
   EXPECT_EQ(run.lines.back(), Processing("/d/missing.txt"));
+}
+
+TEST(RunConversion, ABatchIsMadeDurableOnceForEachGroup) {
+  const struct {
+    int files;
+    int groups;
+  } rows[] = {{1, 1}, {64, 1}, {65, 2}, {130, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.files);
+    RunFixture f;
+    f.options.mode = OutputMode::Batch;
+    f.options.naming = NamingRule::InputName;
+    f.options.flags = NoFormatting();
+    for (int i = 0; i < row.files; ++i) f.AddFile("/d/" + std::to_string(i) + ".htm", "x");
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.saved.size(), static_cast<std::size_t>(row.files));
+    EXPECT_EQ(f.files.durableGroups, row.groups);
+  }
+}
+
+TEST(RunConversion, AFailedClaimInAGroupKeepsTheNamesBeforeItAndClaimsNoneAfter) {
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.flags = NoFormatting();
+  for (const char* name : {"a", "b", "c", "e"}) {
+    f.AddFile(std::string("/d/") + name + ".txt", std::string(1, static_cast<char>(name[0] - 32)));
+  }
+  f.files.failingClaims.insert("/d/C.txt");
+  const RunResult outcome = f.Run();
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/d/C.txt\": Input/output error");
+  ASSERT_EQ(outcome.saved.size(), 2u);
+  EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
+  EXPECT_EQ(f.files.files.at("/d/B.txt"), "B\r\n");
+  EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
+  EXPECT_EQ(f.files.files.count("/d/E.txt"), 0u);  // staged in the same group, never named
+  EXPECT_EQ(f.log.lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"),
+                                Processing("/d/b.txt"), Done("0"), Processing("/d/c.txt")}));
+  EXPECT_EQ(outcome.lastItemName, "/d/c.txt");
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ std::string FolderOf(std::string_view path) {
   return folder;
 }
 
+struct MemoryStaged final : StagedSave {
+  std::string bytes;
+};
+
 }  // namespace
 
 std::string MemoryFileSystem::ReadFile(std::string_view path) {
@@ -66,6 +70,35 @@ KeepingSave MemoryFileSystem::SaveKeepingOld(std::string_view path, std::string_
   }
   return result;
 }
+
+std::unique_ptr<StagedSave> MemoryFileSystem::StageSave(std::string_view path, std::string bytes) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string folder = FolderOf(path);
+  if (!folder.empty() && folders.count(folder) == 0) {
+    throw FileError(FileError::Action::Save, std::string(path), ENOENT);
+  }
+  if (readOnlyFolders.count(folder) != 0) {
+    throw FileError(FileError::Action::Save, std::string(path), EACCES);
+  }
+  auto staged = std::make_unique<MemoryStaged>();
+  staged->bytes = std::move(bytes);
+  return staged;
+}
+
+void MemoryFileSystem::MakeDurable(std::span<StagedSave* const> /*staged*/) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ++durableGroups;
+}
+
+KeepingSave MemoryFileSystem::ClaimStaged(StagedSave& staged, std::string_view path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (failingClaims.count(std::string(path)) != 0) {
+    throw FileError(FileError::Action::Save, std::string(path), EIO);
+  }
+  return SaveKeepingOld(path, static_cast<MemoryStaged&>(staged).bytes);
+}
+
+void MemoryFileSystem::SyncClaimed(std::span<StagedSave* const> /*staged*/) {}
 
 std::optional<std::string> MemoryFileSystem::FileIdentity(std::string_view path) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
