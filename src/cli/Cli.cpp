@@ -18,16 +18,6 @@
 namespace karvolin::cli {
 namespace {
 
-// The editor of a run without windows: it holds the text and nothing else.
-class TextEditor final : public EditorPort {
- public:
-  std::string content;
-  [[nodiscard]] std::string Text() const override { return content; }
-  void SetText(std::string newText) override { content = std::move(newText); }
-  void ResetEditorFont() override {}
-  void SetStatusText(std::string_view) override {}
-};
-
 // What went wrong while reading standard input, as a message.
 class InputError : public std::runtime_error {
  public:
@@ -63,14 +53,12 @@ std::string ReadStandardInput() {
 // The run's log on the terminal, plus what the command line reports as it happens: each saved
 // name on standard output at once (line by line, so a run that is killed has still told what
 // it saved) and warnings on standard error.
-class CliLog final : public LogSink {
+class CliLog final : public RunObserver {
  public:
   CliLog(TerminalLog& log, std::ostream& out, std::ostream& err)
       : log_(log), out_(out), err_(err) {}
   void Show() override { log_.Show(); }
   void AddLine(std::string_view line) override { log_.AddLine(line); }
-  void ReplaceText(std::string_view text) override { log_.ReplaceText(text); }
-  void Clear() override { log_.Clear(); }
   void SetProgressMax(std::int32_t max) override { log_.SetProgressMax(max); }
   void SetProgressPosition(std::int32_t position) override { log_.SetProgressPosition(position); }
   void StepProgress() override { log_.StepProgress(); }
@@ -133,7 +121,11 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     state.AddFile(std::move(path), size);
   }
 
-  TextEditor editor;
+  RunInput input;
+  input.files = state.FileList().Lines();
+  input.totalKb = state.TotalKb();
+  input.jobs = options.jobs;
+  std::string editText;
   if (options.processing.mode == OutputMode::Edit) {
     std::string bytes;
     try {
@@ -149,16 +141,18 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     // Standard input is read as a file is: in its own charset, to GB18030.
     const bool webPage = IsWebPage("", bytes);
     DecodedText decoded = DecodeText(std::move(bytes), webPage, options.processing.inputCharset);
-    editor.content = std::move(decoded.text);
-    state.editTextCharset = decoded.charset;
-    state.editTextReplaced = decoded.replaced;
-    state.totalKb = static_cast<std::int32_t>(
-        KilobytesRounded(static_cast<std::int64_t>(editor.content.size())));
+    editText = std::move(decoded.text);
+    input.editText = editText;
+    input.editTextCharset = decoded.charset;
+    input.editTextReplaced = decoded.replaced;
+    input.totalKb =
+        static_cast<std::int32_t>(KilobytesRounded(static_cast<std::int64_t>(editText.size())));
   }
 
   TerminalLog terminalLog(err, options.log, term.errIsTerminal, term.progressDelay);
   CliLog log(terminalLog, out, err);
-  const RunOutcome outcome = RunConversion(state, options.processing, log, editor, files);
+  RunResult outcome = RunConversion(input, options.processing, log, files);
+  std::string().swap(editText);  // the result holds what is still needed
   terminalLog.Finish();
 
   if (!outcome.completed) {
@@ -171,7 +165,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   }
   if (options.processing.mode == OutputMode::Batch) return ExitStatus::Success;
 
-  const EncodedText result = EncodeOutput(std::move(editor.content), options.processing.output);
+  const EncodedText result =
+      EncodeOutput(std::move(outcome.text).value_or(std::string()), options.processing.output);
   if (result.replaced > 0) {
     err << ProgramName << ": U+FFFD written for " << result.replaced
         << " byte(s) that form no character\n";

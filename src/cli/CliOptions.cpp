@@ -1,7 +1,11 @@
 #include "cli/CliOptions.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <thread>
 
 namespace karvolin::cli {
 namespace {
@@ -43,6 +47,18 @@ std::optional<int> ParseInt(std::string_view text) {
 }
 
 }  // namespace
+
+int DefaultJobs() {
+  // The processors this process may use, which a container or taskset may make fewer than
+  // the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+  return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
 
 std::string UsageText() {
   const ProcessingOptions defaults;
@@ -88,6 +104,10 @@ std::string UsageText() {
       "  --line-ends=ENDS      crlf or lf, for every result written [crlf]\n"
       "\n"
       "Other:\n"
+      "  -j, --jobs=N          convert up to N files at once (N >= 1); names, saving,\n"
+      "                        the log and the output keep the input order, so the\n"
+      "                        result is the same for every N [the number of\n"
+      "                        processors]\n"
       "  --log                 write the run's log to standard error (UTF-8)\n"
       "  --help                show this help\n"
       "  --version             show the version\n"
@@ -145,6 +165,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
           return {std::nullopt, std::string(name) + " needs a file name"};
         }
       }
+      continue;
+    }
+    if (name == "-j" || name == "--jobs" || (StartsWith(arg, "-j") && !StartsWith(arg, "--"))) {
+      const std::optional<std::string> text = arg.size() > 2 && !StartsWith(arg, "--")
+                                                  ? std::optional<std::string>(arg.substr(2))
+                                                  : takeValue(name);
+      const std::optional<int> number = text ? ParseInt(*text) : std::nullopt;
+      if (!number || *number < 1) {
+        const std::string shown = StartsWith(arg, "--") ? std::string(name) : "-j";
+        return {std::nullopt,
+                shown + " takes a number of jobs of at least 1, not '" + text.value_or("") + "'"};
+      }
+      options.jobs = *number;
       continue;
     }
     if (name == "--batch" && noValue()) {

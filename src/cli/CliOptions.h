@@ -17,10 +17,14 @@ enum class ExitStatus : int {
   Usage = 2,      // bad options; nothing was read or written
 };
 
+// The number of processors this process may run on (at least 1).
+[[nodiscard]] int DefaultJobs();
+
 struct CliOptions {
   ProcessingOptions processing;
   std::vector<std::string> files;     // as given (UTF-8)
   std::optional<std::string> output;  // -o FILE (UTF-8)
+  int jobs = DefaultJobs();           // -j N: files converted at once
   bool log = false;
   bool help = false;
   bool version = false;

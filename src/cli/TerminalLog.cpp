@@ -45,12 +45,6 @@ void TerminalLog::AddLine(std::string_view line) {
   if (progress_) Redraw();
 }
 
-void TerminalLog::ReplaceText(std::string_view text) {
-  if (!log_) return;
-  ErasePrinted();
-  err_ << TerminalText(text);
-}
-
 void TerminalLog::SetProgressMax(std::int32_t max) {
   max_ = max;
 }

@@ -8,7 +8,7 @@
 
 namespace karvolin::cli {
 
-class TerminalLog final : public LogSink {
+class TerminalLog final : public RunObserver {
  public:
   // Log: write the log lines. Progress: draw a progress line (only on a real terminal);
   // it appears once the run has lasted Delay, so short runs leave no trace.
@@ -20,8 +20,6 @@ class TerminalLog final : public LogSink {
 
   void Show() override;
   void AddLine(std::string_view line) override;
-  void ReplaceText(std::string_view text) override;
-  void Clear() override {}
   void SetProgressMax(std::int32_t max) override;
   void SetProgressPosition(std::int32_t position) override;
   void StepProgress() override;

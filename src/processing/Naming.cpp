@@ -10,6 +10,7 @@
 #include "engine/Strings.h"
 #include "processing/Encoding.h"
 #include "processing/FileNames.h"
+#include "processing/TextLoad.h"
 
 namespace karvolin {
 namespace {
@@ -139,36 +140,6 @@ std::string InputRuleName(std::string_view path) {
   return FitLastComponent(folder, last, NameLimitBytes - NameReserveBytes);
 }
 
-// FallbackInFolder: a batch keeps a numbered name beside its input, not in whatever folder the
-// program happens to run in; the Save command proposes it bare.
-std::string NameFor(const SharedState& state, NamingRule rule, bool batchMode,
-                    std::string_view editorFirstLine, std::int32_t itemIndex,
-                    bool fallbackInFolder) {
-  if (rule == NamingRule::InputName) return InputRuleName(state.currentFileName);
-  std::string_view source;
-  std::string workFirstLine;
-  if (rule == NamingRule::Title) {
-    source = state.pageTitle;
-  } else if (batchMode) {
-    workFirstLine = state.workList.EntryOrEmpty(0);
-    source = workFirstLine;
-  } else {
-    source = editorFirstLine;
-  }
-  std::string folder;
-  if (!state.fileList.Empty() && itemIndex >= 0) {
-    folder = FolderPart(state.fileList.EntryOrEmpty(static_cast<std::size_t>(itemIndex)));
-  }
-  const std::string stem = CleanName(source);
-  // A name of nothing but white space (ideographic spaces included) would look like no name.
-  if (IsBlank(stem)) {
-    // Nothing usable is left.
-    return (fallbackInFolder ? folder : std::string()) + std::string(FallbackPrefix) +
-           Format("%d", {std::int64_t{itemIndex} + 1}) + std::string(TextExtension);
-  }
-  return folder + stem + std::string(TextExtension);
-}
-
 // "STEM (N).txt" for a name ending in ".txt", else "NAME (N)".
 std::string NumberedName(std::string_view name, int number) {
   const std::string tag = " (" + std::to_string(number) + ")";
@@ -182,38 +153,75 @@ std::string NumberedName(std::string_view name, int number) {
 
 }  // namespace
 
-std::string OutputName(const SharedState& state, const ProcessingOptions& options,
-                       std::string_view editorFirstLine, std::int32_t itemIndex) {
-  const bool batchMode = options.mode == OutputMode::Batch;
-  return NameFor(state, options.naming, batchMode, editorFirstLine, itemIndex, batchMode);
+std::string OutputName(NamingRule rule, const NameSource& source) {
+  if (rule == NamingRule::InputName) return InputRuleName(source.inputPath);
+  const std::string stem =
+      CleanName(rule == NamingRule::Title ? source.pageTitle : source.firstLine);
+  // A name of nothing but white space (ideographic spaces included) would look like no name.
+  if (IsBlank(stem)) {
+    // Nothing usable is left.
+    return (source.fallbackInFolder ? std::string(source.folder) : std::string()) +
+           std::string(FallbackPrefix) + Format("%d", {std::int64_t{source.itemIndex} + 1}) +
+           std::string(TextExtension);
+  }
+  return std::string(source.folder) + stem + std::string(TextExtension);
 }
 
-void AssignOutputName(SharedState& state, const ProcessingOptions& options,
-                      std::string_view editorFirstLine, std::int32_t itemIndex) {
-  state.currentFileName = OutputName(state, options, editorFirstLine, itemIndex);
+std::string_view FirstLineOf(std::string_view text) {
+  return text.substr(0, text.find_first_of(std::string_view("\r\n\0", 3)));
 }
 
-void AssignOutputName(SharedState& state, const ProcessingOptions& options,
-                      const EditorPort& editor) {
-  const bool needsEditor =
-      options.naming == NamingRule::FirstLine && options.mode != OutputMode::Batch;
-  state.currentFileName =
-      NameFor(state, options.naming, options.mode == OutputMode::Batch,
-              needsEditor ? editor.FirstLine() : std::string(), state.currentFileIndex, false);
+SavedResult BatchSave::Save(std::string result, std::string_view name, std::int32_t itemIndex,
+                            const OutputFormat& format) {
+  Staged staged = Stage(std::move(result), name, itemIndex, format);
+  Staged* const group[] = {&staged};
+  MakeDurable(group);
+  SavedResult saved = Claim(staged);
+  SyncClaimed(group);
+  return saved;
 }
 
-SavedResult BatchSave::Save(std::string_view result, SharedState& state,
-                            const ProcessingOptions& options, std::int32_t itemIndex) {
-  state.workList.SetText(result);
-  const std::string name = NameFor(state, options.naming, true, {}, itemIndex, true);
+BatchSave::Staged BatchSave::Stage(std::string result, std::string_view name,
+                                   std::int32_t itemIndex, const OutputFormat& format) {
+  // The run's results are line-list text already; only a stray break or NUL costs a copy.
+  if (!IsLineListText(result)) result = LineListText(result);
+  EncodedText encoded = EncodeOutput(std::move(result), format);
+  Staged staged;
+  staged.name = name;
+  staged.itemIndex = itemIndex;
+  staged.replaced = encoded.replaced;
+  try {
+    staged.file = files_.StageSave(name, std::move(encoded.bytes));
+  } catch (const FileError& error) {
+    staged.error = error.Errno();
+  }
+  return staged;
+}
+
+void BatchSave::MakeDurable(std::span<Staged* const> group) {
+  std::vector<StagedSave*> written;
+  for (Staged* staged : group) {
+    if (staged->file) written.push_back(staged->file.get());
+  }
+  if (!written.empty()) files_.MakeDurable(written);
+}
+
+void BatchSave::SyncClaimed(std::span<Staged* const> group) {
+  std::vector<StagedSave*> written;
+  for (Staged* staged : group) {
+    if (staged->file) written.push_back(staged->file.get());
+  }
+  if (!written.empty()) files_.SyncClaimed(written);
+}
+
+SavedResult BatchSave::Claim(Staged& staged) {
   // A later result of the same batch never replaces an earlier one, and no result takes the
   // name of an input still to come: that input would be read back as this result. Files are
   // compared as the system sees them, so in/b.txt and ./in/b.txt, or a link to an input, are
   // the same file.
   if (!inputsIndexed_) {
-    const std::vector<std::string>& inputs = state.fileList.Lines();
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      if (std::optional<std::string> identity = files_.FileIdentity(inputs[i])) {
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      if (std::optional<std::string> identity = files_.FileIdentity(inputs_[i])) {
         lastUse_[*identity] = static_cast<std::int32_t>(i);
       }
     }
@@ -225,22 +233,22 @@ SavedResult BatchSave::Save(std::string_view result, SharedState& state,
     if (!identity) return false;
     if (savedIdentities_.count(*identity) != 0) return true;
     const auto input = lastUse_.find(*identity);
-    return input != lastUse_.end() && input->second > itemIndex;
+    return input != lastUse_.end() && input->second > staged.itemIndex;
   };
-  const EncodedText encoded = EncodeOutput(state.workList.Text(), options.output);
   // A folder, device or FIFO of the name takes nothing: the next numbered name is tried.
   for (int number = 1;; ++number) {
-    const std::string candidate = number == 1 ? name : NumberedName(name, number);
+    const std::string candidate = number == 1 ? staged.name : NumberedName(staged.name, number);
     if (taken(candidate)) continue;
-    const KeepingSave kept = files_.SaveKeepingOld(candidate, encoded.bytes);
+    // A result that could not be written fails at the first name it could have taken.
+    if (!staged.file) throw FileError(FileError::Action::Save, candidate, staged.error);
+    const KeepingSave kept = files_.ClaimStaged(*staged.file, candidate);
     if (!kept.saved) continue;
-    state.currentFileName = candidate;
     taken_.insert(candidate);
     if (std::optional<std::string> identity = files_.FileIdentity(candidate)) {
       savedIdentities_.insert(std::move(*identity));
     }
     SavedResult saved{candidate, kept.backup};
-    saved.replaced = encoded.replaced;
+    saved.replaced = staged.replaced;
     return saved;
   }
 }

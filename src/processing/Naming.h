@@ -1,19 +1,20 @@
-// Output naming (AssignOutputName) and the batch save that keeps every file it would replace.
+// Output naming (OutputName) and the batch save that keeps every file it would replace.
 //
-// Desktop program: the Save command calls AssignOutputName(State, Options, Editor), which uses
-// CurrentFileIndex, and proposes State.CurrentFileName (GB18030) in its save dialog. The batch
-// save is used by the run only.
+// Desktop program: the Save command proposes OutputName(...) (GB18030) in its save dialog, from
+// the last run's item and title, the editor's first line and the folder of the list's first
+// entry. The batch save is used by the run only.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "processing/Ports.h"
 #include "processing/ProcessingOptions.h"
-#include "processing/SharedState.h"
 
 namespace karvolin {
 
@@ -26,22 +27,29 @@ inline constexpr std::size_t NameLimitBytes = 255;
 // title or first-line name for ".txt" as well.
 inline constexpr std::size_t NameReserveBytes = 20;
 
-// The output name for the item ItemIndex of FileList under Options.Naming, from the state as
-// it stands (CurrentFileName for the input-name rule, PageTitle, entry 0 of WorkList in batch
-// mode or EditorFirstLine otherwise). ItemIndex chooses the folder and numbers the fallback
-// name "OUT-<ItemIndex + 1>.txt", which lies in that folder in batch mode and has no folder
-// otherwise. Cannot fail.
-[[nodiscard]] std::string OutputName(const SharedState& state, const ProcessingOptions& options,
-                                     std::string_view editorFirstLine, std::int32_t itemIndex);
+// What an output name is made from. Each rule reads its own part; nothing else is consulted.
+struct NameSource {
+  // The input-name rule: the input's path (the edit-mode name "无标题", or for the Save command
+  // the last item of the last run).
+  std::string_view inputPath;
+  // The title rule: the page title.
+  std::string_view pageTitle;
+  // The first-line rule: the result's first line in a batch, the editor's for the Save command.
+  std::string_view firstLine;
+  // The folder, with its trailing '/', that a title or first-line name goes in; may be empty.
+  std::string_view folder;
+  // Numbers the fallback name "OUT-<itemIndex + 1>.txt".
+  std::int32_t itemIndex = 0;
+  // A batch keeps the fallback name in Folder, beside its input; the Save command proposes it
+  // bare.
+  bool fallbackInFolder = false;
+};
 
-// Replaces State.CurrentFileName by OutputName(...).
-void AssignOutputName(SharedState& state, const ProcessingOptions& options,
-                      std::string_view editorFirstLine, std::int32_t itemIndex);
+// The output name under Rule. Cannot fail: every source gives a name, at worst the fallback.
+[[nodiscard]] std::string OutputName(NamingRule rule, const NameSource& source);
 
-// The Save command's form: the editor's first line and CurrentFileIndex; the fallback name
-// has no folder, whatever the output mode.
-void AssignOutputName(SharedState& state, const ProcessingOptions& options,
-                      const EditorPort& editor);
+// Line 0 of Text as a line list would hold it: up to the first CR or LF, and never past a NUL.
+[[nodiscard]] std::string_view FirstLineOf(std::string_view text);
 
 // One saved result: its name and, when a file stood there, the name it was kept under.
 struct SavedResult {
@@ -58,20 +66,42 @@ struct SavedResult {
 // becomes "STEM (2).txt", "STEM (3).txt", ...).
 class BatchSave {
  public:
-  explicit BatchSave(FileSystemPort& files) : files_(files) {}
+  // Inputs: the run's input files in order, so that no result takes the name of one still to
+  // be read.
+  BatchSave(FileSystemPort& files, std::span<const std::string> inputs)
+      : files_(files), inputs_(inputs) {}
 
-  // Sets WorkList to Result, names it (AssignOutputName for ItemIndex), keeps any file of that
-  // name and saves WorkList there. Throws FileError when a backup or the save fails; then
-  // nothing has been replaced.
-  SavedResult Save(std::string_view result, SharedState& state, const ProcessingOptions& options,
-                   std::int32_t itemIndex);
+  // Saves Result, the item ItemIndex of the inputs, under Name (or the first free numbered
+  // form of it), keeping any file of that name, in the output format. The bytes written are
+  // Result as a line list would hold it (CR LF after every line). Throws FileError when a
+  // backup or the save fails; then nothing has been replaced. Stage, MakeDurable, Claim and
+  // SyncClaimed one after the other.
+  SavedResult Save(std::string result, std::string_view name, std::int32_t itemIndex,
+                   const OutputFormat& format);
+
+  // A result written to its folder, waiting for its group to become durable.
+  struct Staged {
+    std::string name;
+    std::int32_t itemIndex = 0;
+    std::size_t replaced = 0;
+    std::unique_ptr<StagedSave> file;  // none when it could not be written
+    int error = 0;                     // why not (errno)
+  };
+  // The steps of a group: every result staged (never fails: a failure is told by Claim), the
+  // group made durable at once, each result claimed in input order, the names made durable.
+  [[nodiscard]] Staged Stage(std::string result, std::string_view name, std::int32_t itemIndex,
+                             const OutputFormat& format);
+  void MakeDurable(std::span<Staged* const> group);
+  [[nodiscard]] SavedResult Claim(Staged& staged);
+  void SyncClaimed(std::span<Staged* const> group);
 
  private:
   FileSystemPort& files_;
+  std::span<const std::string> inputs_;
   std::set<std::string> taken_;
   // The files this batch saved, by FileIdentity.
   std::set<std::string> savedIdentities_;
-  // Each input file of FileList (by FileIdentity) with the last item that reads it, built at
+  // Each input file (by FileIdentity) with the last item that reads it, built at
   // the first save.
   std::map<std::string, std::int32_t> lastUse_;
   bool inputsIndexed_ = false;

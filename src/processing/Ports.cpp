@@ -31,11 +31,6 @@ std::string FileErrorText(FileError::Action what, std::string_view path, int Err
 
 }  // namespace
 
-std::string EditorPort::FirstLine() const {
-  const std::string all = Text();
-  return all.substr(0, all.find_first_of("\r\n"));
-}
-
 FileError::FileError(Action what, std::string path, int Errno, std::string newPath)
     : std::runtime_error(FileErrorText(what, path, Errno, newPath)),
       what_(what),

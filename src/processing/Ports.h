@@ -1,33 +1,33 @@
-// The small interfaces through which processing reaches the outside: the details window's
-// log and progress bar (LogSink), the editor (EditorPort) and the file system
-// (FileSystemPort). The programs' file system is PosixFileSystem (PosixFileSystem.h).
+// The small interfaces through which processing reaches the outside: what a front end sees of
+// a run as it goes (RunObserver) and the file system (FileSystemPort). The programs' file
+// system is PosixFileSystem (PosixFileSystem.h).
 //
-// Desktop program: the details window implements LogSink, the editor window implements
-// EditorPort, and the application passes a PosixFileSystem. A failed file operation throws
-// FileError; show FileError::Message() (UTF-8) in a message box titled "Karvolin".
+// Desktop program: the details window is the RunObserver, and the application passes a
+// PosixFileSystem. A failed file operation throws FileError; show FileError::Message() (UTF-8)
+// in a message box titled "Karvolin".
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace karvolin {
 
-// The operations of the details window that a run uses. Texts are GBK bytes.
-class LogSink {
+// What a front end sees of a run while it goes on: the log lines, the progress bar, each batch
+// result as it reaches its name, and warnings. Everything also comes back in the run's result;
+// this is for showing it as it happens. Texts are GBK bytes unless said otherwise.
+class RunObserver {
  public:
-  virtual ~LogSink() = default;
-  // Makes the details window visible and brings it to the front.
+  virtual ~RunObserver() = default;
+  // The run begins: the details window becomes visible and comes to the front.
   virtual void Show() = 0;
-  // Appends Line and a CR LF to the log; an empty Line adds an empty line, and a Line that
-  // begins with CR LF adds an empty line before its text.
+  // Line and a CR LF join the log; an empty Line adds an empty line, and a Line that begins
+  // with CR LF adds an empty line before its text.
   virtual void AddLine(std::string_view line) = 0;
-  // The log becomes Text.
-  virtual void ReplaceText(std::string_view text) = 0;
-  // The log becomes empty.
-  virtual void Clear() = 0;
   // The progress bar: maximum, position, and one step forward. A position above the
   // maximum is shown as the maximum.
   virtual void SetProgressMax(std::int32_t max) = 0;
@@ -40,21 +40,6 @@ class LogSink {
   // A warning in UTF-8 for front ends that show warnings without the log, such as text
   // ignored after a NUL byte; the log gets a line of its own.
   virtual void Warn(std::string_view /*utf8Message*/) {}
-};
-
-// The editor as a run and output naming see it. Texts are GBK bytes with CR LF breaks.
-class EditorPort {
- public:
-  virtual ~EditorPort() = default;
-  [[nodiscard]] virtual std::string Text() const = 0;
-  virtual void SetText(std::string text) = 0;
-  // Forces the editor's Chinese font.
-  virtual void ResetEditorFont() = 0;
-  // Sets the text of the status bar's second panel (index 1).
-  virtual void SetStatusText(std::string_view text) = 0;
-  // Line 0 of the editor's text, up to its first line break (CR or LF), without the break.
-  // The default reads Text(); an editor that can do better may override it.
-  [[nodiscard]] virtual std::string FirstLine() const;
 };
 
 // A file operation that failed: names the file and carries the system's reason (errno).
@@ -90,7 +75,14 @@ struct KeepingSave {
   std::string backup;
 };
 
+// A result written into a new file of its folder, neither durable nor named yet.
+class StagedSave {
+ public:
+  virtual ~StagedSave() = default;
+};
+
 // The file system, with paths as GB18030 bytes and '/' as separator. Failures throw FileError.
+// ReadFile may be called from worker threads while the run's own thread uses the others.
 class FileSystemPort {
  public:
   virtual ~FileSystemPort() = default;
@@ -106,6 +98,16 @@ class FileSystemPort {
   // itself), and Path holds the whole old or the whole new content at every instant.
   [[nodiscard]] virtual KeepingSave SaveKeepingOld(std::string_view path,
                                                    std::string_view bytes) = 0;
+  // A batch's saves in groups: Bytes written into a new file in the folder of Path without a
+  // name and without a sync; then the content of a whole group made durable at once; then
+  // each file given its name in order, keeping what stood there as SaveKeepingOld does (saved
+  // false: a folder, device, FIFO or socket has the name, the file stays staged); then the
+  // names made durable, one sync per folder. A staged file never claimed leaves nothing.
+  [[nodiscard]] virtual std::unique_ptr<StagedSave> StageSave(std::string_view path,
+                                                              std::string bytes) = 0;
+  virtual void MakeDurable(std::span<StagedSave* const> staged) = 0;
+  [[nodiscard]] virtual KeepingSave ClaimStaged(StagedSave& staged, std::string_view path) = 0;
+  virtual void SyncClaimed(std::span<StagedSave* const> staged) = 0;
   // A key that two paths share exactly when they name the same file (links followed), such as
   // in/b.txt and ./in/b.txt; nothing when Path names nothing.
   [[nodiscard]] virtual std::optional<std::string> FileIdentity(std::string_view path) = 0;

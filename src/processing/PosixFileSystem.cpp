@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "processing/FileNames.h"
 #include "processing/Naming.h"
@@ -25,7 +28,68 @@ std::string SystemPath(FileError::Action what, std::string_view path) {
   return *bytes;
 }
 
+// A staged result with the name it was staged for, which a failure names.
+class PosixStaged final : public StagedSave {
+ public:
+  PosixStaged(std::string path, const std::string& systemPath, std::string bytes)
+      : path_(std::move(path)), file_(systemPath, std::move(bytes)) {}
+  [[nodiscard]] const std::string& Path() const { return path_; }
+  StagedFile& File() { return file_; }
+
+ private:
+  std::string path_;
+  StagedFile file_;
+};
+
 }  // namespace
+
+std::unique_ptr<StagedSave> PosixFileSystem::StageSave(std::string_view path, std::string bytes) {
+  const std::string sys = SystemPath(FileError::Action::Save, path);
+  try {
+    return std::make_unique<PosixStaged>(std::string(path), sys, std::move(bytes));
+  } catch (const std::system_error& error) {
+    throw FileError(FileError::Action::Save, std::string(path), error.code().value());
+  }
+}
+
+void PosixFileSystem::MakeDurable(std::span<StagedSave* const> staged) {
+  std::vector<StagedFile*> files;
+  for (StagedSave* one : staged) files.push_back(&static_cast<PosixStaged*>(one)->File());
+  try {
+    MakeDurableTogether(files);
+  } catch (const std::system_error& error) {
+    // The group is lost as a whole; the failure names its first file.
+    const std::string first =
+        staged.empty() ? std::string() : static_cast<PosixStaged*>(staged[0])->Path();
+    throw FileError(FileError::Action::Save, first, error.code().value());
+  }
+}
+
+KeepingSave PosixFileSystem::ClaimStaged(StagedSave& staged, std::string_view path) {
+  const std::string sys = SystemPath(FileError::Action::Save, path);
+  try {
+    const KeptSave kept =
+        karvolin::ClaimStaged(static_cast<PosixStaged&>(staged).File(), sys, BackupSuffix);
+    KeepingSave result;
+    result.saved = kept.saved;
+    if (!kept.backupPath.empty()) {
+      result.backup = std::string(path) + kept.backupPath.substr(sys.size());
+    }
+    return result;
+  } catch (const std::system_error& error) {
+    throw FileError(FileError::Action::Save, std::string(path), error.code().value());
+  }
+}
+
+void PosixFileSystem::SyncClaimed(std::span<StagedSave* const> staged) {
+  std::vector<std::string> synced;
+  for (StagedSave* one : staged) {
+    StagedFile& file = static_cast<PosixStaged*>(one)->File();
+    if (std::find(synced.begin(), synced.end(), file.Folder()) != synced.end()) continue;
+    SyncFolderOf(file);
+    synced.push_back(file.Folder());
+  }
+}
 
 std::string PosixFileSystem::ReadFile(std::string_view path) {
   const std::string sys = SystemPath(FileError::Action::Read, path);

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
 #include "engine/Numbers.h"
+#include "engine/Paths.h"
 #include "engine/Strings.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
@@ -46,14 +54,51 @@ const RunTexts& Texts() {
 
 constexpr std::string_view LineBreak = "\r\n";
 
+// The run's log: every line goes to the observer as it comes and is kept for the result.
+class RunLog {
+ public:
+  RunLog(RunObserver& observer, std::string& kept) : observer_(observer), kept_(kept) {}
+  void AddLine(std::string_view line) {
+    kept_.append(line);
+    kept_.append(LineBreak);
+    observer_.AddLine(line);
+  }
+  RunObserver& Observer() { return observer_; }
+
+ private:
+  RunObserver& observer_;
+  std::string& kept_;
+};
+
+// What converting one item tells as it goes: log lines, warnings and progress steps, in order.
+class ItemEvents {
+ public:
+  virtual ~ItemEvents() = default;
+  virtual void Line(std::string line) = 0;
+  virtual void Warning(std::string utf8Message) = 0;
+  virtual void Step() = 0;
+};
+
+// Events that reach the log and the observer at once.
+class DirectEvents final : public ItemEvents {
+ public:
+  explicit DirectEvents(RunLog& log) : log_(log) {}
+  void Line(std::string line) override { log_.AddLine(line); }
+  void Warning(std::string utf8Message) override { log_.Observer().Warn(utf8Message); }
+  void Step() override { log_.Observer().StepProgress(); }
+
+ private:
+  RunLog& log_;
+};
+
 // The text stops at its first NUL byte, as a line list's text does. That is said, not silent:
 // a log line and a warning name the file, the byte offset of the NUL and the bytes ignored.
-void ReportNul(std::string_view bytes, std::string_view name, LogSink& log) {
+void ReportNul(std::string_view bytes, std::string_view name, ItemEvents& events) {
   const std::size_t nul = bytes.find('\0');
   if (nul == std::string_view::npos) return;
   const auto offset = static_cast<std::int64_t>(nul);
   const auto ignored = static_cast<std::int64_t>(bytes.size() - nul);
-  log.AddLine(Format(Texts().nulAt, {offset, ignored}) + std::string(name));
+  events.Line(Format(Texts().nulAt, {offset, ignored}) + std::string(name));
   // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
   std::string warning = "\"";
   warning.append(ShownPath(name));
@@ -62,8 +107,198 @@ void ReportNul(std::string_view bytes, std::string_view name, LogSink& log) {
   warning.append(" ends the text; ");
   warning.append(std::to_string(ignored));
   warning.append(" bytes ignored");
-  log.Warn(warning);
+  events.Warning(std::move(warning));
 }
+
+// What the run needs of the options for every item, worked out once.
+struct ItemSettings {
+  const ProcessingOptions& options;
+  std::string tokens;
+  bool formatting = false;
+  bool editMode = false;
+  // Threads for one text's chunks: files converting side by side keep to one each, so the
+  // cores are not asked for more threads than they have.
+  unsigned chunkThreads = 0;
+};
+
+// One item converted: its text, its length when loaded and its page title.
+struct ConvertedItem {
+  std::string text;
+  std::int64_t lenBefore = 0;
+  std::string pageTitle;
+};
+
+// Loads the item Name (the edit text in edit mode) and converts it. Throws FileError when the
+// file cannot be read and std::bad_alloc when it does not fit in memory.
+ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
+                          const ItemSettings& settings, FileSystemPort& files, ItemEvents& events) {
+  const RunTexts& t = Texts();
+  const ProcessingFlags& flags = settings.options.flags;
+  events.Line(std::string(LineBreak) + t.processing + std::string(name));
+
+  // The item's text is the text of a line list loaded with the file, built without the lines:
+  // as lines, a large file would be held about three times over. A file is read in its own
+  // charset and becomes GB18030 first; GBK and GB18030 pass through untouched.
+  ConvertedItem item;
+  std::string charsetLine;
+  if (settings.editMode) {
+    ReportNul(input.editText, name, events);
+    item.text = LineListText(input.editText);
+    charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced);
+  } else {
+    std::string bytes = files.ReadFile(name);
+    const bool webPage = IsWebPage(name, bytes);
+    DecodedText decoded = DecodeText(std::move(bytes), webPage, settings.options.inputCharset);
+    charsetLine = CharsetLogLine(decoded);
+    // Where the text ends at a NUL is told in the converted text, the one the engine reads.
+    ReportNul(decoded.text, name, events);
+    item.text = std::move(decoded.text);
+    MakeLineListText(item.text);
+  }
+  if (!charsetLine.empty()) events.Line(std::move(charsetLine));
+  item.lenBefore = static_cast<std::int64_t>(item.text.size());
+  events.Step();
+
+  if (Pos("htm", name) > 0 || Pos("html", item.text) > 0) {
+    events.Line(t.webPage);
+    item.pageTitle = PageTitleOf(item.text);
+    item.text = HtmlToText(std::move(item.text), settings.tokens);
+    if (flags.keepTitle) item.text.insert(0, item.pageTitle + std::string(LineBreak));
+  }
+  events.Step();
+
+  if (settings.formatting) {
+    events.Line(t.formatting);
+    item.text = FormatText(
+        item.text, flags, settings.tokens, settings.options.wideMarks, settings.options.narrowMarks,
+        settings.options.minParagraphBytes, [&events] { events.Step(); }, settings.chunkThreads);
+  }
+  return item;
+}
+
+// Events kept by a worker thread, told in order when the item's turn comes.
+class RecordedEvents final : public ItemEvents {
+ public:
+  void Line(std::string line) override { events_.push_back({Kind::Line, std::move(line)}); }
+  void Warning(std::string utf8Message) override {
+    events_.push_back({Kind::Warning, std::move(utf8Message)});
+  }
+  void Step() override { events_.push_back({Kind::Step, {}}); }
+  void Replay(ItemEvents& to) {
+    for (Event& event : events_) {
+      switch (event.kind) {
+        case Kind::Line:
+          to.Line(std::move(event.text));
+          break;
+        case Kind::Warning:
+          to.Warning(std::move(event.text));
+          break;
+        case Kind::Step:
+          to.Step();
+          break;
+      }
+    }
+    events_.clear();
+  }
+
+ private:
+  enum class Kind { Line, Warning, Step };
+  struct Event {
+    Kind kind;
+    std::string text;
+  };
+  std::vector<Event> events_;
+};
+
+// A batch result written to its folder and waiting for its group, with what its item told.
+struct PendingSave {
+  RecordedEvents events;
+  std::string inputName;
+  std::string pageTitle;
+  std::int64_t lenBefore = 0;
+  std::int64_t lenAfter = 0;
+  BatchSave::Staged staged;
+};
+
+// A group's bounds: its results are held in memory until it is made durable, and each keeps a
+// file open.
+constexpr std::size_t GroupFiles = 64;
+constexpr std::size_t GroupBytes = std::size_t{8} << 20;
+
+// An item converted ahead of its turn: what it told, and its result or what went wrong.
+struct AheadItem {
+  RecordedEvents events;
+  ConvertedItem item;
+  std::exception_ptr failure;
+};
+
+// Worker threads that convert the items ahead of the ordered part of the run. A worker starts
+// item K only while K is at most Jobs past the item being taken up, so about Jobs + 1 results
+// are held at a time.
+class ConversionAhead {
+ public:
+  using Convert = std::function<ConvertedItem(std::int32_t, ItemEvents&)>;
+
+  ConversionAhead(int jobs, std::int32_t itemCount, Convert convert)
+      : jobs_(jobs), itemCount_(itemCount), convert_(std::move(convert)) {
+    const int threads = static_cast<int>(std::min<std::int64_t>(jobs, itemCount));
+    workers_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~ConversionAhead() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  ConversionAhead(const ConversionAhead&) = delete;
+  ConversionAhead& operator=(const ConversionAhead&) = delete;
+
+  // Waits until item I is converted and hands it over; items are taken in order.
+  AheadItem Take(std::int32_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_ = i;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ready_.count(i) != 0; });
+    AheadItem taken = std::move(ready_.at(i));
+    ready_.erase(i);
+    return taken;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      changed_.wait(lock,
+                    [&] { return stopping_ || next_ >= itemCount_ || next_ <= turn_ + jobs_; });
+      if (stopping_ || next_ >= itemCount_) return;
+      const std::int32_t i = next_++;
+      lock.unlock();
+      AheadItem done;
+      try {
+        done.item = convert_(i, done.events);
+      } catch (...) {
+        done.failure = std::current_exception();
+      }
+      lock.lock();
+      ready_.emplace(i, std::move(done));
+      changed_.notify_all();
+    }
+  }
+
+  const int jobs_;
+  const std::int32_t itemCount_;
+  Convert convert_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int32_t next_ = 0;
+  std::int32_t turn_ = 0;
+  bool stopping_ = false;
+  std::map<std::int32_t, AheadItem> ready_;
+  std::vector<std::thread> workers_;
+};
 
 }  // namespace
 
@@ -99,143 +334,197 @@ std::string PageTitleOf(std::string_view text) {
   return Copy(text, first, close - first);
 }
 
-RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options, LogSink& log,
-                         EditorPort& editor, FileSystemPort& files) {
+std::string RunStatusText(const RunStatistics& statistics) {
+  return Format(Texts().statusSizes, {statistics.kbAfter, statistics.kbBefore});
+}
+
+RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
+                        RunObserver& observer, FileSystemPort& files) {
   const RunTexts& t = Texts();
-  const ProcessingFlags& flags = options.flags;
   const bool editMode = options.mode == OutputMode::Edit;
   const bool batchMode = options.mode == OutputMode::Batch;
-  RunOutcome outcome;
+  RunResult result;
+  RunLog log(observer, result.log);
 
-  editor.ResetEditorFont();
-  const std::int32_t itemCount = editMode ? 1 : static_cast<std::int32_t>(state.fileList.Count());
-  if (itemCount == 0) return outcome;
+  const std::int32_t itemCount = editMode ? 1 : static_cast<std::int32_t>(input.files.size());
+  result.itemCount = itemCount;
+  if (itemCount == 0) return result;
 
-  const std::string tokens = OptionTokens(flags);
-  const bool formatting = AnyFormatting(flags);
-  const int minParagraphBytes = options.minParagraphBytes;
-  const std::int32_t estimate = ProgressEstimate(state.totalKb, itemCount, formatting);
+  const bool filesSideBySide = input.jobs > 1 && itemCount > 1;
+  const ItemSettings settings{options, OptionTokens(options.flags), AnyFormatting(options.flags),
+                              editMode, filesSideBySide ? 1U : 0U};
+  const std::int32_t estimate = ProgressEstimate(input.totalKb, itemCount, settings.formatting);
 
-  log.Show();
+  observer.Show();
   // A long list of large files would overflow the bar's 32-bit maximum; it stays full instead.
-  log.SetProgressMax(static_cast<std::int32_t>(
+  observer.SetProgressMax(static_cast<std::int32_t>(
       std::min<std::int64_t>(std::int64_t{itemCount} * estimate, INT32_MAX)));
-  log.SetProgressPosition(1);
+  observer.SetProgressPosition(1);
   log.AddLine("");
   log.AddLine(t.startLine);
 
-  std::int64_t totalBefore = 0;
-  std::int64_t totalAfter = 0;
   std::string mergedText;
-  BatchSave saver(files);
-  const std::function<void()> step = [&log] { log.StepProgress(); };
+  BatchSave saver(files, input.files);
+  DirectEvents events(log);
+  const auto nameOf = [&](std::int32_t i) -> const std::string& {
+    return editMode ? t.untitled : input.files[static_cast<std::size_t>(i)];
+  };
+  // Conversions run ahead on worker threads; naming, saving, the log, progress and the saved
+  // names stay on this thread, in input order, so the run tells and does what one thread would.
+  std::optional<ConversionAhead> ahead;
+  if (filesSideBySide) {
+    ahead.emplace(input.jobs, itemCount, [&](std::int32_t i, ItemEvents& recorded) {
+      const std::string& name = nameOf(i);
+      return name.empty() ? ConvertedItem{} : ConvertItem(name, input, settings, files, recorded);
+    });
+  }
+
+  // A batch saves in groups: each result is written to its folder as it comes, a group is made
+  // durable at once and its results then get their names in order. What an item tells waits
+  // with it, so the log, the saved names and a failure come in the order one file at a time
+  // gives them.
+  std::vector<PendingSave> group;
+  std::size_t groupBytes = 0;
+  const auto commitGroup = [&] {
+    if (group.empty()) return;
+    std::vector<BatchSave::Staged*> staged;
+    for (PendingSave& pending : group) staged.push_back(&pending.staged);
+    // An interruption waits until the group's names are claimed and told, so every name on
+    // disk has been told, and every name told is on disk.
+    const InterruptionHold hold;
+    std::exception_ptr failure;
+    std::vector<SavedResult> claimed;
+    try {
+      saver.MakeDurable(staged);
+      for (PendingSave& pending : group) claimed.push_back(saver.Claim(pending.staged));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    saver.SyncClaimed(staged);
+    for (std::size_t k = 0; k < claimed.size(); ++k) {
+      PendingSave& pending = group[k];
+      pending.events.Replay(events);
+      result.pageTitle = std::move(pending.pageTitle);
+      result.saved.push_back(std::move(claimed[k]));
+      result.lastItemName = result.saved.back().name;
+      observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
+      const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
+      if (!replaced.empty()) log.AddLine(replaced);
+      log.AddLine(Format(t.itemDone, {pending.lenBefore - pending.lenAfter}));
+      result.totalBefore += pending.lenBefore;
+      result.totalAfter += pending.lenAfter;
+      observer.StepProgress();
+    }
+    if (failure) {
+      PendingSave& failed = group[claimed.size()];
+      failed.events.Replay(events);
+      result.lastItemName = failed.inputName;
+      result.pageTitle = std::move(failed.pageTitle);
+      group.clear();
+      std::rethrow_exception(failure);
+    }
+    group.clear();
+    groupBytes = 0;
+  };
 
   try {
     for (std::int32_t i = 0; i < itemCount; ++i) {
-      state.currentFileName = editMode ? t.untitled : state.fileList[static_cast<std::size_t>(i)];
-      if (state.currentFileName.empty()) continue;
-      log.AddLine(std::string(LineBreak) + t.processing + state.currentFileName);
-
-      // The item's text is the text of WorkList loaded with the file. Nothing reads those
-      // lines before the batch save refills WorkList, so the text is built without them: as
-      // lines, a large file would be held about three times over. A file is read in its own
-      // charset and becomes GB18030 first; GBK and GB18030 pass through untouched.
-      std::string charsetLine;
-      std::string text;
-      if (editMode) {
-        text = editor.Text();
-        ReportNul(text, state.currentFileName, log);
-        MakeLineListText(text);
-        charsetLine = CharsetLogLine(state.editTextCharset, state.editTextReplaced);
-      } else {
-        std::string bytes = files.ReadFile(state.currentFileName);
-        const bool webPage = IsWebPage(state.currentFileName, bytes);
-        DecodedText decoded = DecodeText(std::move(bytes), webPage, options.inputCharset);
-        charsetLine = CharsetLogLine(decoded);
-        // Where the text ends at a NUL is told in the converted text, the one the engine reads.
-        ReportNul(decoded.text, state.currentFileName, log);
-        text = std::move(decoded.text);
-        MakeLineListText(text);
+      const std::string& name = nameOf(i);
+      std::optional<AheadItem> early;
+      if (ahead) early = ahead->Take(i);
+      if (batchMode && name.empty()) commitGroup();
+      result.lastItemName = name;
+      if (name.empty()) continue;
+      ConvertedItem item;
+      RecordedEvents recorded;
+      // A batch item's events wait for its save; the others are told at once.
+      ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
+      try {
+        if (early && !early->failure) {
+          early->events.Replay(sink);
+          item = std::move(early->item);
+        } else {
+          // A conversion that failed ahead is done again in its turn: an earlier save may have
+          // made the file it could not read, and a failure is then told as one thread tells it.
+          item = ConvertItem(name, input, settings, files, sink);
+        }
+      } catch (...) {
+        // What came before is saved and told first.
+        commitGroup();
+        recorded.Replay(events);
+        result.lastItemName = name;
+        throw;
       }
-      if (!charsetLine.empty()) log.AddLine(charsetLine);
-      state.workList.Clear();
-      const auto lenBefore = static_cast<std::int64_t>(text.size());
-      state.pageTitle.clear();
-      log.StepProgress();
-
-      if (Pos("htm", state.currentFileName) > 0 || Pos("html", text) > 0) {
-        log.AddLine(t.webPage);
-        state.pageTitle = PageTitleOf(text);
-        text = HtmlToText(std::move(text), tokens);
-        if (flags.keepTitle) text.insert(0, state.pageTitle + std::string(LineBreak));
-      }
-      log.StepProgress();
-
-      if (formatting) {
-        log.AddLine(t.formatting);
-        text = FormatText(text, flags, tokens, options.wideMarks, options.narrowMarks,
-                          minParagraphBytes, step);
-      }
-      const auto lenAfter = static_cast<std::int64_t>(text.size());
+      early.reset();
+      const auto lenAfter = static_cast<std::int64_t>(item.text.size());
 
       if (batchMode) {
-        // An interruption waits until the result is saved and reported, so every name on disk
-        // has been told, and every name told is on disk.
-        const InterruptionHold hold;
-        outcome.saved.push_back(saver.Save(text, state, options, i));
-        log.ResultSaved(outcome.saved.back().name, outcome.saved.back().backup);
-        const std::string replaced = OutputReplacedLogLine(outcome.saved.back().replaced);
-        if (!replaced.empty()) log.AddLine(replaced);
-      } else if (mergedText.empty()) {
+        const std::string outputName =
+            OutputName(options.naming,
+                       {name, item.pageTitle, FirstLineOf(item.text), FolderPart(name), i, true});
+        BatchSave::Staged staged;
+        try {
+          staged = saver.Stage(std::move(item.text), outputName, i, options.output);
+        } catch (...) {
+          commitGroup();
+          recorded.Replay(events);
+          result.lastItemName = name;
+          result.pageTitle = item.pageTitle;
+          throw;
+        }
+        group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
+                         lenAfter, std::move(staged)});
+        groupBytes += static_cast<std::size_t>(lenAfter);
+        if (group.size() >= GroupFiles || groupBytes >= GroupBytes) commitGroup();
+        continue;
+      }
+      result.pageTitle = item.pageTitle;
+      if (mergedText.empty()) {
         // Taking over the first result spares a copy of it (for a single large file, the
         // copy would double the run's peak memory).
-        text += LineBreak;
-        text += LineBreak;
-        mergedText = std::move(text);
+        item.text += LineBreak;
+        item.text += LineBreak;
+        mergedText = std::move(item.text);
       } else {
-        mergedText += text;
+        mergedText += item.text;
         mergedText += LineBreak;
         mergedText += LineBreak;
       }
-      log.AddLine(Format(t.itemDone, {lenBefore - lenAfter}));
-      totalBefore += lenBefore;
-      totalAfter += lenAfter;
-      log.StepProgress();
+      log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
+      result.totalBefore += item.lenBefore;
+      result.totalAfter += lenAfter;
+      observer.StepProgress();
     }
+    commitGroup();
   } catch (const FileError& error) {
     // The run ends here; what it did so far stays, the statistics are not written.
-    outcome.completed = false;
-    outcome.errorMessage = error.Message();
-    return outcome;
+    result.completed = false;
+    result.errorMessage = error.Message();
+    return result;
   } catch (const std::bad_alloc&) {
     // A file too large for the memory left ends the run as one that cannot be read.
-    outcome.completed = false;
-    outcome.errorMessage = "Cannot process file \"";
-    outcome.errorMessage += Gb18030ToUtf8Lossy(state.currentFileName);
-    outcome.errorMessage += "\": ";
-    outcome.errorMessage += std::strerror(ENOMEM);
-    return outcome;
+    result.completed = false;
+    result.errorMessage = "Cannot process file \"";
+    result.errorMessage += Gb18030ToUtf8Lossy(result.lastItemName.value_or(""));
+    result.errorMessage += "\": ";
+    result.errorMessage += std::strerror(ENOMEM);
+    return result;
   }
 
   log.AddLine("");
   log.AddLine(t.endLine);
-  const RunStatistics stats = ComputeRunStatistics(totalBefore, totalAfter);
-  if (!batchMode) {
-    editor.ResetEditorFont();
-    editor.SetText(std::move(mergedText));
-    editor.ResetEditorFont();
-    editor.SetStatusText(Format(t.statusSizes, {stats.kbAfter, stats.kbBefore}));
-  }
-  state.workList.Clear();
-  mergedText.clear();
-  log.SetProgressPosition(0);
+  result.statistics = ComputeRunStatistics(result.totalBefore, result.totalAfter);
+  const RunStatistics& stats = result.statistics;
+  if (!batchMode) result.text = std::move(mergedText);
+  observer.SetProgressPosition(0);
 
   log.AddLine("");
   log.AddLine(Format(t.statsCount, {std::int64_t{itemCount}}));
-  log.AddLine(Format(t.statsBefore, {totalBefore, stats.kbBefore}));
-  log.AddLine(Format(t.statsAfter, {totalAfter, stats.kbAfter}));
-  log.AddLine(Format(t.statsDeleted, {totalBefore - totalAfter, stats.deletedKb, stats.ratio}));
-  return outcome;
+  log.AddLine(Format(t.statsBefore, {result.totalBefore, stats.kbBefore}));
+  log.AddLine(Format(t.statsAfter, {result.totalAfter, stats.kbAfter}));
+  log.AddLine(Format(t.statsDeleted,
+                     {result.totalBefore - result.totalAfter, stats.deletedKb, stats.ratio}));
+  return result;
 }
 
 }  // namespace karvolin

@@ -1,38 +1,43 @@
 // The processing run RunConversion: converts every listed file (or the editor's text) and
-// keeps the results as the output mode says, reporting through the ports.
+// keeps the results as the output mode says. The input goes down as arguments; the result
+// comes back as a value. Only what a front end shows while the run goes on (log lines,
+// progress, each saved name) goes through the observer as it happens.
 //
-// Desktop program: the quick-processing command and the Start button call RunConversion
-// with the application's SharedState and ProcessingOptions and the three ports. When the
-// outcome is not Completed, show ErrorMessage in a message box titled "Karvolin".
+// Desktop program: the quick-processing command and the Start button call RunConversion with
+// the listed files, the editor's text and the options; merge and edit runs put the result's
+// text into the editor with the status text RunStatusText(...). When the run is not completed,
+// show errorMessage in a message box titled "Karvolin".
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "processing/Charset.h"
 #include "processing/Naming.h"
 #include "processing/Ports.h"
 #include "processing/ProcessingOptions.h"
-#include "processing/SharedState.h"
 
 namespace karvolin {
 
-struct RunOutcome {
-  // False when a file could not be read or saved (or held in memory) and the run ended there.
-  bool completed = true;
-  // UTF-8; names the file and the system's reason. Empty when Completed.
-  std::string errorMessage;
-  // Batch mode: the results saved, in order (also those saved before a failure).
-  std::vector<SavedResult> saved;
+// What a run works on.
+struct RunInput {
+  // Merge and batch modes: the input files in order (GB18030 paths); an empty entry is skipped.
+  std::span<const std::string> files;
+  // The size the progress estimate reckons with, in KB.
+  std::int32_t totalKb = 0;
+  // Edit mode: the editor's text (GB18030), and the charset it was read in when a front end
+  // read it from outside (karvolin-cli --edit) with the sequences replaced then.
+  std::string_view editText;
+  Charset editTextCharset;
+  std::size_t editTextReplaced = 0;
+  // Worker threads that convert files ahead of their turn; 1 converts each in its turn. The
+  // result is the same whatever the number: only the conversions run ahead.
+  int jobs = 1;
 };
-
-[[nodiscard]] RunOutcome RunConversion(SharedState& state, const ProcessingOptions& options,
-                                       LogSink& log, EditorPort& editor, FileSystemPort& files);
-
-// The progress steps reckoned per item: TotalKB / 50 rounded when an item averages more than
-// 50 KB, otherwise 2; three times that with formatting.
-[[nodiscard]] std::int32_t ProgressEstimate(std::int32_t totalKb, std::int32_t itemCount,
-                                            bool anyFormatting);
 
 // The figures of the statistics lines, each with one decimal (half-even rounding).
 struct RunStatistics {
@@ -41,6 +46,44 @@ struct RunStatistics {
   double kbAfter = 0;
   double ratio = 0;  // size after as a percentage of size before; 0.0 when nothing was before
 };
+
+// What a run gives back.
+struct RunResult {
+  // False when a file could not be read or saved (or held in memory) and the run ended there.
+  bool completed = true;
+  // UTF-8; names the file and the system's reason. Empty when completed.
+  std::string errorMessage;
+  // Merge and edit modes: the merged text (each result followed by two CR LF), set when the
+  // run reached its end with at least one item.
+  std::optional<std::string> text;
+  // Batch mode: the results saved, in order (also those saved before a failure).
+  std::vector<SavedResult> saved;
+  // The items of the run and the bytes before and after, with the statistics of a run that
+  // reached its end.
+  std::int32_t itemCount = 0;
+  std::int64_t totalBefore = 0;
+  std::int64_t totalAfter = 0;
+  RunStatistics statistics;
+  // Every log line of the run, each followed by CR LF (GBK).
+  std::string log;
+  // The name of the last item taken up (its path, "无标题" in edit mode, or in a batch the name
+  // its result was saved under) and the title of the last item loaded (empty unless it was a
+  // web page); unset when the run took up none. The Save command names its proposal from them.
+  std::optional<std::string> lastItemName;
+  std::optional<std::string> pageTitle;
+};
+
+[[nodiscard]] RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
+                                      RunObserver& observer, FileSystemPort& files);
+
+// The status text of a merge or edit run: "转换后文件：%.1f KB（原文件：%.1f KB）" (GBK).
+[[nodiscard]] std::string RunStatusText(const RunStatistics& statistics);
+
+// The progress steps reckoned per item: TotalKB / 50 rounded when an item averages more than
+// 50 KB, otherwise 2; three times that with formatting.
+[[nodiscard]] std::int32_t ProgressEstimate(std::int32_t totalKb, std::int32_t itemCount,
+                                            bool anyFormatting);
+
 [[nodiscard]] RunStatistics ComputeRunStatistics(std::int64_t totalBefore, std::int64_t totalAfter);
 
 // The title between "<title>" and "</title>" (any letter case) of a page's bytes; empty when

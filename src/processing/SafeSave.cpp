@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace karvolin {
 namespace {
@@ -55,7 +57,8 @@ std::atomic<bool> namedTemporaryFiles{false};
 
 // ---- Temporary names that a signal handler can remove ----
 
-constexpr std::size_t TempSlotCount = 16;
+// Enough for a batch group of named temporary files (see StagedFile).
+constexpr std::size_t TempSlotCount = 256;
 constexpr std::size_t TempNameCapacity = 32;
 
 struct TempSlot {
@@ -148,7 +151,10 @@ void SyncFolder(const FileDescriptor& folder) {
 // leaves nothing behind when the process dies; else under a registered temporary name.
 class PendingFile {
  public:
-  PendingFile(const FileDescriptor& folder, std::string_view bytes, mode_t mode)
+  // Durable: the content reaches the disk before the constructor returns; otherwise the caller
+  // makes it durable (with the rest of its group) before it claims a name.
+  PendingFile(const FileDescriptor& folder, std::string_view bytes, mode_t mode,
+              bool durable = true)
       : folderFd_(folder.Get()), bytes_(bytes), mode_(mode) {
     if (!namedTemporaryFiles.load()) {
       const int fd = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_);
@@ -160,7 +166,7 @@ class PendingFile {
       }
     }
     if (!anonymous_) CreateNamed();
-    Fill();
+    Fill(durable);
   }
 
   [[nodiscard]] int Fd() const { return fd_->Get(); }
@@ -173,7 +179,7 @@ class PendingFile {
       if (errno != ENOENT || ::access("/proc/self/fd", X_OK) == 0) Fail(errno, "link");
       // No /proc to link through: start again under a temporary name.
       CreateNamed();
-      Fill();
+      Fill(true);
     }
     if (::renameat2(folderFd_, temp_->Name().c_str(), folderFd_, name.c_str(), RENAME_NOREPLACE) ==
         0) {
@@ -252,9 +258,9 @@ class PendingFile {
 
   // The data reaches the disk before any name does, so a crash after the rename cannot leave
   // an empty or partial file under the final name.
-  void Fill() {
+  void Fill(bool durable) {
     if (const int err = WriteAll(fd_->Get(), bytes_); err != 0) Fail(err, "write");
-    if (::fdatasync(fd_->Get()) != 0) Fail(errno, "sync");
+    if (durable && ::fdatasync(fd_->Get()) != 0) Fail(errno, "sync");
   }
 
   int folderFd_;
@@ -425,6 +431,27 @@ bool ReplaceRegular(const SplitPath& where, const struct stat& opened, std::stri
   }
 }
 
+// Gives File the name Path, keeping a file or link that stands there under a backup name.
+KeptSave ClaimKeepingOld(const FileDescriptor& folder, PendingFile& file, const std::string& path,
+                         const SplitPath& where, std::string_view backupSuffix) {
+  const std::string backupBase = where.name + std::string(backupSuffix);
+  // Each round ends unless another process removes the name between two steps; a bound keeps
+  // a hostile loop of that from holding the batch for ever.
+  for (int round = 0; round < 64; ++round) {
+    if (file.ClaimName(where.name) == ClaimResult::Claimed) return {true, {}};
+    struct stat standing {};
+    if (::fstatat(folder.Get(), where.name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      Fail(errno, "stat");
+    }
+    if (!S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) return {false, {}};
+    const std::optional<std::string> backup = ReplaceKeeping(folder, file, where.name, backupBase);
+    if (!backup) continue;
+    return {true, path.substr(0, path.size() - where.name.size()) + *backup};
+  }
+  Fail(EAGAIN, "save");
+}
+
 // ---- Signals ----
 
 std::atomic<int> holdDepth{0};
@@ -466,26 +493,73 @@ KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
   if (where.name.empty()) Fail(EISDIR, "save");
   const FileDescriptor folder = OpenFolder(where.folder);
   PendingFile file(folder, bytes, 0666);
-  const std::string backupBase = where.name + std::string(backupSuffix);
-  // Each round ends unless another process removes the name between two steps; a bound keeps
-  // a hostile loop of that from holding the batch for ever.
-  for (int round = 0; round < 64; ++round) {
-    if (file.ClaimName(where.name) == ClaimResult::Claimed) {
-      SyncFolder(folder);
-      return {true, {}};
+  const KeptSave kept = ClaimKeepingOld(folder, file, path, where, backupSuffix);
+  if (kept.saved) SyncFolder(folder);
+  return kept;
+}
+
+// ---- Groups ----
+
+struct StagedFile::Parts {
+  Parts(FileDescriptor folderFd, std::string folderName, std::string content)
+      : folder(std::move(folderFd)),
+        folderPath(std::move(folderName)),
+        bytes(std::move(content)),
+        file(folder, bytes, 0666, false) {}
+  FileDescriptor folder;
+  std::string folderPath;
+  // Kept for the rare file system on which the name is claimed by writing afresh.
+  std::string bytes;
+  PendingFile file;
+};
+
+StagedFile::StagedFile(const std::string& path, std::string bytes) {
+  SplitPath where = SplitSystemPath(path);
+  if (where.name.empty()) Fail(EISDIR, "save");
+  FileDescriptor folder = OpenFolder(where.folder);
+  parts_ = std::make_unique<Parts>(std::move(folder), std::move(where.folder), std::move(bytes));
+}
+
+StagedFile::~StagedFile() = default;
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+
+std::size_t StagedFile::Size() const {
+  return parts_->bytes.size();
+}
+
+const std::string& StagedFile::Folder() const {
+  return parts_->folderPath;
+}
+
+void MakeDurableTogether(std::span<StagedFile* const> files) {
+  // One flush per file system: syncfs writes back every file of it with one journal commit,
+  // where a sync per file pays a commit each.
+  std::vector<dev_t> flushed;
+  for (StagedFile* staged : files) {
+    const int fd = staged->parts_->file.Fd();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) Fail(errno, "stat");
+    if (std::find(flushed.begin(), flushed.end(), info.st_dev) != flushed.end()) continue;
+    if (::syncfs(fd) == 0) {
+      flushed.push_back(info.st_dev);
+      continue;
     }
-    struct stat standing {};
-    if (::fstatat(folder.Get(), where.name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;
-      Fail(errno, "stat");
-    }
-    if (!S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) return {false, {}};
-    const std::optional<std::string> backup = ReplaceKeeping(folder, file, where.name, backupBase);
-    if (!backup) continue;
-    SyncFolder(folder);
-    return {true, path.substr(0, path.size() - where.name.size()) + *backup};
+    // Without syncfs each file of the group is synced on its own.
+    if (::fdatasync(fd) != 0) Fail(errno, "sync");
   }
-  Fail(EAGAIN, "save");
+}
+
+KeptSave ClaimStaged(StagedFile& staged, const std::string& path, std::string_view backupSuffix) {
+  const SplitPath where = SplitSystemPath(path);
+  if (where.name.empty()) Fail(EISDIR, "save");
+  // The name lies in the folder the file was written into.
+  StagedFile::Parts& parts = *staged.parts_;
+  if (where.folder != parts.folderPath) Fail(EXDEV, "save");
+  return ClaimKeepingOld(parts.folder, parts.file, path, where, backupSuffix);
+}
+
+void SyncFolderOf(const StagedFile& staged) {
+  SyncFolder(staged.parts_->folder);
 }
 
 RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view bytes) {

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +71,48 @@ struct KeptSave {
 // instant. Nothing is ever written into an existing file, link target, device or pipe.
 [[nodiscard]] KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
                                       std::string_view backupSuffix = ".old");
+
+// ---- Groups ----
+
+// A batch pays for durability once per group rather than once per file: each result is
+// written into a new file of its folder without a sync (StagedFile), the group is made durable
+// together (MakeDurableTogether), and only then does each file get its name, in order
+// (ClaimStaged), with one folder sync per folder at the end (SyncFolderOf). No name ever points
+// at content that is not on disk; a staged file that is never claimed leaves nothing behind.
+class StagedFile {
+ public:
+  // Writes Bytes into a new file in the folder of Path, unnamed where the file system allows.
+  StagedFile(const std::string& path, std::string bytes);
+  ~StagedFile();
+  StagedFile(StagedFile&&) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  [[nodiscard]] std::size_t Size() const;
+  // The folder the file was written into (as SplitSystemPath gives it).
+  [[nodiscard]] const std::string& Folder() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  friend void MakeDurableTogether(std::span<StagedFile* const> files);
+  friend KeptSave ClaimStaged(StagedFile& staged, const std::string& path,
+                              std::string_view backupSuffix);
+  friend void SyncFolderOf(const StagedFile& staged);
+};
+
+// Makes the content of every staged file durable: one syncfs per file system.
+void MakeDurableTogether(std::span<StagedFile* const> files);
+
+// Gives a durable staged file the name Path (in the folder it was written into), keeping a
+// file or link of that name as SaveKeepingOld does. Saved false: a folder, device, FIFO or
+// socket has the name; the file stays staged for another name.
+[[nodiscard]] KeptSave ClaimStaged(StagedFile& staged, const std::string& path,
+                                   std::string_view backupSuffix = ".old");
+
+// Makes the names claimed in the staged file's folder durable.
+void SyncFolderOf(const StagedFile& staged);
 
 // How WriteAsRedirection put the bytes there.
 enum class RedirectedWrite {

@@ -7,17 +7,21 @@
 namespace karvolin {
 
 void SharedState::AddFile(std::string path, std::int64_t sizeBytes) {
-  fileList.Add(std::move(path));
-  ++fileCount;
-  totalRecords += static_cast<std::int32_t>(sizeBytes / 128);
-  totalKb = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(totalRecords) / 8.0));
+  fileList_.Add(std::move(path));
+  ++fileCount_;
+  totalRecords_ += static_cast<std::int32_t>(sizeBytes / 128);
+  totalKb_ = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(totalRecords_) / 8.0));
 }
 
 void SharedState::ClearFiles() {
-  fileList.Clear();
-  fileCount = 0;
-  totalRecords = 0;
-  totalKb = 0;
+  fileList_.Clear();
+  fileCount_ = 0;
+  totalRecords_ = 0;
+  totalKb_ = 0;
+}
+
+void SharedState::CountOpenedText(std::int64_t textBytes) {
+  totalKb_ = static_cast<std::int32_t>(KilobytesRounded(textBytes));
 }
 
 }  // namespace karvolin

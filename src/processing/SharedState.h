@@ -1,45 +1,39 @@
-// The values the windows share: the file list with its counters, the file being processed,
-// the last page title, the text being processed and the naming index.
+// The list of input files the windows share, with the counters the drop window shows.
 //
-// Desktop program: the application owns one SharedState and hands it by reference to the
-// windows and to the run; nothing here is global. The drop window adds files with AddFile
-// and clears them with ClearFiles; every string is GB18030/GBK bytes, paths included.
+// Desktop program: the application owns one SharedState; the drop window adds files with
+// AddFile and clears them with ClearFiles, and a run reads the list. Paths are GB18030 bytes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/LineList.h"
-#include "processing/Charset.h"
 
 namespace karvolin {
 
-struct SharedState {
-  // The input files, one full path per entry, in the order they were added.
-  LineList fileList;
-  // Number of entries of FileList.
-  std::int32_t fileCount = 0;
-  // Sum of the listed files' sizes in whole records of 128 bytes.
-  std::int32_t totalRecords = 0;
-  // Size of the listed files in kilobytes: TotalRecords / 8 after a drop, rounded half even.
-  std::int32_t totalKb = 0;
-  // The path of the file being processed; the output name after output naming.
-  std::string currentFileName;
-  // The title of the web page processed last.
-  std::string pageTitle;
-  // The text being processed, as lines.
-  LineList workList;
-  // The entry whose folder the Save command's name uses; no operation changes it.
-  std::int32_t currentFileIndex = 0;
-  // The charset the editor's text was read in, when a front end read it from outside
-  // (karvolin-cli --edit), and the sequences replaced then; an edit-mode run logs them.
-  Charset editTextCharset;
-  std::size_t editTextReplaced = 0;
-
+class SharedState {
+ public:
   // A dropped file: appends Path, counts it and adds its whole 128-byte records.
   void AddFile(std::string path, std::int64_t sizeBytes);
-  // Empties the list and zeroes the three counters; the other values stay.
+  // Empties the list and zeroes the counters.
   void ClearFiles();
+  // The Open command counts the opened text's size (in KB, rounded half even) rather than the
+  // file's records, which stay as they are.
+  void CountOpenedText(std::int64_t textBytes);
+
+  // The input files, one full path per entry, in the order they were added.
+  [[nodiscard]] const LineList& FileList() const { return fileList_; }
+  [[nodiscard]] std::int32_t FileCount() const { return fileCount_; }
+  // Sum of the listed files' sizes in whole records of 128 bytes.
+  [[nodiscard]] std::int32_t TotalRecords() const { return totalRecords_; }
+  // Size of the listed files in kilobytes: TotalRecords / 8, rounded half even.
+  [[nodiscard]] std::int32_t TotalKb() const { return totalKb_; }
+
+ private:
+  LineList fileList_;
+  std::int32_t fileCount_ = 0;
+  std::int32_t totalRecords_ = 0;
+  std::int32_t totalKb_ = 0;
 };
 
 }  // namespace karvolin

@@ -1,5 +1,5 @@
 // The details window: the log of the runs, a progress bar, "清除" and "关闭". It is the
-// LogSink through which a run reports.
+// RunObserver that shows a run as it goes.
 #pragma once
 
 #include <QWidget>
@@ -20,21 +20,24 @@ class GbkEdit;
 }
 class Shell;
 
-class DetailsWindow : public QWidget, public LogSink {
+class DetailsWindow : public QWidget, public RunObserver {
   Q_OBJECT
 
  public:
   // owner: the editor window, whose window it is.
   DetailsWindow(Shell& app, QWidget* owner);
 
-  // LogSink
+  // RunObserver
   void Show() override;
   void AddLine(std::string_view line) override;
-  void ReplaceText(std::string_view text) override;
-  void Clear() override;
   void SetProgressMax(std::int32_t max) override;
   void SetProgressPosition(std::int32_t position) override;
   void StepProgress() override;
+
+  // The log becomes Text (GBK).
+  void ReplaceText(std::string_view text);
+  // The log becomes empty.
+  void Clear();
 
   // The log as GBK bytes, each line ended by CR LF.
   [[nodiscard]] std::string LogText() const;

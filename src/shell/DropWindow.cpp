@@ -236,8 +236,8 @@ void DropWindow::ContinueMove(QMouseEvent* event) {
 }
 
 void DropWindow::ShowCounts() {
-  fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.state.fileCount));
-  sizeLabel->setText(QStringLiteral("共 %1 KB").arg(app_.state.totalKb));
+  fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.state.FileCount()));
+  sizeLabel->setText(QStringLiteral("共 %1 KB").arg(app_.state.TotalKb()));
 }
 
 }  // namespace karvolin

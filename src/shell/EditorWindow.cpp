@@ -11,11 +11,14 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
+#include "engine/Paths.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
 #include "processing/Naming.h"
@@ -126,7 +129,7 @@ QStringList EditorWindow::SaveFilters() {
   return {QtFilter(QStringLiteral("文本文件"), QStringLiteral("*.txt"))};
 }
 
-// EditorPort ---------------------------------------------------------------------------------
+// The editor's text -----------------------------------------------------------------------------
 
 std::string EditorWindow::Text() const {
   return editor->Text();
@@ -148,10 +151,6 @@ void EditorWindow::ResetEditorFont() {
 
 void EditorWindow::SetStatusText(std::string_view text) {
   statusLabel->setText(platform::DisplayFromGbk(text));
-}
-
-std::string EditorWindow::FirstLine() const {
-  return editor->FirstLine();
 }
 
 // Window events ------------------------------------------------------------------------------
@@ -247,12 +246,12 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
 // File commands ------------------------------------------------------------------------------
 
 void EditorWindow::ReadFileList() {
-  const LineList& files = app_.state.fileList;
+  const LineList& files = app_.state.FileList();
   const std::size_t n = files.Count();
   if (n == 0) return;
   if (!ConfirmDiscard()) return;
   app_.Guarded(this, [&] {
-    LogSink& log = app_.Log();
+    RunObserver& log = app_.Log();
     log.SetProgressMax(static_cast<std::int32_t>(n + 1));
     log.SetProgressPosition(1);
     LineList temporary;
@@ -297,8 +296,7 @@ void EditorWindow::OpenFile() {
     app_.ShowError(this, QStringLiteral("文件名无法转换：") + chosen);
     return;
   }
-  app_.state.fileList.Add(*path);
-  app_.state.fileCount = 1;
+  app_.state.AddFile(*path, 0);  // the opened text's size is counted once it is read
   ResetEditorFont();
   bool loaded = false;
   app_.Guarded(this, [&] {
@@ -313,7 +311,7 @@ void EditorWindow::OpenFile() {
     loaded = true;
   });
   if (!loaded) return;
-  app_.state.totalKb = static_cast<std::int32_t>(KilobytesRounded(editor->TextLength()));
+  app_.state.CountOpenedText(editor->TextLength());
   app_.ShowFileList();
 }
 
@@ -322,8 +320,7 @@ void EditorWindow::SaveFile() {
 }
 
 bool EditorWindow::SaveText() {
-  ProposeSaveName();
-  const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(app_.state.currentFileName),
+  const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(ProposedSaveName()),
                                                SaveFilters(), QStringLiteral("txt"));
   if (chosen.isEmpty()) return false;
   const std::optional<std::string> path = PathFromDialog(chosen);
@@ -381,8 +378,22 @@ void EditorWindow::QuickRun() {
   if (app_.Options().mode != OutputMode::Batch && !ConfirmDiscard()) return;
   app_.Guarded(this, [this] {
     const ProcessingOptions options = app_.Options();
-    const RunOutcome outcome =
-        karvolin::RunConversion(app_.state, options, *app_.detailsWindow, *this, app_.files);
+    ResetEditorFont();
+    const std::string editText = options.mode == OutputMode::Edit ? Text() : std::string();
+    RunInput input;
+    input.files = app_.state.FileList().Lines();
+    input.totalKb = app_.state.TotalKb();
+    input.editText = editText;
+    // Files convert on every core; this thread names, saves and shows them in order.
+    input.jobs = std::max(1, QThread::idealThreadCount());
+    RunResult outcome = karvolin::RunConversion(input, options, *app_.detailsWindow, app_.files);
+    if (outcome.lastItemName) lastItemName_ = *outcome.lastItemName;
+    if (outcome.pageTitle) lastPageTitle_ = *outcome.pageTitle;
+    if (outcome.text) {
+      SetText(std::move(*outcome.text));
+      ResetEditorFont();
+      SetStatusText(RunStatusText(outcome.statistics));
+    }
     // A batch says what it saved, and where a file it replaced went.
     if (!outcome.saved.empty()) {
       app_.detailsWindow->AddLine("");
@@ -397,8 +408,17 @@ void EditorWindow::QuickRun() {
   });
 }
 
-void EditorWindow::ProposeSaveName() {
-  karvolin::AssignOutputName(app_.state, app_.Options(), static_cast<const EditorPort&>(*this));
+std::string EditorWindow::ProposedSaveName() const {
+  const ProcessingOptions options = app_.Options();
+  // The Save command names from the list's first entry; its fallback has no folder. After a
+  // batch run the first-line rule has no result left to name by.
+  const LineList& list = app_.state.FileList();
+  const std::string folder = list.Empty() ? std::string() : FolderPart(list[0]);
+  const std::string firstLine =
+      options.naming == NamingRule::FirstLine && options.mode != OutputMode::Batch
+          ? editor->FirstLine()
+          : std::string();
+  return OutputName(options.naming, {lastItemName_, lastPageTitle_, firstLine, folder, 0, false});
 }
 
 }  // namespace karvolin

@@ -1,7 +1,7 @@
 // The editor window: menus, tool bar, context menu and status bar around the GBK editor; it
 // reads the listed files, opens and saves files, edits, and starts runs. Its commands are one
-// table (EditorCommands.cpp); find and replace are FindReplace's. It is the EditorPort through
-// which a run and output naming see the editor.
+// table (EditorCommands.cpp); find and replace are FindReplace's. It shows the results of the runs
+// it starts.
 #pragma once
 
 #include <QMainWindow>
@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "processing/Ports.h"
 
 class QAction;
 class QLabel;
@@ -27,19 +25,23 @@ class FindReplace;
 class ReplaceDialog;
 class Shell;
 
-class EditorWindow : public QMainWindow, public EditorPort {
+class EditorWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit EditorWindow(Shell& app);
   ~EditorWindow() override;
 
-  // EditorPort
-  [[nodiscard]] std::string Text() const override;
-  void SetText(std::string text) override;
-  void ResetEditorFont() override;
-  void SetStatusText(std::string_view text) override;
-  [[nodiscard]] std::string FirstLine() const override;
+  // The editor's text (GBK bytes, CR LF breaks).
+  [[nodiscard]] std::string Text() const;
+  // A run's result becomes the editor's text: the program's own, not saved yet.
+  void SetText(std::string text);
+  // Forces the editor's Chinese font.
+  void ResetEditorFont();
+  // The text of the status bar's second panel (GBK).
+  void SetStatusText(std::string_view text);
+  // The name the Save command proposes (GB18030).
+  [[nodiscard]] std::string ProposedSaveName() const;
 
   // The caption the window takes at creation.
   static QString Caption();
@@ -81,7 +83,6 @@ class EditorWindow : public QMainWindow, public EditorPort {
   void ExitProgram();
   void ChooseFont();
   void QuickRun();
-  void ProposeSaveName();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -102,6 +103,9 @@ class EditorWindow : public QMainWindow, public EditorPort {
   Shell& app_;
   std::unique_ptr<FindReplace> findReplace_;
   bool placed_ = false;  // the kept geometry is applied at the first showing
+  // The last run's last item and page title, which the Save command names its proposal from.
+  std::string lastItemName_;
+  std::string lastPageTitle_;
 };
 
 }  // namespace karvolin

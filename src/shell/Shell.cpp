@@ -109,7 +109,7 @@ void Shell::RestoreDefaults() {
   if (settings != nullptr) settings->Reset();
 }
 
-LogSink& Shell::Log() {
+RunObserver& Shell::Log() {
   return *detailsWindow;
 }
 
@@ -188,9 +188,9 @@ void Shell::AddFilesFromDialog() {
 
 std::string Shell::ListSummary() const {
   std::string summary = Format(platform::Gbk(u"本次处理文件共有：%d 个，共计 %d KB"),
-                               {std::int64_t{state.fileCount}, std::int64_t{state.totalKb}});
+                               {std::int64_t{state.FileCount()}, std::int64_t{state.TotalKb()}});
   summary += "\r\n";
-  summary += state.fileList.Text();
+  summary += state.FileList().Text();
   return summary;
 }
 
@@ -239,7 +239,7 @@ void Shell::OpenEditor() {
   editorWindow->show();
   editorWindow->raise();
   editorWindow->activateWindow();
-  if (state.fileCount == 1) editorWindow->ReadFileList();
+  if (state.FileCount() == 1) editorWindow->ReadFileList();
 }
 
 void Shell::ShowEditorMenu(const QPoint& globalPos) {

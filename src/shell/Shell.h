@@ -62,7 +62,7 @@ class Shell {
   void RestoreDefaults();
 
   // Where runs and the reading of the list report: the details window.
-  [[nodiscard]] LogSink& Log();
+  [[nodiscard]] RunObserver& Log();
 
   // Shows a failure's message (UTF-8) in an error box titled "Karvolin".
   void ShowError(QWidget* parent, const QString& text);

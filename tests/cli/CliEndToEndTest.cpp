@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/LineList.h"
@@ -143,6 +144,123 @@ TEST(CliEndToEnd, BatchSavesBesideTheInputsAndKeepsEarlierResults) {
   for (const std::string& name : names) {
     EXPECT_EQ(ReadDisk(name + ".old"), ReadDisk(name));
   }
+}
+
+// Every file of the corpus, in order.
+std::vector<fs::path> CorpusFiles() {
+  std::vector<fs::path> paths;
+  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus";
+  if (!fs::is_directory(dir)) return paths;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md") {
+      paths.push_back(entry.path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// What a folder holds: each entry's name with its content, or the target of a link.
+std::map<std::string, std::string> FolderState(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    entries[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                       : ReadDisk(entry.path());
+  }
+  return entries;
+}
+
+// Files converted ahead on worker threads: the whole corpus merged, and batched under every
+// naming rule twice over (the second run keeps the first run's results as .old), tells and
+// saves exactly what one thread does: standard output, the log, names (numbered ones
+// included), the files and the exit status.
+TEST(CliEndToEnd, ParallelRunsEqualOneThread) {
+  const std::vector<fs::path> corpus = CorpusFiles();
+  if (corpus.size() < 10) GTEST_SKIP() << "corpus not present";
+  TempFolder temp;
+  std::vector<std::string> merge = {"--log"};
+  for (const fs::path& p : corpus) merge.push_back(p.string());
+  const auto withJobs = [](std::vector<std::string> args, int jobs) {
+    args.insert(args.begin(), "-j" + std::to_string(jobs));
+    return args;
+  };
+  const Result mergeOne = RunProgram(temp, withJobs(merge, 1));
+  ASSERT_EQ(mergeOne.status, 0) << mergeOne.err;
+  for (int jobs : {2, 4}) {
+    const Result mergeMany = RunProgram(temp, withJobs(merge, jobs));
+    EXPECT_EQ(mergeMany.status, mergeOne.status);
+    EXPECT_TRUE(mergeMany.out == mergeOne.out) << jobs << " jobs";
+    EXPECT_EQ(mergeMany.err, mergeOne.err);
+  }
+
+  // The batches write beside their inputs: the corpus is linked into one folder, so that
+  // names from titles and first lines collide.
+  const fs::path folder = fs::path(temp.Path()) / "batch";
+  for (const char* rule : {"--name-from=file", "--name-from=title", "--name-from=line"}) {
+    SCOPED_TRACE(rule);
+    std::vector<std::string> batch = {"--batch", "--log", rule};
+    const auto fresh = [&] {
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+      for (const fs::path& p : corpus) {
+        fs::create_symlink(p, folder / p.filename());
+      }
+    };
+    for (const fs::path& p : corpus) batch.push_back((folder / p.filename()).string());
+    std::vector<Result> expected;
+    std::map<std::string, std::string> expectedFolder;
+    for (int jobs : {1, 2, 4}) {
+      SCOPED_TRACE(jobs);
+      fresh();
+      std::vector<Result> runs = {RunProgram(temp, withJobs(batch, jobs)),
+                                  RunProgram(temp, withJobs(batch, jobs))};
+      ASSERT_EQ(runs[0].status, 0) << runs[0].err;
+      if (jobs == 1) {
+        expected = runs;
+        expectedFolder = FolderState(folder);
+        continue;
+      }
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].status, expected[i].status);
+        EXPECT_EQ(runs[i].out, expected[i].out);
+        EXPECT_EQ(runs[i].err, expected[i].err);
+      }
+      EXPECT_TRUE(FolderState(folder) == expectedFolder);
+    }
+  }
+}
+
+// A file that cannot be read in the middle of a parallel batch ends the run there, as with one
+// thread: the results before it are saved, none after.
+TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchEndsTheRunThere) {
+  const std::vector<fs::path> inputs = Pages(6);
+  if (inputs.size() < 6) GTEST_SKIP() << "corpus not present";
+  TempFolder temp;
+  const fs::path folder = fs::path(temp.Path()) / "batch";
+  std::vector<Result> runs;
+  std::vector<std::map<std::string, std::string>> states;
+  for (int jobs : {1, 2}) {
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    std::vector<std::string> args = {"-j" + std::to_string(jobs), "--batch", "--log",
+                                     "--name-from=file"};
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      fs::create_symlink(inputs[i], folder / inputs[i].filename());
+      args.push_back((folder / inputs[i].filename()).string());
+      if (i == 2) args.push_back((folder / "missing.html").string());
+    }
+    runs.push_back(RunProgram(temp, args));
+    states.push_back(FolderState(folder));
+  }
+  EXPECT_EQ(runs[0].status, 1);
+  std::size_t saved = 0;
+  for (const auto& [name, content] : states[0]) saved += name.ends_with(".txt") ? 1U : 0U;
+  EXPECT_EQ(saved, 3u);
+  EXPECT_EQ(runs[1].status, runs[0].status);
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+  EXPECT_TRUE(states[1] == states[0]);
 }
 
 // Regression: the line-end trim kept a stale run of high bytes across its removals, so the

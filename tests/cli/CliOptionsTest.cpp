@@ -40,6 +40,14 @@ TEST(CliOptions, RefusedCommandLines) {
       {{"a.htm", "-o"}, "-o needs a file name"},
       {{"a.htm", ""}, "an empty FILE name"},
       {{"--batch", "--", ""}, "an empty FILE name"},
+      {{"-j", "0", "a.htm"}, "-j takes a number of jobs of at least 1, not '0'"},
+      {{"-j-1", "a.htm"}, "-j takes a number of jobs of at least 1, not '-1'"},
+      {{"-j", "a.htm"}, "-j takes a number of jobs of at least 1, not 'a.htm'"},
+      {{"--jobs=two", "a.htm"}, "--jobs takes a number of jobs of at least 1, not 'two'"},
+      {{"--jobs=", "a.htm"}, "--jobs takes a number of jobs of at least 1, not ''"},
+      {{"a.htm", "--jobs"}, "--jobs takes a number of jobs of at least 1, not ''"},
+      {{"--jobs=99999999999", "a.htm"},
+       "--jobs takes a number of jobs of at least 1, not '99999999999'"},
   };
   for (const RefusedCase& testCase : cases) {
     const ParseResult result = ParseCommandLine(testCase.arguments);
@@ -59,6 +67,8 @@ TEST(CliOptions, DefaultsAreTheCustomProcessingWindows) {
   EXPECT_EQ(result.options->files, Args{"a.htm"});
   EXPECT_FALSE(result.options->output);
   EXPECT_FALSE(result.options->log);
+  EXPECT_EQ(result.options->jobs, DefaultJobs());
+  EXPECT_GE(DefaultJobs(), 1);
 }
 
 struct FlagCase {
@@ -120,6 +130,13 @@ TEST(CliOptions, ValuesInEveryForm) {
   EXPECT_EQ(edit.options->processing.mode, OutputMode::Edit);
   EXPECT_EQ(edit.options->processing.naming, NamingRule::InputName);
   EXPECT_EQ(edit.options->processing.minParagraphBytes, 100);
+  for (const Args& jobs :
+       {Args{"-j", "3", "a"}, Args{"-j3", "a"}, Args{"--jobs=3", "a"}, Args{"a", "--jobs", "3"}}) {
+    const ParseResult r = ParseCommandLine(jobs);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->jobs, 3);
+    EXPECT_EQ(r.options->files, Args{"a"});
+  }
   // The last of two contrary flags wins.
   const ParseResult last = ParseCommandLine({"--keep-title", "--no-keep-title", "a"});
   ASSERT_TRUE(last.options);
@@ -136,7 +153,7 @@ TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
   for (const char* line :
        {"--delete-line-spaces", "--blank-line", "--indent", "--keep-title", "--delete-links",
         "--smart-paragraphs", "--delete-useless", "--delete-all-spaces", "--min-length=N",
-        "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE"}) {
+        "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE", "-j, --jobs=N"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_NE(help.find("(needs --indent) [off]"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -15,7 +16,7 @@ using Args = std::vector<std::string>;
 class CountingFileSystem final : public FileSystemPort {
  public:
   MemoryFileSystem inner;
-  int calls = 0;
+  std::atomic<int> calls = 0;  // worker threads read too
   [[nodiscard]] std::string ReadFile(std::string_view path) override {
     ++calls;
     return inner.ReadFile(path);
@@ -43,6 +44,23 @@ class CountingFileSystem final : public FileSystemPort {
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
     ++calls;
     return inner.FileSize(path);
+  }
+  [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,
+                                                      std::string bytes) override {
+    ++calls;
+    return inner.StageSave(path, std::move(bytes));
+  }
+  void MakeDurable(std::span<StagedSave* const> staged) override {
+    ++calls;
+    inner.MakeDurable(staged);
+  }
+  [[nodiscard]] KeepingSave ClaimStaged(StagedSave& staged, std::string_view path) override {
+    ++calls;
+    return inner.ClaimStaged(staged, path);
+  }
+  void SyncClaimed(std::span<StagedSave* const> staged) override {
+    ++calls;
+    inner.SyncClaimed(staged);
   }
 };
 
@@ -81,7 +99,7 @@ TEST(CliRun, BadUsageExitsWith2BeforeTouchingAnything) {
     Cli c;
     c.files.inner.files["/d/a.txt"] = "a";
     EXPECT_EQ(c.Run(arguments), ExitStatus::Usage);
-    EXPECT_EQ(c.files.calls, 0);
+    EXPECT_EQ(c.files.calls.load(), 0);
     EXPECT_EQ(c.out.str(), "");
     EXPECT_NE(c.err.str().find("\nTry 'karvolin-cli --help' for more information.\n"),
               std::string::npos);

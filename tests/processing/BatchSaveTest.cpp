@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "engine/Paths.h"
 #include "processing/Naming.h"
 #include "support/MemoryFileSystem.h"
 
@@ -11,19 +12,22 @@ namespace {
 // A batch over the given input paths, named by the first line of each result.
 struct Batch {
   MemoryFileSystem files;
-  SharedState state;
+  std::vector<std::string> inputs;
   ProcessingOptions options;
-  BatchSave saver{files};
+  BatchSave saver;
 
-  explicit Batch(std::vector<std::string> inputs, NamingRule rule = NamingRule::FirstLine) {
+  explicit Batch(std::vector<std::string> paths, NamingRule rule = NamingRule::FirstLine)
+      : inputs(std::move(paths)), saver(files, inputs) {
     options.mode = OutputMode::Batch;
     options.naming = rule;
     files.folders = {"/web", "/other"};
-    for (std::string& path : inputs) state.AddFile(std::move(path), 0);
   }
+  // Names the result as a run does, beside its input, and saves it.
   SavedResult Save(std::string_view result, std::int32_t item) {
-    state.currentFileName = state.fileList.EntryOrEmpty(static_cast<std::size_t>(item));
-    return saver.Save(result, state, options, item);
+    const std::string& input = inputs.at(static_cast<std::size_t>(item));
+    const std::string name =
+        OutputName(options.naming, {input, "", FirstLineOf(result), FolderPart(input), item, true});
+    return saver.Save(std::string(result), name, item, options.output);
   }
 };
 
@@ -44,7 +48,6 @@ TEST(BatchSave, SavesWorkListWithCrLfBreaksAndAFinalBreak) {
     EXPECT_EQ(saved.name, "/web/Title.txt");
     EXPECT_EQ(saved.backup, "");
     EXPECT_EQ(b.files.files.at("/web/Title.txt"), testCase.saved);
-    EXPECT_EQ(b.state.currentFileName, "/web/Title.txt");
   }
 }
 
@@ -104,7 +107,6 @@ TEST(BatchSave, ResultsOfOneBatchNeverReplaceOneAnother) {
   EXPECT_EQ(b.files.files.at("/web/Same (2).txt"), "Same\r\n2\r\n");
   EXPECT_EQ(b.files.files.at("/web/Same (3).txt"), "Same\r\n3\r\n");
   EXPECT_EQ(b.files.files.at("/web/Same (2).txt.old"), "from an earlier run");
-  EXPECT_EQ(b.state.currentFileName, "/other/Same.txt");
 }
 
 TEST(BatchSave, SameInputNameTwiceInOneBatch) {

@@ -6,13 +6,13 @@
 #include "processing/Encoding.h"
 #include "processing/PosixFileSystem.h"
 #include "processing/Run.h"
+#include "processing/SharedState.h"
 #include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RecordingEditor;
 using testing::RecordingLog;
 
 std::vector<std::string> CorpusPages(const char* folder) {
@@ -36,11 +36,13 @@ std::string RunMerge(const std::vector<std::string>& paths, RecordingLog& log) {
   PosixFileSystem files;
   SharedState state;
   for (const std::string& path : paths) state.AddFile(path, files.FileSize(path));
-  RecordingEditor editor;
   const ProcessingOptions options;
-  const RunOutcome outcome = RunConversion(state, options, log, editor, files);
+  RunInput input;
+  input.files = state.FileList().Lines();
+  input.totalKb = state.TotalKb();
+  RunResult outcome = RunConversion(input, options, log, files);
   EXPECT_TRUE(outcome.completed) << outcome.errorMessage;
-  return editor.content;
+  return std::move(outcome.text).value_or(std::string());
 }
 
 TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {

@@ -11,9 +11,9 @@ struct NameCase {
   const char* name;
   NamingRule rule;
   OutputMode mode;
-  std::string currentFileName;
+  std::string inputPath;  // the input path
   std::string pageTitle;
-  std::string workText;         // WorkList's text (batch mode's first line)
+  std::string workText;         // the result's text (batch mode's first line)
   std::string editorFirstLine;  // outside batch mode
   std::vector<std::string> fileList;
   std::int32_t itemIndex;
@@ -341,7 +341,7 @@ const NameCase Cases[] = {
      {"/web/a.htm"},
      0,
      "/web/OUT-1.txt"},
-    {"batch mode, empty WorkList falls back",
+    {"batch mode, empty result falls back",
      NamingRule::FirstLine,
      OutputMode::Batch,
      "",
@@ -373,81 +373,86 @@ const NameCase Cases[] = {
      "/web/abc.txt"},
 };
 
-TEST(AssignOutputName, NamingTable) {
+// The source a caller builds: a batch names from the result's first line, beside the item's
+// own listed entry, with the fallback there too; the other modes name from the editor's first
+// line, in the folder of the entry ItemIndex, with a bare fallback.
+std::string NameOf(const NameCase& testCase, std::string_view inputPath) {
+  const bool batch = testCase.mode == OutputMode::Batch;
+  const auto index = static_cast<std::size_t>(testCase.itemIndex);
+  const std::string folder =
+      index < testCase.fileList.size() ? FolderPart(testCase.fileList[index]) : std::string();
+  return OutputName(testCase.rule,
+                    {inputPath, testCase.pageTitle,
+                     batch ? FirstLineOf(testCase.workText) : testCase.editorFirstLine, folder,
+                     testCase.itemIndex, batch});
+}
+
+TEST(OutputName, NamingTable) {
   for (const NameCase& testCase : Cases) {
     SCOPED_TRACE(testCase.name);
-    SharedState state;
-    state.currentFileName = testCase.currentFileName;
-    state.pageTitle = testCase.pageTitle;
-    state.workList.SetText(testCase.workText);
-    for (const std::string& path : testCase.fileList) state.AddFile(path, 0);
-    ProcessingOptions options;
-    options.naming = testCase.rule;
-    options.mode = testCase.mode;
-    AssignOutputName(state, options, testCase.editorFirstLine, testCase.itemIndex);
-    EXPECT_EQ(state.currentFileName, testCase.expected);
-    // Naming again gives the same name.
-    AssignOutputName(state, options, testCase.editorFirstLine, testCase.itemIndex);
-    EXPECT_EQ(state.currentFileName, testCase.expected);
+    const std::string name = NameOf(testCase, testCase.inputPath);
+    EXPECT_EQ(name, testCase.expected);
+    // Naming again, from the name itself, gives the same name.
+    EXPECT_EQ(NameOf(testCase, name), testCase.expected);
   }
 }
 
-struct FixedEditor : EditorPort {
-  std::string content;
-  [[nodiscard]] std::string Text() const override { return content; }
-  void SetText(std::string newText) override { content = std::move(newText); }
-  void ResetEditorFont() override {}
-  void SetStatusText(std::string_view) override {}
-};
-
-TEST(AssignOutputName, SaveCommandUsesTheEditorsFirstLineAndCurrentFileIndex) {
-  SharedState state;
-  state.AddFile("/one/a.htm", 0);
-  state.AddFile("/two/b.htm", 0);
-  FixedEditor editor;
-  editor.content = "first line\rsecond\r\n";
-  ProcessingOptions options;
-  AssignOutputName(state, options, editor);
-  EXPECT_EQ(state.currentFileName, "/one/firstline.txt");
-
-  editor.content = " ?\r\n";
-  AssignOutputName(state, options, editor);
-  EXPECT_EQ(state.currentFileName, "OUT-1.txt");  // the Save command's fallback has no folder
+TEST(OutputName, FirstLineOfStopsAtTheFirstBreakOrNul) {
+  const struct {
+    std::string text;
+    std::string line;
+  } rows[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"ab\r\ncd", "ab"},
+      {"ab\rcd\r\n", "ab"},
+      {"ab\ncd", "ab"},
+      {"\r\nab", ""},
+      {std::string("a\0b\r\n", 5), "a"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(FirstLineOf(row.text), row.line) << ::testing::PrintToString(row.text);
+  }
 }
 
-TEST(AssignOutputName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
-  // A batch run empties WorkList, so the first-line rule has nothing left to name by.
+// The Save command's source: the editor's first line (outside batch mode), the last run's item
+// and title, the folder of the list's first entry and a bare fallback.
+std::string SaveCommandName(NamingRule rule, OutputMode mode, std::string_view pageTitle,
+                            std::string_view editorText) {
+  const std::string folder = FolderPart("/one/a.htm");  // entries /one/a.htm, /two/b.htm
+  const std::string_view firstLine = mode == OutputMode::Batch ? "" : FirstLineOf(editorText);
+  return OutputName(rule, {"/two/b.htm", pageTitle, firstLine, folder, 0, false});
+}
+
+TEST(OutputName, SaveCommandUsesTheEditorsFirstLineAndTheFirstEntry) {
+  EXPECT_EQ(SaveCommandName(NamingRule::FirstLine, OutputMode::Merge, "", "first line\rsecond\r\n"),
+            "/one/firstline.txt");
+  // The Save command's fallback has no folder.
+  EXPECT_EQ(SaveCommandName(NamingRule::FirstLine, OutputMode::Merge, "", " ?\r\n"), "OUT-1.txt");
+}
+
+TEST(OutputName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
+  // A batch leaves no result to name by, so the first-line rule has nothing left.
   const struct {
     const char* name;
     NamingRule rule;
     std::string pageTitle;
-    std::string workText;
     std::string expected;
   } rows[] = {
-      {"empty WorkList", NamingRule::FirstLine, "", "", "OUT-1.txt"},
-      {"WorkList's first line, in the folder of entry 0", NamingRule::FirstLine, "", "x y\r\n",
-       "/one/xy.txt"},
-      {"no title", NamingRule::Title, "", "", "OUT-1.txt"},
-      {"a title", NamingRule::Title, "T", "", "/one/T.txt"},
+      {"no first line", NamingRule::FirstLine, "", "OUT-1.txt"},
+      {"no title", NamingRule::Title, "", "OUT-1.txt"},
+      {"a title, in the folder of entry 0", NamingRule::Title, "T", "/one/T.txt"},
+      {"the last item's name", NamingRule::InputName, "", "/two/b.txt"},
   };
   for (const auto& testCase : rows) {
     SCOPED_TRACE(testCase.name);
-    SharedState state;
-    state.AddFile("/one/a.htm", 0);
-    state.AddFile("/two/b.htm", 0);
-    state.pageTitle = testCase.pageTitle;
-    state.workList.SetText(testCase.workText);
-    FixedEditor editor;
-    editor.content = "editor\r\n";  // not read in batch mode
-    ProcessingOptions options;
-    options.mode = OutputMode::Batch;
-    options.naming = testCase.rule;
-    AssignOutputName(state, options, editor);
-    EXPECT_EQ(state.currentFileName, testCase.expected);
+    // The editor is not read in batch mode.
+    EXPECT_EQ(SaveCommandName(testCase.rule, OutputMode::Batch, testCase.pageTitle, "editor\r\n"),
+              testCase.expected);
   }
 }
 
-TEST(AssignOutputName, CleanUpTableOneCharacterAtATime) {
+TEST(OutputName, CleanUpTableOneCharacterAtATime) {
   const struct {
     std::string title;
     std::string expected;
@@ -483,12 +488,9 @@ TEST(AssignOutputName, CleanUpTableOneCharacterAtATime) {
       {"\xA1\xA1 \x81\x36\xA4\x37\xA1\xA1", "OUT-1.txt"},  // 　 U+200B　
   };
   for (const auto& testCase : rows) {
-    SharedState state;
-    state.pageTitle = testCase.title;
-    ProcessingOptions options;
-    options.naming = NamingRule::Title;
-    AssignOutputName(state, options, "", 0);
-    EXPECT_EQ(state.currentFileName, testCase.expected) << testCase.title;
+    EXPECT_EQ(OutputName(NamingRule::Title, {"", testCase.title, "", "", 0, false}),
+              testCase.expected)
+        << testCase.title;
   }
 }
 
@@ -496,7 +498,7 @@ std::size_t Utf8Size(const std::string& gb18030) {
   return Gb18030ToUtf8(gb18030)->size();
 }
 
-TEST(AssignOutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
+TEST(OutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
   const struct {
     const char* name;
     std::string title;
@@ -518,12 +520,7 @@ TEST(AssignOutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
   };
   for (const auto& testCase : Long) {
     SCOPED_TRACE(testCase.name);
-    SharedState state;
-    state.pageTitle = testCase.title;
-    ProcessingOptions options;
-    options.naming = NamingRule::Title;
-    AssignOutputName(state, options, "", 0);
-    const std::string& name = state.currentFileName;
+    const std::string name = OutputName(NamingRule::Title, {"", testCase.title, "", "", 0, false});
     ASSERT_TRUE(Gb18030ToUtf8(name)) << "cut inside a character";
     EXPECT_LE(Utf8Size(name + ".old.123"), NameLimitBytes);
     EXPECT_EQ(testCase.title.compare(0, name.size() - 4, name.substr(0, name.size() - 4)), 0);
@@ -532,7 +529,7 @@ TEST(AssignOutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
 }
 
 // Regression (F11): a 255-byte input name left no room for ".old", and the batch stopped.
-TEST(AssignOutputName, InputNamesAreCutSoThatEverySuffixFits) {
+TEST(OutputName, InputNamesAreCutSoThatEverySuffixFits) {
   const struct {
     const char* name;
     std::string input;
@@ -561,13 +558,8 @@ TEST(AssignOutputName, InputNamesAreCutSoThatEverySuffixFits) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    SharedState state;
-    state.currentFileName = testCase.input;
-    ProcessingOptions options;
-    options.naming = NamingRule::InputName;
-    options.mode = OutputMode::Batch;
-    AssignOutputName(state, options, "", 0);
-    EXPECT_EQ(state.currentFileName, testCase.expected);
+    EXPECT_EQ(OutputName(NamingRule::InputName, {testCase.input, "", "", "", 0, true}),
+              testCase.expected);
   }
 }
 

@@ -139,17 +139,15 @@ TEST(SharedState, DroppedFilesCountWholeRecordsAndRoundKilobytesHalfEven) {
   for (const DropCase& testCase : cases) {
     SharedState state;
     for (std::int64_t size : testCase.sizes) state.AddFile("/web/a.htm", size);
-    EXPECT_EQ(state.fileCount, static_cast<std::int32_t>(testCase.sizes.size()));
-    EXPECT_EQ(state.fileList.Count(), testCase.sizes.size());
-    EXPECT_EQ(state.totalRecords, testCase.records);
-    EXPECT_EQ(state.totalKb, testCase.kb);
-    state.currentFileName = std::string(3, 'x');
+    EXPECT_EQ(state.FileCount(), static_cast<std::int32_t>(testCase.sizes.size()));
+    EXPECT_EQ(state.FileList().Count(), testCase.sizes.size());
+    EXPECT_EQ(state.TotalRecords(), testCase.records);
+    EXPECT_EQ(state.TotalKb(), testCase.kb);
     state.ClearFiles();
-    EXPECT_EQ(state.fileCount, 0);
-    EXPECT_TRUE(state.fileList.Empty());
-    EXPECT_EQ(state.totalRecords, 0);
-    EXPECT_EQ(state.totalKb, 0);
-    EXPECT_EQ(state.currentFileName, "xxx");
+    EXPECT_EQ(state.FileCount(), 0);
+    EXPECT_TRUE(state.FileList().Empty());
+    EXPECT_EQ(state.TotalRecords(), 0);
+    EXPECT_EQ(state.TotalKb(), 0);
   }
 }
 

@@ -14,11 +14,13 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/Paths.h"
 #include "processing/Encoding.h"
 #include "processing/Naming.h"
 #include "processing/Ports.h"
 #include "processing/PosixFileSystem.h"
 #include "processing/Run.h"
+#include "processing/SharedState.h"
 #include "support/RunFakes.h"
 #include "support/TempFolder.h"
 
@@ -232,8 +234,9 @@ TEST_F(PosixFileSystemTest, ABatchEndsAtAnUnwritableFolderWithEarlierResultsKept
   options.mode = OutputMode::Batch;
   options.flags.deleteUseless = options.flags.smartParagraphs = options.flags.indent = false;
   testing::RecordingLog log;
-  testing::RecordingEditor editor;
-  const RunOutcome outcome = RunConversion(state, options, log, editor, files_);
+  RunInput input;
+  input.files = state.FileList().Lines();
+  const RunResult outcome = RunConversion(input, options, log, files_);
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage,
             "Cannot create file \"" + locked + "/B.txt\": " + std::strerror(lock.Errno()));
@@ -241,7 +244,7 @@ TEST_F(PosixFileSystemTest, ABatchEndsAtAnUnwritableFolderWithEarlierResultsKept
   EXPECT_EQ(ReadDisk(open + "/A.txt"), "A\r\n");
   EXPECT_FALSE(fs::exists(open + "/C.txt"));
   EXPECT_EQ(Entries(locked), std::vector<std::string>{"b.txt"});  // no temporary file left
-  EXPECT_EQ(log.lines.back(), "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + state.fileList[1]);
+  EXPECT_EQ(log.lines.back(), "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + state.FileList()[1]);
 }
 
 TEST_F(PosixFileSystemTest, ASaveThroughALinkKeepsTheLink) {
@@ -296,12 +299,12 @@ TEST_F(PosixFileSystemTest, BatchSaveInAChineseFolderKeepsEveryEarlierFile) {
   // 标题.txt exists already, and so does its first backup name.
   WriteDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt", "first");
   WriteDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt.old", "older");
-  SharedState state;
-  state.AddFile(root_ + "/" + FolderGb + "/page.htm", 0);
-  ProcessingOptions options;
-  options.mode = OutputMode::Batch;
-  BatchSave saver(files_);
-  const SavedResult saved = saver.Save("\xB1\xEA\xCC\xE2\r\nbody", state, options, 0);
+  const std::vector<std::string> inputs{root_ + "/" + FolderGb + "/page.htm"};
+  const std::string result = "\xB1\xEA\xCC\xE2\r\nbody";
+  const std::string name = OutputName(
+      NamingRule::FirstLine, {inputs[0], "", FirstLineOf(result), FolderPart(inputs[0]), 0, true});
+  BatchSave saver(files_, inputs);
+  const SavedResult saved = saver.Save(result, name, 0, OutputFormat{});
   EXPECT_EQ(saved.name, root_ + "/" + FolderGb + "/\xB1\xEA\xCC\xE2.txt");
   EXPECT_EQ(saved.backup, saved.name + ".old.1");
   EXPECT_EQ(ReadDisk(folder + "/\xE6\xA0\x87\xE9\xA2\x98.txt"), "\xB1\xEA\xCC\xE2\r\nbody\r\n");

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
+#include <utility>
 
 #include "engine/HtmlToText.h"
+#include "engine/LineList.h"
 #include "processing/Encoding.h"
 #include "processing/Run.h"
+#include "processing/SharedState.h"
 #include "support/MemoryFileSystem.h"
 #include "support/RunFakes.h"
 
 namespace karvolin {
 namespace {
 
-using testing::RecordingEditor;
 using testing::RecordingLog;
 using Lines = std::vector<std::string>;
 
@@ -87,26 +90,34 @@ struct RunFixture {
   SharedState state;
   ProcessingOptions options;
   RecordingLog log;
-  RecordingEditor editor;
+  std::string editText;
+  std::int32_t totalKb = -1;  // the list's own unless set
 
   RunFixture() { files.folders = {"/d"}; }
   void AddFile(const std::string& path, const std::string& bytes) {
     files.files[path] = bytes;
     state.AddFile(path, static_cast<std::int64_t>(bytes.size()));
   }
-  RunOutcome Run() { return RunConversion(state, options, log, editor, files); }
+  [[nodiscard]] RunInput Input() const {
+    RunInput input;
+    input.files = state.FileList().Lines();
+    input.totalKb = totalKb >= 0 ? totalKb : state.TotalKb();
+    input.editText = editText;
+    return input;
+  }
+  RunResult Run() { return RunConversion(Input(), options, log, files); }
 };
 
-TEST(RunConversion, AnEmptyListOnlyForcesTheFont) {
+TEST(RunConversion, AnEmptyListDoesNothing) {
   for (OutputMode mode : {OutputMode::Merge, OutputMode::Batch}) {
     RunFixture f;
     f.options.mode = mode;
-    f.editor.content = "kept";
-    const RunOutcome outcome = f.Run();
+    const RunResult outcome = f.Run();
     EXPECT_TRUE(outcome.completed);
-    EXPECT_EQ(f.editor.events, Lines{"fix"});
     EXPECT_TRUE(f.log.events.empty());
-    EXPECT_EQ(f.editor.content, "kept");
+    EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text
+    EXPECT_FALSE(outcome.lastItemName.has_value());
+    EXPECT_EQ(outcome.log, "");
   }
 }
 
@@ -115,19 +126,33 @@ TEST(RunConversion, MergeRunLogsEveryLineByteForByte) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "a\nb");     // loaded as a CR LF b CR LF: 6 bytes
   f.AddFile("/d/b.txt", "xyz\r\n");  // 5 bytes
-  f.editor.content = "old";
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
-  EXPECT_EQ(f.log.lines,
-            (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"), Processing("/d/b.txt"),
-                   Done("0"), "", EndLine, "", StatsCount("2"), StatsBefore("11", "0.0"),
-                   StatsAfter("11", "0.0"), StatsDeleted("0", "0.0", "100.0")}));
-  EXPECT_EQ(f.editor.content, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
-  EXPECT_EQ(f.editor.status, Status("0.0", "0.0"));
-  EXPECT_EQ(f.editor.events, (Lines{"fix", "fix", "set", "fix", "status"}));
-  EXPECT_TRUE(f.state.workList.Empty());
-  EXPECT_EQ(f.state.currentFileName, "/d/b.txt");
-  EXPECT_EQ(f.state.fileCount, 2);  // the list stays
+  const Lines expected{"",
+                       StartLine,
+                       Processing("/d/a.txt"),
+                       Done("0"),
+                       Processing("/d/b.txt"),
+                       Done("0"),
+                       "",
+                       EndLine,
+                       "",
+                       StatsCount("2"),
+                       StatsBefore("11", "0.0"),
+                       StatsAfter("11", "0.0"),
+                       StatsDeleted("0", "0.0", "100.0")};
+  EXPECT_EQ(f.log.lines, expected);
+  // The result holds the same log, every line ended by CR LF.
+  std::string logText;
+  for (const std::string& line : expected) logText += line + "\r\n";
+  EXPECT_EQ(outcome.log, logText);
+  EXPECT_EQ(outcome.text, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
+  EXPECT_EQ(RunStatusText(outcome.statistics), Status("0.0", "0.0"));
+  EXPECT_EQ(outcome.itemCount, 2);
+  EXPECT_EQ(outcome.totalBefore, 11);
+  EXPECT_EQ(outcome.totalAfter, 11);
+  EXPECT_EQ(outcome.lastItemName, "/d/b.txt");
+  EXPECT_EQ(f.state.FileCount(), 2);  // the list stays
 }
 
 // Regression (F3): the text ends at a NUL byte, as before, but a log line now says where and how
@@ -141,13 +166,14 @@ TEST(RunConversion, ANulByteIsLoggedWithItsOffsetAndTheBytesIgnored) {
   WarnedLog log;
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", std::string("ab\0cdef", 7));
-  ASSERT_TRUE(RunConversion(f.state, f.options, log, f.editor, f.files).completed);
+  const RunResult outcome = RunConversion(f.Input(), f.options, log, f.files);
+  ASSERT_TRUE(outcome.completed);
   EXPECT_EQ(log.lines.at(3), GbkText("注意：文件在第 2 字节处有一个空字节（NUL），文本到此为止，"
                                      "其后 5 个字节被忽略：") +
                                  "/d/a.txt");
   EXPECT_EQ(log.warnings,
             Lines{"\"/d/a.txt\": a NUL byte at offset 2 ends the text; 5 bytes ignored"});
-  EXPECT_EQ(f.editor.content, "ab\r\n\r\n\r\n");
+  EXPECT_EQ(outcome.text, "ab\r\n\r\n\r\n");
 }
 
 TEST(RunConversion, ProgressStepsAndTheEstimate) {
@@ -186,7 +212,6 @@ TEST(RunConversion, OrderOfLogLinesAndProgressSteps) {
   EXPECT_EQ(f.log.lines[2], Processing("/d/p.htm"));
   EXPECT_EQ(f.log.lines[3], WebPageLine);
   EXPECT_EQ(f.log.lines[4], FormattingLine);
-  EXPECT_EQ(f.editor.events, (Lines{"fix", "fix", "set", "fix", "status"}));
 }
 
 TEST(RunConversion, ProgressEstimateTable) {
@@ -212,7 +237,7 @@ TEST(RunConversion, AProgressMaximumBeyond32BitsStaysFull) {
   // 100 items reckoned at 2,000,000,000 KB / 50 x 3 steps each: far beyond the bar's range.
   RunFixture f;
   for (int i = 0; i < 100; ++i) f.state.AddFile("", 0);
-  f.state.totalKb = 2000000000;
+  f.totalKb = 2000000000;
   ASSERT_TRUE(f.Run().completed);
   EXPECT_EQ(f.log.events[1], "max 2147483647");
 }
@@ -222,9 +247,10 @@ TEST(RunConversion, TheTitleAndNameOfTheLastItemStay) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/page.htm", "<title>T</title>");
   f.AddFile("/d/notes.txt", "plain");
-  ASSERT_TRUE(f.Run().completed);
-  EXPECT_EQ(f.state.currentFileName, "/d/notes.txt");
-  EXPECT_EQ(f.state.pageTitle, "");  // emptied for the last item, which is no web page
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.lastItemName, "/d/notes.txt");
+  EXPECT_EQ(outcome.pageTitle, "");  // emptied for the last item, which is no web page
 }
 
 TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
@@ -250,6 +276,15 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
     [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override {
       return inner.FileIdentity(path);
     }
+    [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,
+                                                        std::string bytes) override {
+      return inner.StageSave(path, std::move(bytes));
+    }
+    void MakeDurable(std::span<StagedSave* const> staged) override { inner.MakeDurable(staged); }
+    [[nodiscard]] KeepingSave ClaimStaged(StagedSave& staged, std::string_view path) override {
+      return inner.ClaimStaged(staged, path);
+    }
+    void SyncClaimed(std::span<StagedSave* const> staged) override { inner.SyncClaimed(staged); }
     [[nodiscard]] std::int64_t FileSize(std::string_view path) override {
       return inner.FileSize(path);
     }
@@ -259,13 +294,13 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
   state.AddFile("/d/a.txt", 1);
   state.AddFile("/d/huge.txt", 0);
   RecordingLog log;
-  RecordingEditor editor;
-  editor.content = "kept";
-  const RunOutcome outcome = RunConversion(state, ProcessingOptions{}, log, editor, files);
+  RunInput input;
+  input.files = state.FileList().Lines();
+  const RunResult outcome = RunConversion(input, ProcessingOptions{}, log, files);
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot process file \"/d/huge.txt\": Cannot allocate memory");
   EXPECT_EQ(log.lines.back(), Processing("/d/huge.txt"));
-  EXPECT_EQ(editor.content, "kept");
+  EXPECT_FALSE(outcome.text.has_value());
 }
 
 TEST(RunConversion, StatisticsRoundHalfEven) {
@@ -296,11 +331,12 @@ TEST(RunConversion, KilobyteFiguresInTheLog) {
   RunFixture f;
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", std::string(254, 'x') + "\r\n");  // 256 bytes
-  ASSERT_TRUE(f.Run().completed);
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
   EXPECT_EQ(f.log.lines[8], StatsBefore("256", "0.2"));
   EXPECT_EQ(f.log.lines[9], StatsAfter("256", "0.2"));
   EXPECT_EQ(f.log.lines[10], StatsDeleted("0", "0.0", "100.0"));
-  EXPECT_EQ(f.editor.status, Status("0.2", "0.2"));
+  EXPECT_EQ(RunStatusText(outcome.statistics), Status("0.2", "0.2"));
 }
 
 TEST(RunConversion, OnlyEmptyTextsGiveADefinedRatio) {
@@ -308,9 +344,10 @@ TEST(RunConversion, OnlyEmptyTextsGiveADefinedRatio) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "");
   f.AddFile("/d/b.txt", std::string("\0abc", 4));  // ends at its NUL: empty
-  ASSERT_TRUE(f.Run().completed);
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);
   EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "0.0"));
-  EXPECT_EQ(f.editor.content, "\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(outcome.text, "\r\n\r\n\r\n\r\n");
 }
 
 TEST(RunConversion, AnEmptyEntryIsSkippedButCounted) {
@@ -354,15 +391,16 @@ TEST(RunConversion, WebPageTestAndTitle) {
     f.options.flags = NoFormatting();
     f.options.flags.keepTitle = true;
     f.AddFile(testCase.path, testCase.bytes);
-    ASSERT_TRUE(f.Run().completed);
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
     EXPECT_EQ(f.log.lines[3] == WebPageLine, testCase.webPage);
-    EXPECT_EQ(f.state.pageTitle, testCase.title);
+    EXPECT_EQ(outcome.pageTitle, testCase.title);
     LineList loaded;
     loaded.SetText(testCase.bytes);
     const std::string expected =
         testCase.webPage ? testCase.title + "\r\n" + HtmlToText(loaded.Text(), "[DelLnSP][Link]")
                          : loaded.Text();
-    EXPECT_EQ(f.editor.content, expected + "\r\n\r\n");
+    EXPECT_EQ(outcome.text, expected + "\r\n\r\n");
   }
 }
 
@@ -370,11 +408,12 @@ TEST(RunConversion, EditModeProcessesTheEditorsText) {
   RunFixture f;
   f.options.mode = OutputMode::Edit;
   f.options.flags = IndentOnly();
-  f.editor.content = "one\ntwo";
-  ASSERT_TRUE(f.Run().completed);  // no file listed
+  f.editText = "one\ntwo";
+  const RunResult outcome = f.Run();
+  ASSERT_TRUE(outcome.completed);  // no file listed
   EXPECT_EQ(f.log.lines[2], Processing(Untitled));
-  EXPECT_EQ(f.editor.content, "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");
-  EXPECT_EQ(f.state.currentFileName, Untitled);
+  EXPECT_EQ(outcome.text, "one\r\n\xA1\xA1\xA1\xA1two\r\n\xA1\xA1\xA1\xA1\r\n\r\n");
+  EXPECT_EQ(outcome.lastItemName, Untitled);
   EXPECT_EQ(f.log.lines[8], StatsCount("1"));
 }
 
@@ -386,8 +425,7 @@ TEST(RunConversion, BatchRunSavesEachResultAndLeavesTheEditor) {
   f.AddFile("/d/a.txt", "First\r\nbody a");
   f.AddFile("/e/b.txt", "Second\r\nbody b");
   f.files.files["/d/First.txt"] = "earlier";
-  f.editor.content = "kept";
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
   ASSERT_EQ(outcome.saved.size(), 2u);
   EXPECT_EQ(outcome.saved[0].name, "/d/First.txt");
@@ -396,10 +434,8 @@ TEST(RunConversion, BatchRunSavesEachResultAndLeavesTheEditor) {
   EXPECT_EQ(f.files.files.at("/d/First.txt"), "First\r\nbody a\r\n");
   EXPECT_EQ(f.files.files.at("/d/First.txt.old"), "earlier");
   EXPECT_EQ(f.files.files.at("/e/Second.txt"), "Second\r\nbody b\r\n");
-  EXPECT_EQ(f.editor.content, "kept");
-  EXPECT_EQ(f.editor.events, Lines{"fix"});
-  EXPECT_TRUE(f.state.workList.Empty());
-  EXPECT_EQ(f.state.currentFileName, "/e/Second.txt");
+  EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text
+  EXPECT_EQ(outcome.lastItemName, "/e/Second.txt");
   EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "100.0"));
 }
 
@@ -410,7 +446,7 @@ TEST(RunConversion, ABatchReadsEachInputAsItWasBeforeTheRun) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "Next\r\nfrom a");
   f.AddFile("/d/Next.txt", "Other\r\nfrom next");
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
   ASSERT_EQ(outcome.saved.size(), 2u);
   EXPECT_EQ(outcome.saved[0].name, "/d/Next (2).txt");
@@ -427,7 +463,7 @@ TEST(RunConversion, AnUnreadableFileEndsTheRunThere) {
   f.AddFile("/d/a.txt", "A\r\n");
   f.state.AddFile("/d/missing.htm", 0);
   f.AddFile("/d/c.txt", "C\r\n");
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage,
             "Cannot open file \"/d/missing.htm\" for reading: No such file or directory");
@@ -448,7 +484,7 @@ TEST(RunConversion, AnUnwritableFolderEndsTheRunWithEarlierResultsKept) {
   f.AddFile("/ro/b.txt", "B\r\n");
   f.AddFile("/d/c.txt", "C\r\n");
   f.files.readOnlyFolders.insert("/ro");
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/ro/B.txt\": Permission denied");
   EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
@@ -461,12 +497,217 @@ TEST(RunConversion, AMergeRunThatFailsLeavesTheEditorAlone) {
   f.options.flags = NoFormatting();
   f.AddFile("/d/a.txt", "A\r\n");
   f.state.AddFile("/d", 0);  // a folder
-  f.editor.content = "kept";
-  const RunOutcome outcome = f.Run();
+  const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot open file \"/d\" for reading: Is a directory");
-  EXPECT_EQ(f.editor.content, "kept");
-  EXPECT_EQ(f.editor.status, "");
+  EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text and status
+}
+
+// Everything a run tells, in order: log lines, progress, saved names and warnings.
+struct TellingLog : RecordingLog {
+  void ResultSaved(std::string_view name, std::string_view backup) override {
+    events.push_back("saved " + std::string(name) + " " + std::string(backup));
+  }
+  void Warn(std::string_view message) override { events.push_back("warn " + std::string(message)); }
+};
+
+struct ParallelCase {
+  const char* name;
+  OutputMode mode;
+  NamingRule rule;
+  std::vector<std::pair<std::string, std::string>> files;  // listed in order; "" bytes: absent
+  std::vector<std::string> unwritable;
+  std::vector<std::string> failingClaims = {};
+};
+
+// What one run did: everything it told, its result and the files afterwards.
+struct RunRecord {
+  std::vector<std::string> events;
+  std::vector<std::string> lines;
+  RunResult result;
+  std::map<std::string, std::string> disk;
+};
+
+RunRecord RunWithJobs(const ParallelCase& testCase, int jobs) {
+  MemoryFileSystem files;
+  files.folders = {"/d", "/e", "/ro"};
+  std::vector<std::string> inputs;
+  for (const auto& [path, bytes] : testCase.files) {
+    inputs.push_back(path);
+    if (!bytes.empty()) files.files[path] = bytes;
+  }
+  for (const std::string& folder : testCase.unwritable) files.readOnlyFolders.insert(folder);
+  for (const std::string& name : testCase.failingClaims) files.failingClaims.insert(name);
+  ProcessingOptions options;
+  options.mode = testCase.mode;
+  options.naming = testCase.rule;
+  RunInput input;
+  input.files = inputs;
+  input.totalKb = 200;
+  input.jobs = jobs;
+  TellingLog log;
+  RunRecord record;
+  record.result = RunConversion(input, options, log, files);
+  record.events = log.events;
+  record.lines = log.lines;
+  record.disk = files.files;
+  return record;
+}
+
+std::string Page(const std::string& title, const std::string& body) {
+  return "<html><title>" + title + "</title><p>" + body + "</p><p>" + body + "</p></html>";
+}
+
+// Files converted ahead on worker threads: the run tells, names, saves and returns exactly
+// what it does on one thread, failures and collisions included.
+TEST(RunConversion, WorkerThreadsChangeNothingButTheSpeed) {
+  const std::string longText = std::string(60000, 'a') + "\xA1\xA3\r\n" + "tail";  // two chunks
+  const ParallelCase cases[] = {
+      {"merge with a web page, a NUL, an empty entry and two chunks",
+       OutputMode::Merge,
+       NamingRule::FirstLine,
+       {{"/d/p.htm", Page("T", "body")},
+        {"/d/nul.txt", std::string("ab\0cd", 5)},
+        {"", ""},
+        {"/d/long.txt", longText},
+        {"/d/q.htm", Page("U", "more")}},
+       {}},
+      {"batch by first line, every result the same name",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "Same\r\n1"},
+        {"/d/b.txt", "Same\r\n2"},
+        {"/e/c.txt", "Same\r\n3"},
+        {"/d/d.txt", "Same\r\n4"},
+        {"/d/Same (3).txt", "Other\r\nan input still to come"}},
+       {}},
+      {"batch by title, with a page without one",
+       OutputMode::Batch,
+       NamingRule::Title,
+       {{"/d/p.htm", Page("T", "1")},
+        {"/d/q.htm", Page("T", "2")},
+        {"/d/r.txt", "no title"},
+        {"/e/s.htm", Page("T", "3")}},
+       {}},
+      {"batch by input name, the same input twice",
+       OutputMode::Batch,
+       NamingRule::InputName,
+       {{"/d/a.htm", "x"}, {"/d/a.html", "y"}, {"/d/a.htm", "x"}, {"/d/b.txt", "z"}},
+       {}},
+      {"an unreadable file in the middle of a batch",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"},
+        {"/d/b.txt", "B"},
+        {"/d/missing.txt", ""},
+        {"/d/c.txt", "C"},
+        {"/d/e.txt", "E"}},
+       {}},
+      {"an unwritable folder in the middle of a batch",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/ro/b.txt", "B"}, {"/d/c.txt", "C"}, {"/d/e.txt", "E"}},
+       {"/ro"}},
+      {"an input that an earlier result creates",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "Next\r\nfrom a"}, {"/d/Next.txt", ""}, {"/d/c.txt", "C"}},
+       {}},
+      {"a name that cannot be claimed in the middle of a group",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/d/b.txt", "B"}, {"/d/c.txt", "C"}, {"/d/e.txt", "E"}},
+       {},
+       {"/d/C.txt"}},
+      {"an unreadable file in the middle of a merge",
+       OutputMode::Merge,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/d", ""}, {"/d/c.txt", "C"}},
+       {}},
+  };
+  for (const ParallelCase& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const RunRecord one = RunWithJobs(testCase, 1);
+    for (int jobs : {2, 4}) {
+      SCOPED_TRACE(jobs);
+      const RunRecord many = RunWithJobs(testCase, jobs);
+      EXPECT_EQ(many.events, one.events);
+      EXPECT_EQ(many.lines, one.lines);
+      EXPECT_EQ(many.disk, one.disk);
+      EXPECT_EQ(many.result.completed, one.result.completed);
+      EXPECT_EQ(many.result.errorMessage, one.result.errorMessage);
+      EXPECT_EQ(many.result.text, one.result.text);
+      EXPECT_EQ(many.result.log, one.result.log);
+      ASSERT_EQ(many.result.saved.size(), one.result.saved.size());
+      for (std::size_t i = 0; i < one.result.saved.size(); ++i) {
+        EXPECT_EQ(many.result.saved[i].name, one.result.saved[i].name);
+        EXPECT_EQ(many.result.saved[i].backup, one.result.saved[i].backup);
+      }
+      EXPECT_EQ(many.result.lastItemName, one.result.lastItemName);
+      EXPECT_EQ(many.result.pageTitle, one.result.pageTitle);
+      EXPECT_EQ(many.result.totalAfter, one.result.totalAfter);
+    }
+  }
+}
+
+TEST(RunConversion, AFailureInTheMiddleOfAParallelBatchKeepsWhatCameBeforeAndNothingAfter) {
+  const ParallelCase testCase{"",
+                              OutputMode::Batch,
+                              NamingRule::InputName,
+                              {{"/d/a.txt", "A"},
+                               {"/d/b.txt", "B"},
+                               {"/d/missing.txt", ""},
+                               {"/d/c.htm", "C"},
+                               {"/d/e.htm", "E"}},
+                              {}};
+  const RunRecord run = RunWithJobs(testCase, 4);
+  EXPECT_FALSE(run.result.completed);
+  EXPECT_EQ(run.result.errorMessage,
+            "Cannot open file \"/d/missing.txt\" for reading: No such file or directory");
+  ASSERT_EQ(run.result.saved.size(), 2u);
+  EXPECT_EQ(run.disk.count("/d/c.txt"), 0u);  // converted ahead, never saved
+  EXPECT_EQ(run.disk.count("/d/e.txt"), 0u);
+  EXPECT_EQ(run.lines.back(), Processing("/d/missing.txt"));
+}
+
+TEST(RunConversion, ABatchIsMadeDurableOnceForEachGroup) {
+  const struct {
+    int files;
+    int groups;
+  } rows[] = {{1, 1}, {64, 1}, {65, 2}, {130, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.files);
+    RunFixture f;
+    f.options.mode = OutputMode::Batch;
+    f.options.naming = NamingRule::InputName;
+    f.options.flags = NoFormatting();
+    for (int i = 0; i < row.files; ++i) f.AddFile("/d/" + std::to_string(i) + ".htm", "x");
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.saved.size(), static_cast<std::size_t>(row.files));
+    EXPECT_EQ(f.files.durableGroups, row.groups);
+  }
+}
+
+TEST(RunConversion, AFailedClaimInAGroupKeepsTheNamesBeforeItAndClaimsNoneAfter) {
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.flags = NoFormatting();
+  for (const char* name : {"a", "b", "c", "e"}) {
+    f.AddFile(std::string("/d/") + name + ".txt", std::string(1, static_cast<char>(name[0] - 32)));
+  }
+  f.files.failingClaims.insert("/d/C.txt");
+  const RunResult outcome = f.Run();
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/d/C.txt\": Input/output error");
+  ASSERT_EQ(outcome.saved.size(), 2u);
+  EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
+  EXPECT_EQ(f.files.files.at("/d/B.txt"), "B\r\n");
+  EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
+  EXPECT_EQ(f.files.files.count("/d/E.txt"), 0u);  // staged in the same group, never named
+  EXPECT_EQ(f.log.lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"),
+                                Processing("/d/b.txt"), Done("0"), Processing("/d/c.txt")}));
+  EXPECT_EQ(outcome.lastItemName, "/d/c.txt");
 }
 
 }  // namespace

@@ -291,6 +291,35 @@ TEST_P(SafeSaveTest, AFifoNeverBlocksASave) {
 }
 
 // A save that cannot finish leaves the name, the backups and the folder as they were.
+// A group is written, made durable at once and named in order. A failure in the middle leaves
+// the names claimed before it intact, claims nothing after it and leaves no temporary file.
+TEST_P(SafeSaveTest, AGroupIsNamedInOrderAndAFailureInTheMiddleLeavesNoTrace) {
+  WriteDisk(At("b.txt"), "old b");
+  std::vector<StagedFile> group;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+    group.emplace_back(At(name), std::string("new ") + name);
+  }
+  std::vector<StagedFile*> all;
+  for (StagedFile& file : group) all.push_back(&file);
+  MakeDurableTogether(all);
+  // Nothing named yet: only temporary names, which a named group file has until it is claimed.
+  std::vector<std::string> named = Entries(Folder());
+  std::erase_if(named, [](const std::string& name) { return name.rfind(".karvolin-", 0) == 0; });
+  EXPECT_EQ(named, std::vector<std::string>{"b.txt"});
+  EXPECT_TRUE(ClaimStaged(group[0], At("a.txt")).saved);
+  const KeptSave kept = ClaimStaged(group[1], At("b.txt"));
+  EXPECT_TRUE(kept.saved);
+  EXPECT_EQ(kept.backupPath, At("b.txt.old"));
+  // The third cannot take a name outside the folder it was written into.
+  EXPECT_THROW((void)ClaimStaged(group[2], Folder() + "/sub/c.txt"), std::system_error);
+  SyncFolderOf(group[0]);
+  group.clear();  // the unclaimed files go
+  EXPECT_EQ(Entries(Folder()), (std::vector<std::string>{"a.txt", "b.txt", "b.txt.old"}));
+  EXPECT_EQ(ReadDisk(At("a.txt")), "new a.txt");
+  EXPECT_EQ(ReadDisk(At("b.txt")), "new b.txt");
+  EXPECT_EQ(ReadDisk(At("b.txt.old")), "old b");
+}
+
 TEST_P(SafeSaveTest, AFailedSaveRenamesNothingAndLeavesNoTemporaryFile) {
   WriteDisk(At("r.txt"), "old");
   OpenFolderTo(false);

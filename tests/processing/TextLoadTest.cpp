@@ -74,5 +74,25 @@ TEST(LineListText, InPlaceOnLongTextsWithLoneBreaks) {
   }
 }
 
+// Every text over the bytes that matter, up to six long: a text is taken as it is exactly when
+// the line list would give it back unchanged.
+TEST(IsLineListText, AgreesWithLineListTextOnEveryShortText) {
+  const char alphabet[] = {'\r', '\n', '\0', 'a'};
+  std::string text;
+  for (std::size_t length = 0; length <= 6; ++length) {
+    std::size_t combinations = 1;
+    for (std::size_t i = 0; i < length; ++i) combinations *= sizeof alphabet;
+    text.assign(length, ' ');
+    for (std::size_t n = 0; n < combinations; ++n) {
+      std::size_t rest = n;
+      for (char& c : text) {
+        c = alphabet[rest % sizeof alphabet];
+        rest /= sizeof alphabet;
+      }
+      ASSERT_EQ(IsLineListText(text), LineListText(text) == text) << ::testing::PrintToString(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace karvolin

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Paths.h"
 #include "processing/Encoding.h"
 #include "processing/Naming.h"
 #include "processing/Ports.h"
@@ -117,26 +118,14 @@ QList<QUrl> LocalUrls(const QStringList& paths) {
   return urls;
 }
 
-// The run's ports for computing what the windows should show.
-class NullLog final : public karvolin::LogSink {
+// A run's observer for computing what the windows should show.
+class NullLog final : public karvolin::RunObserver {
  public:
   void Show() override {}
   void AddLine(std::string_view) override {}
-  void ReplaceText(std::string_view) override {}
-  void Clear() override {}
   void SetProgressMax(std::int32_t) override {}
   void SetProgressPosition(std::int32_t) override {}
   void StepProgress() override {}
-};
-
-class TextEditor final : public karvolin::EditorPort {
- public:
-  std::string content;
-  std::string status;
-  [[nodiscard]] std::string Text() const override { return content; }
-  void SetText(std::string text) override { content = std::move(text); }
-  void ResetEditorFont() override {}
-  void SetStatusText(std::string_view text) override { status = text; }
 };
 
 }  // namespace
@@ -664,8 +653,8 @@ void WindowsTest::typicalJobEndToEnd() {
 
   // 1. Three pages dropped: 98 + 8 + 32 whole records, 138 / 8 = 17.25 KB, shown as 17.
   Drop(drop, LocalUrls(pages));
-  QCOMPARE(shell_->state.fileCount, 3);
-  QCOMPARE(shell_->state.totalRecords, 138);
+  QCOMPARE(shell_->state.FileCount(), 3);
+  QCOMPARE(shell_->state.TotalRecords(), 138);
   QCOMPARE(drop->fileCountLabel->text(), U(u"共 3 个文件"));
   QCOMPARE(drop->sizeLabel->text(), U(u"共 17 KB"));
   QVERIFY(dialogs_->messages.empty());
@@ -684,15 +673,20 @@ void WindowsTest::typicalJobEndToEnd() {
   karvolin::SharedState expectedState;
   for (const QString& page : pages) expectedState.AddFile(Gbk(page), 0);
   NullLog nullLog;
-  TextEditor expected;
-  const karvolin::RunOutcome outcome = karvolin::RunConversion(
-      expectedState, karvolin::ProcessingOptions{}, nullLog, expected, *files_);
+  karvolin::RunInput expectedInput;
+  expectedInput.files = expectedState.FileList().Lines();
+  expectedInput.totalKb = expectedState.TotalKb();
+  const karvolin::RunResult outcome =
+      karvolin::RunConversion(expectedInput, karvolin::ProcessingOptions{}, nullLog, *files_);
   QVERIFY(outcome.completed);
+  QVERIFY(outcome.text.has_value());
+  const std::string& expected = *outcome.text;
   editor->Command("quickRunAction")->trigger();
   QVERIFY(dialogs_->messages.empty());
-  QCOMPARE(editor->Text().size(), expected.content.size());
-  QVERIFY(editor->Text() == expected.content);
-  QCOMPARE(editor->statusLabel->text(), DisplayFromGbk(expected.status));
+  QCOMPARE(editor->Text().size(), expected.size());
+  QVERIFY(editor->Text() == expected);
+  QCOMPARE(editor->statusLabel->text(),
+           DisplayFromGbk(karvolin::RunStatusText(outcome.statistics)));
   QVERIFY(editor->statusLabel->text().startsWith(U(u"转换后文件：")));
   QVERIFY(details->isVisible());
   const std::string log = details->LogText();
@@ -708,7 +702,8 @@ void WindowsTest::typicalJobEndToEnd() {
   editor->Command("saveAction")->trigger();
   QCOMPARE(dialogs_->saveProposals.size(), 1);
   const std::string proposed = karvolin::OutputName(
-      shell_->state, shell_->Options(), expected.FirstLine(), shell_->state.currentFileIndex);
+      shell_->Options().naming,
+      {"", "", karvolin::FirstLineOf(expected), karvolin::FolderPart(Gbk(pages[0])), 0, false});
   QCOMPARE(dialogs_->saveProposals[0], QString::fromUtf8(*karvolin::Gb18030ToUtf8(proposed)));
   QVERIFY(dialogs_->saveProposals[0].startsWith(folder + "/"));
   QVERIFY(dialogs_->saveProposals[0].endsWith(".txt"));
@@ -719,9 +714,9 @@ void WindowsTest::typicalJobEndToEnd() {
   editor->Command("closeWindowAction")->trigger();
   QVERIFY(!editor->isVisible());
   QVERIFY(drop->isVisible());
-  QCOMPARE(shell_->state.fileCount, 0);
-  QCOMPARE(shell_->state.fileList.Count(), std::size_t{0});
-  QCOMPARE(shell_->state.totalKb, 0);
+  QCOMPARE(shell_->state.FileCount(), 0);
+  QCOMPARE(shell_->state.FileList().Count(), std::size_t{0});
+  QCOMPARE(shell_->state.TotalKb(), 0);
   QCOMPARE(editor->Text(), std::string());
   QCOMPARE(details->LogText(), std::string());
   QCOMPARE(drop->fileCountLabel->text(), U(u"共 0 个文件"));
@@ -771,10 +766,10 @@ void WindowsTest::dropCountersAndRounding() {
   }
   Drop(shell_->dropWindow, LocalUrls(paths));
   const auto count = static_cast<std::int32_t>(r.sizes.size());
-  QCOMPARE(shell_->state.fileCount, count);
-  QCOMPARE(shell_->state.fileList.Count(), r.sizes.size());
-  QCOMPARE(shell_->state.totalRecords, r.records);
-  QCOMPARE(shell_->state.totalKb, r.kb);
+  QCOMPARE(shell_->state.FileCount(), count);
+  QCOMPARE(shell_->state.FileList().Count(), r.sizes.size());
+  QCOMPARE(shell_->state.TotalRecords(), r.records);
+  QCOMPARE(shell_->state.TotalKb(), r.kb);
   QCOMPARE(shell_->dropWindow->fileCountLabel->text(), QString(U(u"共 %1 个文件")).arg(count));
   QCOMPARE(shell_->dropWindow->sizeLabel->text(), QString(U(u"共 %1 KB")).arg(r.kb));
   QVERIFY(dialogs_->messages.empty());
@@ -794,11 +789,11 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
   Drop(shell_->dropWindow, LocalUrls({first, folder, readOnly, missing, fifo, last}));
 
   // The readable files are listed in the order of the drop; the read-only one is ordinary.
-  QCOMPARE(shell_->state.fileCount, 3);
-  QCOMPARE(shell_->state.fileList[0], Gbk(first));
-  QCOMPARE(shell_->state.fileList[1], Gbk(readOnly));
-  QCOMPARE(shell_->state.fileList[2], Gbk(last));
-  QCOMPARE(shell_->state.totalRecords, 10 + 2 + 1);
+  QCOMPARE(shell_->state.FileCount(), 3);
+  QCOMPARE(shell_->state.FileList()[0], Gbk(first));
+  QCOMPARE(shell_->state.FileList()[1], Gbk(readOnly));
+  QCOMPARE(shell_->state.FileList()[2], Gbk(last));
+  QCOMPARE(shell_->state.TotalRecords(), 10 + 2 + 1);
   QCOMPARE(shell_->dropWindow->fileCountLabel->text(), U(u"共 3 个文件"));
   QCOMPARE(shell_->dropWindow->sizeLabel->text(), U(u"共 2 KB"));
   // One message names every refused item and why.
@@ -816,13 +811,13 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
     const QString locked = MakeFile("locked.txt", "abc");
     QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0) == 0);
     Drop(shell_->dropWindow, LocalUrls({locked}));
-    QCOMPARE(shell_->state.fileCount, 3);
+    QCOMPARE(shell_->state.FileCount(), 3);
     QCOMPARE(dialogs_->messages.size(), std::size_t{2});
     QVERIFY(dialogs_->messages[1].text.contains(locked + U(u"：无法读取")));
   }
 
   // Files dropped on the editor window join the list too; the editor's text stays as it is.
-  const int listed = shell_->state.fileCount;
+  const int listed = shell_->state.FileCount();
   const std::string text = shell_->editorWindow->Text();
   QMimeData files;
   files.setUrls(LocalUrls({last}));
@@ -831,7 +826,7 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
   QVERIFY(enter.isAccepted());
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(shell_->editorWindow->editor->viewport(), &drop);
-  QCOMPARE(shell_->state.fileCount, listed + 1);
+  QCOMPARE(shell_->state.FileCount(), listed + 1);
   QCOMPARE(Hex(shell_->editorWindow->Text()), Hex(text));
 }
 
@@ -845,10 +840,10 @@ void WindowsTest::dropSamePathTwiceAndLongPath() {
   QVERIFY(Gbk(file).size() > 256);
 
   Drop(shell_->dropWindow, LocalUrls({file, file}));
-  QCOMPARE(shell_->state.fileCount, 2);
-  QCOMPARE(shell_->state.fileList[0], Gbk(file));
-  QCOMPARE(shell_->state.fileList[1], Gbk(file));
-  QCOMPARE(shell_->state.totalRecords, 4);
+  QCOMPARE(shell_->state.FileCount(), 2);
+  QCOMPARE(shell_->state.FileList()[0], Gbk(file));
+  QCOMPARE(shell_->state.FileList()[1], Gbk(file));
+  QCOMPARE(shell_->state.TotalRecords(), 4);
   QVERIFY(dialogs_->messages.empty());
   // The summary lists it twice and shows the Chinese path as it is.
   shell_->dropWindow->Command("showListAction")->trigger();
@@ -867,8 +862,8 @@ void WindowsTest::listCommandsAndClear() {
   Drop(drop, LocalUrls({MakeFile("a.txt", std::string(1024, 'a'))}));
   shell_->editorWindow->SetText("text");
   drop->Command("clearListAction")->trigger();
-  QCOMPARE(shell_->state.fileCount, 0);
-  QCOMPARE(shell_->state.totalRecords, 0);
+  QCOMPARE(shell_->state.FileCount(), 0);
+  QCOMPARE(shell_->state.TotalRecords(), 0);
   QCOMPARE(shell_->editorWindow->Text(), std::string());
   QCOMPARE(shell_->detailsWindow->LogText(), std::string());
   QCOMPARE(drop->fileCountLabel->text(), U(u"共 0 个文件"));
@@ -914,12 +909,12 @@ void WindowsTest::showHideAndExit() {
   shell_->editorWindow->close();
   QVERIFY(shell_->editorWindow->isVisible());
   QCOMPARE(dialogs_->messages.back().text, U(u"当前文本尚未保存，是否保存？"));
-  QCOMPARE(shell_->state.fileCount, 1);
+  QCOMPARE(shell_->state.FileCount(), 1);
   dialogs_->messageAnswers << QMessageBox::Discard;
   shell_->editorWindow->close();
   QVERIFY(!shell_->editorWindow->isVisible());
   QVERIFY(drop->isVisible());
-  QCOMPARE(shell_->state.fileCount, 0);
+  QCOMPARE(shell_->state.FileCount(), 0);
   QCOMPARE(shell_->editorWindow->Text(), std::string());
   QCOMPARE(terminated_, 0);
   Drop(drop, LocalUrls({file}));
@@ -932,7 +927,7 @@ void WindowsTest::showHideAndExit() {
   shell_->editorWindow->Command("exitAction")->trigger();
   QCOMPARE(dialogs_->messages.size(), asked + 1);
   QVERIFY(!shell_->editorWindow->isVisible());
-  QCOMPARE(shell_->state.fileCount, 0);
+  QCOMPARE(shell_->state.FileCount(), 0);
   QVERIFY(!drop->isVisible());
   QCOMPARE(terminated_, 1);
   QVERIFY(shell_->Ending());
@@ -1092,17 +1087,17 @@ void WindowsTest::openAndSave() {
   editor->Command("openAction")->trigger();
   QCOMPARE(dialogs_->openFilters.size(), 1);
   QCOMPARE(dialogs_->openFilters[0], karvolin::EditorWindow::OpenFilters());
-  QCOMPARE(shell_->state.fileCount, 1);
+  QCOMPARE(shell_->state.FileCount(), 1);
 
   // Open makes the file the list; TotalKB is the editor's length / 1024, half to even.
   const QString opened = MakeFile(U(u"文章.txt"), std::string(1535, 'x') + "\n");  // 1537 bytes
   dialogs_->openAnswers << opened;
   editor->Command("openAction")->trigger();
-  QCOMPARE(shell_->state.fileCount, 1);
-  QCOMPARE(shell_->state.fileList[0], Gbk(opened));
+  QCOMPARE(shell_->state.FileCount(), 1);
+  QCOMPARE(shell_->state.FileList()[0], Gbk(opened));
   QCOMPARE(editor->editor->TextLength(), 1537);
-  QCOMPARE(shell_->state.totalKb, 2);
-  QCOMPARE(shell_->state.totalRecords, 0);
+  QCOMPARE(shell_->state.TotalKb(), 2);
+  QCOMPARE(shell_->state.TotalRecords(), 0);
   QCOMPARE(shell_->dropWindow->fileCountLabel->text(), U(u"共 0 个文件"));
   QVERIFY(shell_->detailsWindow->isVisible());
   QCOMPARE(Hex(shell_->detailsWindow->LogText()),
@@ -1388,13 +1383,13 @@ void WindowsTest::everyCommandWhereverOffered() {
           Gbk(U(u"本次处理文件共有：1 个，共计 0 KB\r\n"))));
       break;
     case Effect::ListCleared:
-      QCOMPARE(shell_->state.fileCount, 0);
+      QCOMPARE(shell_->state.FileCount(), 0);
       QCOMPARE(editor->Text(), std::string());
       QCOMPARE(drop->fileCountLabel->text(), U(u"共 0 个文件"));
       break;
     case Effect::OpenAsked:
       QCOMPARE(dialogs_->openFilters.size(), 1);
-      QCOMPARE(shell_->state.fileCount, 1);
+      QCOMPARE(shell_->state.FileCount(), 1);
       break;
     case Effect::SaveAsked:
       QCOMPARE(dialogs_->saveProposals.size(), 1);
@@ -1402,7 +1397,7 @@ void WindowsTest::everyCommandWhereverOffered() {
     case Effect::EditorHidden:
       QVERIFY(!editor->isVisible());
       QVERIFY(drop->isVisible());
-      QCOMPARE(shell_->state.fileCount, 0);
+      QCOMPARE(shell_->state.FileCount(), 0);
       QCOMPARE(terminated_, 0);
       break;
     case Effect::ProgramEnded:
@@ -1458,9 +1453,9 @@ void WindowsTest::everyCommandWhereverOffered() {
       break;
     case Effect::FilesAdded:
       QCOMPARE(dialogs_->openFilters.size(), 1);
-      QCOMPARE(shell_->state.fileCount, 3);
-      QVERIFY(shell_->state.fileList.Text().find("added1.htm\r\n") != std::string::npos);
-      QVERIFY(shell_->state.fileList.Text().ends_with("added2.txt\r\n"));
+      QCOMPARE(shell_->state.FileCount(), 3);
+      QVERIFY(shell_->state.FileList().Text().find("added1.htm\r\n") != std::string::npos);
+      QVERIFY(shell_->state.FileList().Text().ends_with("added2.txt\r\n"));
       QCOMPARE(drop->fileCountLabel->text(), U(u"共 3 个文件"));
       break;
     case Effect::SetShown:
@@ -2011,7 +2006,7 @@ void WindowsTest::unsavedTextIsAskedAbout() {
       break;
     case Unsaved::ClearList:
       editor->Command("clearListAction")->trigger();
-      QCOMPARE(shell_->state.fileCount == 0, done);
+      QCOMPARE(shell_->state.FileCount() == 0, done);
       break;
     case Unsaved::ReadList:
       editor->Command("readListAction")->trigger();
@@ -2088,14 +2083,14 @@ void WindowsTest::settingsKeptBetweenStarts() {
 
 void WindowsTest::logSink() {
   karvolin::DetailsWindow* details = shell_->detailsWindow;
-  karvolin::LogSink& sink = *details;
+  karvolin::RunObserver& sink = *details;
   sink.AddLine("one");
   sink.AddLine("");
   sink.AddLine("\r\ntwo");
   sink.AddLine("\xD6\xD0");  // 中
   QCOMPARE(Hex(details->LogText()), Hex("one\r\n\r\n\r\ntwo\r\n\xD6\xD0\r\n"));
   QVERIFY(!details->isVisible());  // writing does not show the window
-  sink.ReplaceText("list\r\n");
+  details->ReplaceText("list\r\n");
   QCOMPARE(Hex(details->LogText()), Hex("list\r\n"));
   sink.Show();
   QVERIFY(details->isVisible());

@@ -16,9 +16,14 @@ std::string FolderOf(std::string_view path) {
   return folder;
 }
 
+struct MemoryStaged final : StagedSave {
+  std::string bytes;
+};
+
 }  // namespace
 
 std::string MemoryFileSystem::ReadFile(std::string_view path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string key(path);
   if (folders.count(key) != 0) throw FileError(FileError::Action::Read, key, EISDIR);
   auto it = files.find(key);
@@ -27,6 +32,7 @@ std::string MemoryFileSystem::ReadFile(std::string_view path) {
 }
 
 void MemoryFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string key(path);
   const std::string folder = FolderOf(path);
   if (!folder.empty() && folders.count(folder) == 0) {
@@ -38,6 +44,7 @@ void MemoryFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
 }
 
 KeepingSave MemoryFileSystem::SaveKeepingOld(std::string_view path, std::string_view bytes) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string key(path);
   if (folders.count(key) != 0 || specials.count(key) != 0) return {};
   KeepingSave result;
@@ -64,7 +71,37 @@ KeepingSave MemoryFileSystem::SaveKeepingOld(std::string_view path, std::string_
   return result;
 }
 
+std::unique_ptr<StagedSave> MemoryFileSystem::StageSave(std::string_view path, std::string bytes) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string folder = FolderOf(path);
+  if (!folder.empty() && folders.count(folder) == 0) {
+    throw FileError(FileError::Action::Save, std::string(path), ENOENT);
+  }
+  if (readOnlyFolders.count(folder) != 0) {
+    throw FileError(FileError::Action::Save, std::string(path), EACCES);
+  }
+  auto staged = std::make_unique<MemoryStaged>();
+  staged->bytes = std::move(bytes);
+  return staged;
+}
+
+void MemoryFileSystem::MakeDurable(std::span<StagedSave* const> /*staged*/) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ++durableGroups;
+}
+
+KeepingSave MemoryFileSystem::ClaimStaged(StagedSave& staged, std::string_view path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (failingClaims.count(std::string(path)) != 0) {
+    throw FileError(FileError::Action::Save, std::string(path), EIO);
+  }
+  return SaveKeepingOld(path, static_cast<MemoryStaged&>(staged).bytes);
+}
+
+void MemoryFileSystem::SyncClaimed(std::span<StagedSave* const> /*staged*/) {}
+
 std::optional<std::string> MemoryFileSystem::FileIdentity(std::string_view path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string key(path);
   if (files.count(key) == 0 && folders.count(key) == 0 && specials.count(key) == 0) {
     return std::nullopt;
@@ -73,10 +110,12 @@ std::optional<std::string> MemoryFileSystem::FileIdentity(std::string_view path)
 }
 
 bool MemoryFileSystem::FileExists(std::string_view path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return files.count(std::string(path)) != 0;
 }
 
 RenameResult MemoryFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string source(from);
   const std::string target(to);
   auto it = files.find(source);
@@ -91,6 +130,7 @@ RenameResult MemoryFileSystem::RenameNoReplace(std::string_view from, std::strin
 }
 
 std::int64_t MemoryFileSystem::FileSize(std::string_view path) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = files.find(std::string(path));
   if (it == files.end()) throw FileError(FileError::Action::Measure, std::string(path), ENOENT);
   return static_cast<std::int64_t>(it->second.size());

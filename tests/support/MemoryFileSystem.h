@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,14 +23,27 @@ class MemoryFileSystem final : public FileSystemPort {
   std::set<std::string> folders;
   std::set<std::string> readOnlyFolders;
   std::set<std::string> specials;
+  // Names whose claim fails with EIO after staging, as a disk error would.
+  std::set<std::string> failingClaims;
+  // How many times a group was made durable.
+  int durableGroups = 0;
 
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,
+                                                      std::string bytes) override;
+  void MakeDurable(std::span<StagedSave* const> staged) override;
+  [[nodiscard]] KeepingSave ClaimStaged(StagedSave& staged, std::string_view path) override;
+  void SyncClaimed(std::span<StagedSave* const> staged) override;
   [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override;
   [[nodiscard]] bool FileExists(std::string_view path) override;
   RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
+
+ private:
+  // A run reads ahead on worker threads while it saves on its own.
+  std::recursive_mutex mutex_;
 };
 
 }  // namespace karvolin

@@ -1,4 +1,4 @@
-// Recording stand-ins for the details window and the editor.
+// A recording stand-in for the details window.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 namespace karvolin::testing {
 
 // Keeps every log line and the progress bar as the details window would show it.
-class RecordingLog : public LogSink {
+class RecordingLog : public RunObserver {
  public:
   std::vector<std::string> lines;
   std::vector<std::string> events;  // "show", "max N", "pos N", "step", "line"
@@ -23,8 +23,6 @@ class RecordingLog : public LogSink {
     lines.emplace_back(line);
     events.push_back("line");
   }
-  void ReplaceText(std::string_view text) override { lines = {std::string(text)}; }
-  void Clear() override { lines.clear(); }
   void SetProgressMax(std::int32_t value) override {
     max = value;
     events.push_back("max " + std::to_string(value));
@@ -39,28 +37,6 @@ class RecordingLog : public LogSink {
     events.push_back("step");
   }
   [[nodiscard]] std::int32_t Shown() const { return std::min(position, max); }
-};
-
-class RecordingEditor : public EditorPort {
- public:
-  std::string content;
-  std::string status;
-  int fixes = 0;
-  std::vector<std::string> events;  // "fix", "set", "status"
-
-  [[nodiscard]] std::string Text() const override { return content; }
-  void SetText(std::string newText) override {
-    content = std::move(newText);
-    events.push_back("set");
-  }
-  void ResetEditorFont() override {
-    ++fixes;
-    events.push_back("fix");
-  }
-  void SetStatusText(std::string_view text) override {
-    status = text;
-    events.push_back("status");
-  }
 };
 
 }  // namespace karvolin::testing
