@@ -388,13 +388,17 @@ TEST_P(SafeSaveTest, ConcurrentSavesUnderOneNameLoseNothing) {
   std::atomic<bool> stop{false};
   const std::string victim = At("victim");
   const std::string planted = At("c.txt");
-  std::thread planter([&] {
-    while (!stop.load()) (void)::symlink(victim.c_str(), planted.c_str());
-  });
+  // The savers are forked before the planting thread starts and wait for it at a gate: a fork
+  // while another thread runs may copy a lock that thread holds, and hang the child.
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
   std::vector<pid_t> children;
   for (int p = 0; p < Processes; ++p) {
     const pid_t child = ::fork();
     if (child == 0) {
+      ::close(gate[1]);
+      char go = 0;
+      if (::read(gate[0], &go, 1) != 1) ::_exit(4);
       for (int i = 0; i < SavesEach; ++i) {
         try {
           if (!SaveKeepingOld(At("c.txt"), "result " + std::to_string(p) + "-" + std::to_string(i))
@@ -409,6 +413,13 @@ TEST_P(SafeSaveTest, ConcurrentSavesUnderOneNameLoseNothing) {
     }
     children.push_back(child);
   }
+  ::close(gate[0]);
+  std::thread planter([&] {
+    while (!stop.load()) (void)::symlink(victim.c_str(), planted.c_str());
+  });
+  const std::string go(Processes, 'g');
+  EXPECT_EQ(::write(gate[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
+  ::close(gate[1]);
   for (const pid_t child : children) {
     int status = 0;
     ::waitpid(child, &status, 0);
