@@ -1,8 +1,22 @@
 # Strict warnings for our own targets; third-party code keeps its own flags.
+#
+# KARVOLIN_CLANG_TIDY also runs the .clang-tidy checks on every source of these targets, each
+# finding an error. Set per target rather than through CMAKE_CXX_CLANG_TIDY, so that neither
+# third-party code nor the files Qt generates (whose headers live in the build folder) are
+# checked.
+if(KARVOLIN_CLANG_TIDY)
+  find_program(KARVOLIN_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
+  set(KARVOLIN_CLANG_TIDY_COMMAND ${KARVOLIN_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*
+    "--header-filter=^${CMAKE_SOURCE_DIR}/(src|tests|bench|fuzz)/")
+endif()
+
 function(karvolin_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Werror
     -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual
     -Wimplicit-fallthrough)
+  if(KARVOLIN_CLANG_TIDY)
+    set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY "${KARVOLIN_CLANG_TIDY_COMMAND}")
+  endif()
 endfunction()

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/Paths.h"
+
 namespace karvolin {
 namespace {
 
@@ -443,11 +445,11 @@ void OnInterruption(int signal) {
 }  // namespace
 
 SplitPath SplitSystemPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {".", std::string(path)};
-  // "/name" lies in the root folder.
-  return {slash == 0 ? std::string("/") : std::string(path.substr(0, slash)),
-          std::string(path.substr(slash + 1))};
+  const std::string folder = FolderPart(path);
+  std::string name(path.substr(folder.size()));
+  // The system's calls name a bare name's folder "." and drop the last '/', except the root's.
+  if (folder.empty()) return {".", std::move(name)};
+  return {folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1), std::move(name)};
 }
 
 ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes) {

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
+#include "support/DiskFiles.h"
 
 namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CorpusFiles;
+using testing::ReadDisk;
 
 // Chinese text in each charset.
 const std::string GbkChinese = "\xD6\xD0\xCE\xC4";           // 中文
@@ -23,20 +24,6 @@ const std::string Big5Chinese = "\xA4\xA4\xA4\xE5";          // 中文
 const std::string Utf16LeChinese = "\x2D\x4E\x87\x65";       // 中文
 const std::string Utf16BeChinese = "\x4E\x2D\x65\x87";       // 中文
 const std::string ReplacementGb = "\x84\x31\xA4\x37";        // U+FFFD
-
-std::string ReadCorpus(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> CorpusFiles(const char* folder) {
-  std::vector<fs::path> files;
-  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / folder;
-  if (!fs::is_directory(dir)) return files;
-  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // The run's test whether a file is a web page.
 bool IsWebPage(const fs::path& path, std::string_view bytes) {
@@ -201,7 +188,7 @@ TEST(DetectCharset, CorpusFiles) {
   for (const Folder& folder : folders) {
     for (const fs::path& path : CorpusFiles(folder.name)) {
       SCOPED_TRACE(path.filename().string());
-      const std::string bytes = ReadCorpus(path);
+      const std::string bytes = ReadDisk(path);
       const Charset found = DetectCharset(bytes, IsWebPage(path, bytes));
       EXPECT_NE(std::find(folder.charsets.begin(), folder.charsets.end(), found.name),
                 folder.charsets.end())
@@ -211,7 +198,7 @@ TEST(DetectCharset, CorpusFiles) {
   }
   for (const fs::path& path : CorpusFiles("text")) {
     SCOPED_TRACE(path.filename().string());
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     // Two of the novels are UTF-8; the others are GBK, one with codes strict GBK rejects.
     const bool utf8 = Utf8ToGb18030(bytes).has_value();
     const Charset found = DetectCharset(bytes, false);
@@ -234,7 +221,7 @@ TEST(DetectCharset, MislabelledCorpusPagesFollowTheirBytes) {
   for (const auto& c : cases) {
     const fs::path path = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / c.file;
     if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     EXPECT_NE(DeclaredCharset(bytes), c.charset) << c.file;  // the label is wrong
     EXPECT_EQ(DetectCharset(bytes, true).name, c.charset) << c.file;
   }
@@ -446,7 +433,7 @@ TEST(EncodeOutput, Utf8CorpusRoundTrips) {
   for (const fs::path& path : CorpusFiles("text")) files.push_back(path);
   std::size_t checked = 0;
   for (const fs::path& path : files) {
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     const DecodedText decoded = DecodeText(bytes, IsWebPage(path, bytes), InputCharsetChoice{});
     if (decoded.charset.name != "UTF-8") continue;
     SCOPED_TRACE(path.filename().string());

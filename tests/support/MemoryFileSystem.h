@@ -23,6 +23,7 @@ class MemoryFileSystem final : public FileSystemPort {
   std::set<std::string> readOnlyFolders;
   std::set<std::string> specials;
 
+  // FileSystemPort's functions; PosixFileSystem overrides the same list.
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
