@@ -158,7 +158,7 @@ void DropWindow::AddFilesFromDialog() {
 
 std::string DropWindow::ListSummary() const {
   std::string summary =
-      Format(platform::Gbk(u"本次处理文件共有：%d 个，共计 %d KB"),
+      Format(GbkText("本次处理文件共有：%d 个，共计 %d KB"),
              {std::int64_t{app_.state.fileCount}, std::int64_t{app_.state.totalKb}});
   summary += "\r\n";
   summary += app_.state.fileList.Text();

@@ -47,8 +47,6 @@
 namespace karvolin {
 namespace {
 
-using platform::Gbk;
-
 QAction* Item(const QString& caption, const char* name, QMenu* menu,
               const QKeySequence& shortcut = {}) {
   auto* action = new QAction(caption, menu);
@@ -502,7 +500,7 @@ void EditorWindow::ReadFileList() {
     editor->document()->setModified(true);
     const auto len = static_cast<std::int64_t>(accumulator.size());
     const std::string line =
-        Format(Gbk(u"文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
+        Format(GbkText("文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
     log.AddLine(line);
     log.AddLine("");
     SetStatusText(line);
@@ -682,9 +680,9 @@ void EditorWindow::QuickRun() {
     if (!outcome.saved.empty()) {
       app_.detailsWindow->AddLine("");
       for (const SavedResult& saved : outcome.saved) {
-        app_.detailsWindow->AddLine(Gbk(u"已保存：") + saved.name);
+        app_.detailsWindow->AddLine(GbkText("已保存：") + saved.name);
         if (!saved.backup.empty()) {
-          app_.detailsWindow->AddLine(Gbk(u"　原有同名文件已改名为：") + saved.backup);
+          app_.detailsWindow->AddLine(GbkText("　原有同名文件已改名为：") + saved.backup);
         }
       }
     }
