@@ -25,7 +25,7 @@ constexpr std::string_view ReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr std::size_t PrescanLength = 1024;
 // uchardet decides on a sample: its answer settles within a few kilobytes of Chinese text,
 // and a whole large file would cost a second slow pass.
-constexpr std::size_t UchardetSample = 256 * 1024;
+constexpr std::size_t UchardetSample = std::size_t{256} * 1024;
 
 // A UTF-8 text below this many multi-byte sequences that is also valid GBK stays GBK: one
 // GBK character is valid UTF-8 by chance 15 % of the time, two 2.5 %, four practically never.

@@ -44,6 +44,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Errors that mean "this file system cannot do that", as opposed to a real failure.
 bool Unsupported(int err) {
+  // EOPNOTSUPP and ENOTSUP are one value on Linux, two on other systems.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP;
 }
 
@@ -270,7 +272,7 @@ class PendingFile {
 // Renames From to the first free Base, Base.1, Base.2, ... and returns that name.
 std::string RenameToFreeName(int folderFd, const std::string& from, const std::string& base) {
   for (unsigned number = 0;; ++number) {
-    const std::string candidate = number == 0 ? base : base + "." + std::to_string(number);
+    std::string candidate = number == 0 ? base : base + "." + std::to_string(number);
     if (::renameat2(folderFd, from.c_str(), folderFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
       return candidate;
     }
