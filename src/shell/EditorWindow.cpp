@@ -489,7 +489,7 @@ void EditorWindow::ReadFileList() {
       const bool webPage = IsWebPage(entry, bytes);
       const DecodedText decoded = DecodeText(std::move(bytes), webPage, choice);
       const std::string charsetLine = CharsetLogLine(decoded);
-      if (!charsetLine.empty()) log.AddLine(entry + ": " + charsetLine);
+      if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
       temporary.SetText(decoded.text);
       accumulator += temporary.Text();
       accumulator += "\r\n";
