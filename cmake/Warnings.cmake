@@ -9,6 +9,8 @@ if(KARVOLIN_CLANG_TIDY)
   set(KARVOLIN_CLANG_TIDY_COMMAND
     ${CMAKE_SOURCE_DIR}/cmake/clang-tidy-own-sources.sh ${CMAKE_BINARY_DIR}
     ${KARVOLIN_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*
+    # The compile commands are GCC's; clang does not know some of its warning options.
+    --extra-arg=-Wno-unknown-warning-option
     "--header-filter=^${CMAKE_SOURCE_DIR}/(src|tests|bench|fuzz)/")
 endif()
 

@@ -38,6 +38,7 @@ TEST(CliEndToEnd, MergeToStandardOutputEqualsMergeToAFile) {
   if (inputs.size() < 3) GTEST_SKIP() << "corpus not present";
   TempFolder temp;
   std::vector<std::string> args;
+  args.reserve(inputs.size());
   for (const fs::path& p : inputs) args.push_back(p.string());
   const Result toStdout = RunProgram(temp, args);
   ASSERT_EQ(toStdout.status, 0) << toStdout.err;
