@@ -122,7 +122,7 @@ TEST(DetectCharset, EveryLabelInEveryForm) {
       {"utf-16le", "UTF-8"},
       {"utf-16be", "UTF-8"},
   };
-  const auto spellings = [](std::string label) {
+  const auto spellings = [](const std::string& label) {
     std::string upper = label;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     std::string mixed = label;
@@ -143,8 +143,11 @@ TEST(DetectCharset, EveryLabelInEveryForm) {
           "<meta content='text/html;charset=\"" + label + "\"' http-equiv=content-type>",
       };
       for (const std::string& declaration : declarations) {
-        const std::string page =
-            "<html><head><title>t</title>" + declaration + "</head><body>" + body + "</body>";
+        const std::string page = std::string("<html><head><title>t</title>")
+                                     .append(declaration)
+                                     .append("</head><body>")
+                                     .append(body)
+                                     .append("</body>");
         SCOPED_TRACE(page);
         const Charset found = DetectCharset(page, true);
         EXPECT_EQ(found.name, charset);

@@ -292,9 +292,9 @@ TEST_P(SafeSaveTest, AFullDiskKeepsTheOldFileUnderItsName) {
   }
   const std::string name = mount + "/f.txt";
   WriteDisk(name, "old");
-  WriteDisk(mount + "/filler", std::string(40 * 1024, 'x'));
+  WriteDisk(mount + "/filler", std::string(std::size_t{40} * 1024, 'x'));
   try {
-    (void)SaveKeepingOld(name, std::string(48 * 1024, 'n'));
+    (void)SaveKeepingOld(name, std::string(std::size_t{48} * 1024, 'n'));
     ADD_FAILURE() << "the save did not fail";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), ENOSPC);
@@ -389,6 +389,7 @@ TEST_P(SafeSaveTest, ConcurrentSavesUnderOneNameLoseNothing) {
 TEST_P(SafeSaveTest, ConcurrentClaimsOfNumberedNamesNeverShareOne) {
   constexpr int Threads = 8;
   std::vector<std::thread> threads;
+  threads.reserve(Threads);
   std::vector<std::string> claimed(Threads);
   for (int t = 0; t < Threads; ++t) {
     threads.emplace_back([&, t] {
@@ -580,7 +581,7 @@ TEST_P(SafeSaveTest, InterruptionWaitsForTheHoldAndExitsWithTheSignalsStatus) {
 // a stream of saves leave none, and the name always holds a whole result.
 TEST_P(SafeSaveTest, InterruptionAtRandomMomentsLeavesNoTemporaryFile) {
   std::mt19937 random(20261215);
-  const std::string content(64 * 1024, 'r');
+  const std::string content(std::size_t{64} * 1024, 'r');
   WriteDisk(At("s.txt"), content);
   for (int round = 0; round < 12; ++round) {
     std::array<int, 2> ready{};

@@ -210,7 +210,7 @@ class WindowsTest : public QObject {
 
   QString TempPath(const QString& name) const { return temp_->filePath(name); }
   QString MakeFile(const QString& name, std::string_view bytes) {
-    const QString path = TempPath(name);
+    QString path = TempPath(name);
     WriteBytes(path, bytes);
     return path;
   }
