@@ -86,7 +86,7 @@ std::string PageOfSize(std::size_t size) {
   std::vector<std::string> bodies;
   for (const auto& page : CorpusFiles("gbk-html")) bodies.push_back(BodyOf(page));
   if (bodies.empty()) {
-    const std::string prose = GeneratedProse(64 * 1024, 7);
+    const std::string prose = GeneratedProse(std::size_t{64} * 1024, 7);
     bodies.push_back("<div class=\"post\"><script>var a = 1;</script><p>" + prose +
                      "</p><a href=\"x.htm\">link</a>&nbsp;&amp;<br></div>\r\n");
   }

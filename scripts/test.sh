@@ -29,6 +29,7 @@ fi
 echo "== full build and test suite =="
 # Every option is passed, so a cache left by another configuration cannot turn tests off.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVOLIN_BUILD_TESTS=ON \
-  -DKARVOLIN_BUILD_BENCH=ON -DKARVOLIN_BUILD_GUI=ON -DKARVOLIN_SANITIZE=OFF -DKARVOLIN_FUZZ=OFF > /dev/null
+  -DKARVOLIN_BUILD_BENCH=ON -DKARVOLIN_BUILD_GUI=ON -DKARVOLIN_SANITIZE=OFF -DKARVOLIN_FUZZ=OFF \
+  -DKARVOLIN_CLANG_TIDY=ON > /dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

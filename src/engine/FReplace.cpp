@@ -18,6 +18,7 @@ BytePos FindIn(const char* source, const char* find, BytePos sourceLen, BytePos 
 
 }  // namespace
 
+// tests/reference/Search.cpp has the same entry points on purpose, over its own naive walk.
 BytePos FindExact(const char* source, const char* find, BytePos sourceLen, BytePos findLen,
                   BytePos startPos) {
   return FindIn(source, find, sourceLen, findLen, startPos, false);

@@ -15,6 +15,9 @@ namespace karvolin {
 // 1-based byte position or length; signed so that "below 1" can be expressed.
 using BytePos = std::ptrdiff_t;
 
+// tests/reference/Reference.h declares these functions again on purpose: the naive reference
+// is written apart so that the product is checked against code that does not share its faults.
+
 // First match of Find that the character walk from StartPos meets, comparing bytes exactly.
 // REQUIRES: SourceLen and FindLen are the buffers' lengths. A FindLen below 1 finds nothing;
 // a StartPos below 1 counts as 1.

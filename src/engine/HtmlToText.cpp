@@ -48,6 +48,8 @@ struct Row {
   bool onlyWithLinkToken;
 };
 
+// tests/reference/HtmlToText.cpp writes the same rows again on purpose: the reference is
+// written apart so that the product is checked against code that does not share its faults.
 // The order matters: the check-box row needs its "<br>" before row 15 turns it into a break,
 // and the angle-bracket entities are decoded only after the tags are gone.
 constexpr std::array<Row, 21> kRows{{

@@ -117,7 +117,7 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
     // The restart goes back Length(str) bytes, to the start of the character found there:
     // taken as a character start, a second byte could go too (億 is 83 7C, and "|" follows).
     std::size_t v = b >= str.size() ? b - str.size() : 0;
-    if (v > 0 && ((v - runStart.Before(out.data() + base, v)) & 1) != 0) --v;
+    if (v > 0 && !LandsOn(runStart.Before(out.data() + base, v), v)) --v;
     std::size_t next = npos;
     while (v < held) {
       if (v + m <= total && matchesAt(v)) {

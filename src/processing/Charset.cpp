@@ -1,6 +1,5 @@
 #include "processing/Charset.h"
 
-#include <iconv.h>
 #include <uchardet.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "engine/Numbers.h"
 #include "processing/Encoding.h"
+#include "processing/Iconv.h"
 
 namespace karvolin {
 namespace {
@@ -25,30 +25,11 @@ constexpr std::string_view ReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr std::size_t PrescanLength = 1024;
 // uchardet decides on a sample: its answer settles within a few kilobytes of Chinese text,
 // and a whole large file would cost a second slow pass.
-constexpr std::size_t UchardetSample = 256 * 1024;
+constexpr std::size_t UchardetSample = std::size_t{256} * 1024;
 
 // A UTF-8 text below this many multi-byte sequences that is also valid GBK stays GBK: one
 // GBK character is valid UTF-8 by chance 15 % of the time, two 2.5 %, four practically never.
 constexpr std::size_t Utf8EvidenceSequences = 4;
-
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (IsOpen()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  [[nodiscard]] bool IsOpen() const {
-    // iconv_open reports failure as (iconv_t)-1.
-    return cd_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-  }
-  [[nodiscard]] iconv_t Handle() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
 
 char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -143,12 +124,12 @@ bool IsValidIn(std::string_view bytes, const char* charsetName) {
   Iconv cd("UTF-16LE", charsetName);
   if (!cd.IsOpen()) return false;
   std::array<char, 16384> scratch{};
-  char* in = const_cast<char*>(bytes.data());  // iconv's signature; the input is not written
+  const char* in = bytes.data();
   std::size_t inLeft = bytes.size();
   while (true) {
     char* out = scratch.data();
     std::size_t outLeft = scratch.size();
-    if (iconv(cd.Handle(), &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) {
+    if (cd.Step(&in, &inLeft, &out, &outLeft) != IconvFailed) {
       return true;
     }
     if (errno != E2BIG) return false;
@@ -434,7 +415,7 @@ IconvResult ConvertWithReplacement(std::string_view in, const char* from, const 
   std::string& out = result.text;
   // Most texts shrink or keep their size; growth is by half when they do not.
   out.resize(in.size() + in.size() / 8 + 64);
-  char* inPtr = const_cast<char*>(in.data());  // iconv's signature; the input is not written
+  const char* inPtr = in.data();
   std::size_t inLeft = in.size();
   std::size_t done = 0;
   const auto grow = [&out, &done](std::size_t atLeast) {
@@ -444,10 +425,10 @@ IconvResult ConvertWithReplacement(std::string_view in, const char* from, const 
   while (true) {
     char* outPtr = out.data() + done;
     std::size_t outLeft = out.size() - done;
-    const std::size_t status = flushing ? iconv(cd.Handle(), nullptr, nullptr, &outPtr, &outLeft)
-                                        : iconv(cd.Handle(), &inPtr, &inLeft, &outPtr, &outLeft);
+    const std::size_t status =
+        flushing ? cd.Flush(&outPtr, &outLeft) : cd.Step(&inPtr, &inLeft, &outPtr, &outLeft);
     done = out.size() - outLeft;
-    if (status != static_cast<std::size_t>(-1)) {
+    if (status != IconvFailed) {
       if (flushing) break;
       flushing = true;
       continue;
@@ -491,20 +472,18 @@ bool Charset::PassesThrough() const {
 }
 
 std::string Charset::Describe() const {
+  struct SourceMark {
+    CharsetSource source;
+    std::string_view mark;
+  };
+  static constexpr SourceMark Marks[] = {
+      {CharsetSource::Bom, "（BOM）"},         {CharsetSource::Meta, "（meta）"},
+      {CharsetSource::Content, "（内容）"},    {CharsetSource::Uchardet, "（uchardet）"},
+      {CharsetSource::UserChoice, "（指定）"}, {CharsetSource::Default, "（默认）"},
+  };
   std::string shown = name == "BIG5" ? "Big5" : name;
-  switch (source) {
-    case CharsetSource::Bom:
-      return shown + "（BOM）";
-    case CharsetSource::Meta:
-      return shown + "（meta）";
-    case CharsetSource::Content:
-      return shown + "（内容）";
-    case CharsetSource::Uchardet:
-      return shown + "（uchardet）";
-    case CharsetSource::UserChoice:
-      return shown + "（指定）";
-    case CharsetSource::Default:
-      return shown + "（默认）";
+  for (const SourceMark& entry : Marks) {
+    if (entry.source == source) return shown + std::string(entry.mark);
   }
   return shown;
 }

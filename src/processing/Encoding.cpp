@@ -1,71 +1,34 @@
 #include "processing/Encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include "processing/Iconv.h"
 
 namespace karvolin {
 namespace {
 
 // One iconv descriptor per direction and thread; opening one costs more than most conversions.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    // iconv_open reports failure as (iconv_t)-1.
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-      std::fprintf(stderr, "karvolin: iconv cannot convert %s to %s\n", from, to);
-      std::abort();
-    }
+// The three are glibc's own: a system without them cannot run the program at all.
+Iconv& Opened(Iconv& converter, const char* to, const char* from) {
+  if (!converter.IsOpen()) {
+    std::fprintf(stderr, "karvolin: iconv cannot convert %s to %s\n", from, to);
+    std::abort();
   }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts In whole; nothing when a sequence is invalid or incomplete.
-  std::optional<std::string> Convert(std::string_view in) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    out.resize(in.size() * 2 + 16);
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    std::size_t done = 0;
-    while (true) {
-      char* outPtr = out.data() + done;
-      std::size_t outLeft = out.size() - done;
-      const std::size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-      done = out.size() - outLeft;
-      if (result != static_cast<std::size_t>(-1)) {
-        char* flushPtr = out.data() + done;
-        std::size_t flushLeft = out.size() - done;
-        if (iconv(cd_, nullptr, nullptr, &flushPtr, &flushLeft) == static_cast<std::size_t>(-1)) {
-          return std::nullopt;
-        }
-        out.resize(out.size() - flushLeft);
-        return out;
-      }
-      if (errno != E2BIG) return std::nullopt;
-      out.resize(out.size() * 2);
-    }
-  }
-
- private:
-  iconv_t cd_;
-};
-
-Converter& Utf8ToGbkConverter() {
-  thread_local Converter c("GBK", "UTF-8");
-  return c;
+  return converter;
 }
-Converter& Gb18030ToUtf8Converter() {
-  thread_local Converter c("UTF-8", "GB18030");
-  return c;
+
+Iconv& Utf8ToGbkConverter() {
+  thread_local Iconv c("GBK", "UTF-8");
+  return Opened(c, "GBK", "UTF-8");
 }
-Converter& Utf8ToGb18030Converter() {
-  thread_local Converter c("GB18030", "UTF-8");
-  return c;
+Iconv& Gb18030ToUtf8Converter() {
+  thread_local Iconv c("UTF-8", "GB18030");
+  return Opened(c, "UTF-8", "GB18030");
+}
+Iconv& Utf8ToGb18030Converter() {
+  thread_local Iconv c("GB18030", "UTF-8");
+  return Opened(c, "GB18030", "UTF-8");
 }
 
 bool InRange(unsigned char b, unsigned char low, unsigned char high) {

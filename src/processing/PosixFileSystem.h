@@ -14,6 +14,7 @@ namespace karvolin {
 // The real file system: converts each path to the system's bytes at the system call.
 class PosixFileSystem final : public FileSystemPort {
  public:
+  // FileSystemPort's functions; the test fake MemoryFileSystem overrides the same list.
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;

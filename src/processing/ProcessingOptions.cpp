@@ -38,6 +38,8 @@ bool IsValidMinParagraphBytes(int value) {
          value % MinParagraphBytesStep == 0;
 }
 
+// tests/reference/ProgramMarks.h lists the marks again on purpose: the tests drive the engine
+// with their own copy, so a changed default here cannot pass unnoticed.
 const std::vector<std::string>& DefaultWideMarks() {
   static const std::vector<std::string> marks = {
       "\xA1\xA3",  // 。

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Paths.h"
+
 namespace karvolin {
 namespace {
 
@@ -44,6 +46,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Errors that mean "this file system cannot do that", as opposed to a real failure.
 bool Unsupported(int err) {
+  // EOPNOTSUPP and ENOTSUP are one value on Linux, two on other systems.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP;
 }
 
@@ -274,7 +278,7 @@ class PendingFile {
 // Renames From to the first free Base, Base.1, Base.2, ... and returns that name.
 std::string RenameToFreeName(int folderFd, const std::string& from, const std::string& base) {
   for (unsigned number = 0;; ++number) {
-    const std::string candidate = number == 0 ? base : base + "." + std::to_string(number);
+    std::string candidate = number == 0 ? base : base + "." + std::to_string(number);
     if (::renameat2(folderFd, from.c_str(), folderFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
       return candidate;
     }
@@ -470,11 +474,11 @@ void OnInterruption(int signal) {
 }  // namespace
 
 SplitPath SplitSystemPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {".", std::string(path)};
-  // "/name" lies in the root folder.
-  return {slash == 0 ? std::string("/") : std::string(path.substr(0, slash)),
-          std::string(path.substr(slash + 1))};
+  const std::string folder = FolderPart(path);
+  std::string name(path.substr(folder.size()));
+  // The system's calls name a bare name's folder "." and drop the last '/', except the root's.
+  if (folder.empty()) return {".", std::move(name)};
+  return {folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1), std::move(name)};
 }
 
 ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes) {

@@ -40,7 +40,8 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-// The folder part of Path through its last '/', or "." when it has none, and the last part.
+// Path's folder as the system's calls take it (FolderPart without its last '/'; "." for a bare
+// name, "/" for the root) and its last part.
 struct SplitPath {
   std::string folder;
   std::string name;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/CharacterWalk.h"
+
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 
@@ -12,7 +14,7 @@ EditorFinder::EditorFinder(platform::GbkEdit& editor) : editor_(editor) {}
 std::ptrdiff_t EditorFinder::Locate(const SearchRequest& request, std::ptrdiff_t selStart,
                                     std::ptrdiff_t selEnd) const {
   const std::string text = editor_.Text();
-  const std::string find = platform::Gbk(request.findText);
+  const std::string find = platform::GbkFromDisplay(request.findText);
   const auto size = static_cast<std::ptrdiff_t>(text.size());
   if (!request.backward) {
     return platform::FindTextIn(text, find, selEnd, size - selEnd, request.types);
@@ -26,7 +28,8 @@ std::ptrdiff_t EditorFinder::Locate(const SearchRequest& request, std::ptrdiff_t
         platform::FindTextIn(text, find, from, selStart - from, request.types);
     if (hit < 0) break;
     last = hit;
-    from = hit + (static_cast<unsigned char>(text[static_cast<std::size_t>(hit)]) >= 0x80 ? 2 : 1);
+    from = hit + static_cast<std::ptrdiff_t>(walk::CharWidth(
+                     static_cast<unsigned char>(text[static_cast<std::size_t>(hit)])));
   }
   return last;
 }
@@ -44,7 +47,7 @@ bool EditorFinder::FindNext(const SearchRequest& request) {
   const std::ptrdiff_t selEnd = selStart + editor_.SelLength();
   const std::ptrdiff_t position = Locate(request, selStart, selEnd);
   if (position < 0) return false;
-  Select(position, static_cast<std::ptrdiff_t>(platform::Gbk(request.findText).size()));
+  Select(position, static_cast<std::ptrdiff_t>(platform::GbkFromDisplay(request.findText).size()));
   return true;
 }
 
@@ -57,7 +60,7 @@ std::optional<bool> EditorFinder::FindAgain() {
 EditorFinder::ReplaceOutcome EditorFinder::Replace(const SearchRequest& request,
                                                    const QString& with) {
   ReplaceOutcome outcome;
-  const std::string find = platform::Gbk(request.findText);
+  const std::string find = platform::GbkFromDisplay(request.findText);
   const auto findLength = static_cast<std::ptrdiff_t>(find.size());
   std::ptrdiff_t matchStart = editor_.SelStart();
   std::ptrdiff_t matchLength = editor_.SelLength();
@@ -70,7 +73,7 @@ EditorFinder::ReplaceOutcome EditorFinder::Replace(const SearchRequest& request,
       findLength > 0 && matchLength == findLength &&
       editor_.FindText(find, matchStart, matchLength, request.types) == matchStart;
   if (selectionIsMatch) {
-    const std::string replacement = platform::Gbk(with);
+    const std::string replacement = platform::GbkFromDisplay(with);
     editor_.ReplaceBytes(matchStart, matchLength, replacement);
     outcome.replaced = true;
     // Go on from the inserted text; searching backward, from where it starts.
@@ -83,8 +86,9 @@ EditorFinder::ReplaceOutcome EditorFinder::Replace(const SearchRequest& request,
 
 int EditorFinder::ReplaceAll(const SearchRequest& request, const QString& with) {
   last_ = request;
-  const platform::ReplaceAllResult result = platform::ReplaceAllIn(
-      editor_.Text(), platform::Gbk(request.findText), platform::Gbk(with), request.types);
+  const platform::ReplaceAllResult result =
+      platform::ReplaceAllIn(editor_.Text(), platform::GbkFromDisplay(request.findText),
+                             platform::GbkFromDisplay(with), request.types);
   if (result.count == 0) return 0;
   // One insertion over the whole text: the editor keeps it as one undo step.
   editor_.SelectAllText();

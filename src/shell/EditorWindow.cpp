@@ -38,8 +38,6 @@
 namespace karvolin {
 namespace {
 
-using platform::Gbk;
-
 // A path held as GB18030 bytes, for a dialog.
 QString PathForDialog(const std::string& path) {
   if (std::optional<std::string> utf8 = Gb18030ToUtf8(path)) {
@@ -264,7 +262,7 @@ void EditorWindow::ReadFileList() {
       const bool webPage = IsWebPage(entry, bytes);
       const DecodedText decoded = DecodeText(std::move(bytes), webPage, choice);
       const std::string charsetLine = CharsetLogLine(decoded);
-      if (!charsetLine.empty()) log.AddLine(entry + ": " + charsetLine);
+      if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
       temporary.SetText(decoded.text);
       accumulator += temporary.Text();
       accumulator += "\r\n";
@@ -275,7 +273,7 @@ void EditorWindow::ReadFileList() {
     editor->document()->setModified(true);
     const auto len = static_cast<std::int64_t>(accumulator.size());
     const std::string line =
-        Format(Gbk(u"文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
+        Format(GbkText("文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
     log.AddLine(line);
     log.AddLine("");
     SetStatusText(line);
@@ -398,9 +396,9 @@ void EditorWindow::QuickRun() {
     if (!outcome.saved.empty()) {
       app_.detailsWindow->AddLine("");
       for (const SavedResult& saved : outcome.saved) {
-        app_.detailsWindow->AddLine(Gbk(u"已保存：") + saved.name);
+        app_.detailsWindow->AddLine(GbkText("已保存：") + saved.name);
         if (!saved.backup.empty()) {
-          app_.detailsWindow->AddLine(Gbk(u"　原有同名文件已改名为：") + saved.backup);
+          app_.detailsWindow->AddLine(GbkText("　原有同名文件已改名为：") + saved.backup);
         }
       }
     }

@@ -187,7 +187,7 @@ void Shell::AddFilesFromDialog() {
 }
 
 std::string Shell::ListSummary() const {
-  std::string summary = Format(platform::Gbk(u"本次处理文件共有：%d 个，共计 %d KB"),
+  std::string summary = Format(GbkText("本次处理文件共有：%d 个，共计 %d KB"),
                                {std::int64_t{state.FileCount()}, std::int64_t{state.TotalKb()}});
   summary += "\r\n";
   summary += state.FileList().Text();

@@ -17,7 +17,7 @@ namespace {
 constexpr quint32 MessageMagic = 0x4B564C31;  // "KVL1"
 constexpr char Acknowledge = '\x06';
 // A list of paths is small; anything larger is not from a start of this program.
-constexpr qint64 MaxMessageBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxMessageBytes = qint64{4} * 1024 * 1024;
 
 }  // namespace
 

@@ -2,17 +2,15 @@
 // untouched by detection; results can be written as UTF-8 and with LF.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "cli/Cli.h"
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
+#include "processing/Iconv.h"
+#include "support/DiskFiles.h"
 #include "support/MemoryFileSystem.h"
 
 namespace karvolin::cli {
@@ -20,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+using testing::CorpusFiles;
+using testing::ReadDisk;
 
 struct Result {
   ExitStatus status;
@@ -46,17 +46,7 @@ Result RunOn(const std::string& name, const std::string& bytes, const Args& opti
 
 // Converts whole; nothing when a character has no place in the target.
 std::optional<std::string> Convert(std::string_view text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  char* outPtr = out.data();
-  std::size_t outLeft = out.size();
-  const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
+  return Iconv(to, from).Convert(text);
 }
 
 // The UTF-8 text with every character that Big5 cannot hold (or gives back as another
@@ -76,20 +66,6 @@ std::string KeepBig5Characters(std::string_view utf8) {
   return kept;
 }
 
-std::string ReadCorpus(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> CorpusFiles(const char* folder) {
-  std::vector<fs::path> files;
-  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / folder;
-  if (!fs::is_directory(dir)) return files;
-  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 const std::string LogCharsetMark = "\n编码：";
 
 // Every UTF-8 page of the corpus gives, in auto mode, the result of the same page converted
@@ -99,7 +75,7 @@ TEST(CliCharset, Utf8PagesEqualTheirGb18030Conversion) {
   if (pages.empty()) GTEST_SKIP() << "no corpus";
   for (const fs::path& path : pages) {
     SCOPED_TRACE(path.filename().string());
-    const std::string utf8 = ReadCorpus(path);
+    const std::string utf8 = ReadDisk(path);
     const std::string name = path.filename().string();
     const Result expected = RunOn(name, *Utf8ToGb18030(utf8), {"--input-encoding=gb18030"});
     ASSERT_EQ(expected.status, ExitStatus::Success);
@@ -122,7 +98,7 @@ TEST(CliCharset, Big5PageEqualsItsGb18030Conversion) {
   const fs::path path =
       fs::path(KARVOLIN_SHARED_DIR) / "corpus/utf8-html/GeneralNewsExtractor__tests_sina_1.html";
   if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
-  const std::string utf8 = KeepBig5Characters(ReadCorpus(path));
+  const std::string utf8 = KeepBig5Characters(ReadDisk(path));
   const Result expected = RunOn("page.html", *Utf8ToGb18030(utf8), {"--input-encoding=gb18030"});
   const Result automatic = RunOn("page.html", *Convert(utf8, "UTF-8", "BIG5"), {"--log"});
   EXPECT_TRUE(automatic.out == expected.out);
@@ -134,13 +110,13 @@ TEST(CliCharset, Big5PageEqualsItsGb18030Conversion) {
 TEST(CliCharset, GbkCorpusPassesThroughUntouched) {
   std::vector<fs::path> files = CorpusFiles("gbk-html");
   for (const fs::path& path : CorpusFiles("text")) {
-    if (!Utf8ToGb18030(ReadCorpus(path))) files.push_back(path);
+    if (!Utf8ToGb18030(ReadDisk(path))) files.push_back(path);
   }
   if (files.empty()) GTEST_SKIP() << "no corpus";
   EXPECT_EQ(files.size(), 24u);
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     const std::string name = path.filename().string();
     const Result gbk = RunOn(name, bytes, {"--input-encoding=gbk"});
     const Result automatic = RunOn(name, bytes, {"--log"});
@@ -160,7 +136,7 @@ TEST(CliCharset, OutputAsUtf8AndWithLf) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     const std::string name = path.filename().string();
     const Result gb = RunOn(name, bytes, {});
     const Result utf8 = RunOn(name, bytes, {"--output-encoding=utf-8"});

@@ -1,9 +1,6 @@
 // karvolin-cli as a program, on real pages of the shared corpus (read in place).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,59 +8,29 @@
 
 #include "engine/LineList.h"
 #include "processing/Encoding.h"
+#include "support/CliProgram.h"
+#include "support/DiskFiles.h"
 #include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadDisk;
 using testing::TempFolder;
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using Result = testing::ProgramResult;
 
-std::string ReadDisk(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs karvolin-cli with Args, standard output and error caught in files of Temp.
+// karvolin-cli with Args, run inside Temp.
 Result RunProgram(const TempFolder& temp, const std::vector<std::string>& args) {
-  std::string command = Quote(KARVOLIN_CLI_PATH);
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  const std::string outPath = temp.Path() + "/.stdout";
-  const std::string errPath = temp.Path() + "/.stderr";
-  command += " </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadDisk(outPath);
-  r.err = ReadDisk(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return r;
+  return testing::RunCliProgram(temp, testing::QuoteAll(args));
 }
 
 std::vector<fs::path> Pages(std::size_t count) {
   std::vector<fs::path> paths;
-  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / "gbk-html";
-  if (!fs::is_directory(dir)) return paths;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".html") paths.push_back(entry.path());
+  for (const fs::path& path : testing::CorpusFiles("gbk-html")) {
+    if (path.extension() == ".html" && paths.size() < count) paths.push_back(path);
   }
-  std::sort(paths.begin(), paths.end());
-  if (paths.size() > count) paths.resize(count);
   return paths;
 }
 
@@ -72,6 +39,7 @@ TEST(CliEndToEnd, MergeToStandardOutputEqualsMergeToAFile) {
   if (inputs.size() < 3) GTEST_SKIP() << "corpus not present";
   TempFolder temp;
   std::vector<std::string> args;
+  args.reserve(inputs.size());
   for (const fs::path& p : inputs) args.push_back(p.string());
   const Result toStdout = RunProgram(temp, args);
   ASSERT_EQ(toStdout.status, 0) << toStdout.err;

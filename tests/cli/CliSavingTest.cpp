@@ -8,64 +8,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/CliProgram.h"
+#include "support/DiskFiles.h"
 #include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Quote;
+using testing::ReadDisk;
+using testing::RunCliProgram;
 using testing::TempFolder;
+using testing::TypeOf;
+using testing::WriteDisk;
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadDisk(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteDisk(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-mode_t TypeOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `karvolin-cli ARGS REDIRECTIONS` in the shell inside Folder, with a time limit so that a
-// save that blocks fails the test instead of hanging it. Standard output goes to a file unless
-// Redirections sends it elsewhere.
-Result RunCli(const TempFolder& folder, const std::string& args,
-              const std::string& redirections = "", const std::string& before = "") {
-  const std::string outPath = folder.Path() + "/.stdout";
-  const std::string errPath = folder.Path() + "/.stderr";
-  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout 30 " +
-                        Quote(KARVOLIN_CLI_PATH) + " " + args;
-  command += redirections.empty() ? " </dev/null >" + Quote(outPath) : " " + redirections;
-  command += " 2>" + Quote(errPath);
-  const int raw = std::system(("sh -c " + Quote(command)).c_str());
-  Result result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadDisk(outPath);
-  result.err = ReadDisk(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return result;
-}
+using Result = testing::ProgramResult;
 
 std::string Page(const std::string& title) {
   return "<html><title>" + title + "</title><body>text of " + title + "</body></html>";
@@ -85,7 +44,7 @@ TEST(CliSaving, BatchWritesOnlyNewFilesAndKeepsLinksThemselves) {
   fs::create_symlink("/nowhere/at/all", in + "/G.txt");
 
   const Result result =
-      RunCli(folder, "--batch --name-from=title in/N.htm in/F.htm in/D.htm in/G.htm");
+      RunCliProgram(folder, "--batch --name-from=title in/N.htm in/F.htm in/D.htm in/G.htm");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "in/N.txt\nin/F (2).txt\nin/D (2).txt\nin/G.txt\n");
   EXPECT_EQ(TypeOf(in + "/N.txt"), S_IFREG);
@@ -104,7 +63,7 @@ TEST(CliSaving, ALaterInputIsTheSameFileWhateverItsPath) {
   fs::create_directory(folder.Path() + "/in");
   WriteDisk(folder.Path() + "/in/a.htm", Page("b"));
   WriteDisk(folder.Path() + "/in/b.txt", "input b\n");
-  const Result result = RunCli(folder, "--batch --name-from=title in/a.htm ./in/b.txt");
+  const Result result = RunCliProgram(folder, "--batch --name-from=title in/a.htm ./in/b.txt");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "in/b (2).txt\n./in/OUT-2.txt\n");
   EXPECT_EQ(ReadDisk(folder.Path() + "/in/b.txt"), "input b\n");
@@ -116,8 +75,8 @@ TEST(CliSaving, ALaterInputIsTheSameFileWhateverItsPath) {
 TEST(CliSaving, OutputToStandardOutputGoesThroughThePipe) {
   TempFolder folder;
   WriteDisk(folder.Path() + "/a.txt", "abc\n");
-  const Result result = RunCli(folder, "--no-indent -o /dev/stdout a.txt",
-                               "</dev/null | cat > " + Quote(folder.Path() + "/piped"));
+  const Result result = RunCliProgram(folder, "--no-indent -o /dev/stdout a.txt",
+                                      "</dev/null | cat > " + Quote(folder.Path() + "/piped"));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadDisk(folder.Path() + "/piped"), "abc\r\n\r\n\r\n");
   EXPECT_EQ(TypeOf("/dev/stdout"), S_IFLNK);
@@ -127,7 +86,7 @@ TEST(CliSaving, OutputToStandardOutputGoesThroughThePipe) {
 TEST(CliSaving, NamesThatCannotBeWrittenFailTheBatch) {
   TempFolder folder;
   WriteDisk(folder.Path() + "/a.txt", "abc\n");
-  const Result result = RunCli(folder, "--batch a.txt", "</dev/null >/dev/full");
+  const Result result = RunCliProgram(folder, "--batch a.txt", "</dev/null >/dev/full");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "karvolin-cli: cannot write the saved names to standard output\n");
   EXPECT_TRUE(fs::exists(folder.Path() + "/abc.txt"));  // the save itself happened
@@ -156,7 +115,7 @@ TEST(CliSaving, StandardInputThatCannotBeReadIsAnError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
-    const Result result = RunCli(folder, "--edit", c.redirections, c.before);
+    const Result result = RunCliProgram(folder, "--edit", c.redirections, c.before);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.err);
   }
@@ -168,16 +127,16 @@ TEST(CliSaving, NamesThatAreNoUtf8AreFilesLikeAnyOther) {
   TempFolder folder;
   const std::string gbkName = "\xCE\xC4.htm";  // 文.htm in GBK
   WriteDisk(folder.Path() + "/" + gbkName, Page("x"));
-  const Result merged = RunCli(folder, "--no-indent " + Quote(gbkName));
+  const Result merged = RunCliProgram(folder, "--no-indent " + Quote(gbkName));
   EXPECT_EQ(merged.status, 0) << merged.err;
   EXPECT_NE(merged.out.find("text of x"), std::string::npos);
 
-  const Result batch = RunCli(folder, "--batch --name-from=file " + Quote(gbkName));
+  const Result batch = RunCliProgram(folder, "--batch --name-from=file " + Quote(gbkName));
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_EQ(batch.out, "\xCE\xC4.txt\n");  // printed as the bytes the system holds
   EXPECT_TRUE(fs::is_regular_file(folder.Path() + "/\xCE\xC4.txt"));
 
-  const Result missing = RunCli(folder, Quote("\xB0\xA1.htm"));
+  const Result missing = RunCliProgram(folder, Quote("\xB0\xA1.htm"));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err,
             "karvolin-cli: Cannot open file \"\xEF\xBF\xBD\xEF\xBF\xBD.htm\" for "
@@ -188,7 +147,7 @@ TEST(CliSaving, NamesThatAreNoUtf8AreFilesLikeAnyOther) {
 TEST(CliSaving, ANulByteIsReported) {
   TempFolder folder;
   WriteDisk(folder.Path() + "/n.txt", std::string("abc\0def\n", 8));
-  const Result result = RunCli(folder, "--no-indent n.txt");
+  const Result result = RunCliProgram(folder, "--no-indent n.txt");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "abc\r\n\r\n\r\n");
   EXPECT_EQ(result.err,
@@ -205,7 +164,7 @@ TEST(CliSaving, TheLongestInputNameStillGetsItsBackups) {
   const std::string cut = std::string(231, 'x') + ".txt";
   for (const char* backup : {"", ".old"}) {
     SCOPED_TRACE(backup);
-    const Result result = RunCli(folder, "--batch --name-from=file " + input);
+    const Result result = RunCliProgram(folder, "--batch --name-from=file " + input);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, cut + "\n");
     EXPECT_EQ(fs::exists(folder.Path() + "/" + cut + ".old"), *backup != '\0');

@@ -44,7 +44,7 @@ std::string ScaledPrefix(std::string bytes) {
   const double scale = DiffScale();
   if (scale >= 1.0) return bytes;
   const auto keep = std::max<std::size_t>(
-      64 * 1024, static_cast<std::size_t>(static_cast<double>(bytes.size()) * scale));
+      std::size_t{64} * 1024, static_cast<std::size_t>(static_cast<double>(bytes.size()) * scale));
   if (keep >= bytes.size()) return bytes;
   const std::size_t cut = bytes.find_last_of("\r\n", keep);
   bytes.resize(cut == std::string::npos ? keep : cut + 1);

@@ -47,10 +47,13 @@ using reference::ProgramWideMarks;
 
 }  // namespace karvolin::testing
 
-// Declares the test suite Suite over both engines.
+// Declares the test suite Suite over both engines. Suite names a class, which takes no
+// parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KARVOLIN_ENGINE_SUITE(Suite)                                                  \
   class Suite : public ::karvolin::testing::EngineTest {};                            \
   INSTANTIATE_TEST_SUITE_P(BothEngines, Suite,                                        \
                            ::testing::Values(&::karvolin::testing::kFastEngine,       \
                                              &::karvolin::testing::kReferenceEngine), \
                            ::karvolin::testing::EngineName)
+// NOLINTEND(bugprone-macro-parentheses)

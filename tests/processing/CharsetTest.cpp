@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
 #include "processing/Charset.h"
 #include "processing/Encoding.h"
+#include "support/DiskFiles.h"
 
 namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CorpusFiles;
+using testing::ReadDisk;
 
 // Chinese text in each charset.
 const std::string GbkChinese = "\xD6\xD0\xCE\xC4";           // 中文
@@ -23,20 +24,6 @@ const std::string Big5Chinese = "\xA4\xA4\xA4\xE5";          // 中文
 const std::string Utf16LeChinese = "\x2D\x4E\x87\x65";       // 中文
 const std::string Utf16BeChinese = "\x4E\x2D\x65\x87";       // 中文
 const std::string ReplacementGb = "\x84\x31\xA4\x37";        // U+FFFD
-
-std::string ReadCorpus(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> CorpusFiles(const char* folder) {
-  std::vector<fs::path> files;
-  const fs::path dir = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / folder;
-  if (!fs::is_directory(dir)) return files;
-  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // The run's test whether a file is a web page.
 bool IsWebPage(const fs::path& path, std::string_view bytes) {
@@ -135,7 +122,7 @@ TEST(DetectCharset, EveryLabelInEveryForm) {
       {"utf-16le", "UTF-8"},
       {"utf-16be", "UTF-8"},
   };
-  const auto spellings = [](std::string label) {
+  const auto spellings = [](const std::string& label) {
     std::string upper = label;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     std::string mixed = label;
@@ -156,8 +143,11 @@ TEST(DetectCharset, EveryLabelInEveryForm) {
           "<meta content='text/html;charset=\"" + label + "\"' http-equiv=content-type>",
       };
       for (const std::string& declaration : declarations) {
-        const std::string page =
-            "<html><head><title>t</title>" + declaration + "</head><body>" + body + "</body>";
+        const std::string page = std::string("<html><head><title>t</title>")
+                                     .append(declaration)
+                                     .append("</head><body>")
+                                     .append(body)
+                                     .append("</body>");
         SCOPED_TRACE(page);
         const Charset found = DetectCharset(page, true);
         EXPECT_EQ(found.name, charset);
@@ -201,7 +191,7 @@ TEST(DetectCharset, CorpusFiles) {
   for (const Folder& folder : folders) {
     for (const fs::path& path : CorpusFiles(folder.name)) {
       SCOPED_TRACE(path.filename().string());
-      const std::string bytes = ReadCorpus(path);
+      const std::string bytes = ReadDisk(path);
       const Charset found = DetectCharset(bytes, IsWebPage(path, bytes));
       EXPECT_NE(std::find(folder.charsets.begin(), folder.charsets.end(), found.name),
                 folder.charsets.end())
@@ -211,7 +201,7 @@ TEST(DetectCharset, CorpusFiles) {
   }
   for (const fs::path& path : CorpusFiles("text")) {
     SCOPED_TRACE(path.filename().string());
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     // Two of the novels are UTF-8; the others are GBK, one with codes strict GBK rejects.
     const bool utf8 = Utf8ToGb18030(bytes).has_value();
     const Charset found = DetectCharset(bytes, false);
@@ -234,7 +224,7 @@ TEST(DetectCharset, MislabelledCorpusPagesFollowTheirBytes) {
   for (const auto& c : cases) {
     const fs::path path = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / c.file;
     if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     EXPECT_NE(DeclaredCharset(bytes), c.charset) << c.file;  // the label is wrong
     EXPECT_EQ(DetectCharset(bytes, true).name, c.charset) << c.file;
   }
@@ -446,7 +436,7 @@ TEST(EncodeOutput, Utf8CorpusRoundTrips) {
   for (const fs::path& path : CorpusFiles("text")) files.push_back(path);
   std::size_t checked = 0;
   for (const fs::path& path : files) {
-    const std::string bytes = ReadCorpus(path);
+    const std::string bytes = ReadDisk(path);
     const DecodedText decoded = DecodeText(bytes, IsWebPage(path, bytes), InputCharsetChoice{});
     if (decoded.charset.name != "UTF-8") continue;
     SCOPED_TRACE(path.filename().string());

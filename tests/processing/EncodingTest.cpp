@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "processing/Encoding.h"
+#include "processing/Iconv.h"
 
 namespace karvolin {
 namespace {
@@ -59,6 +63,38 @@ TEST(Encoding, CharacterLengths) {
       {"\xB0\x0A", 0},
   };
   for (const auto& testCase : cases) EXPECT_EQ(Gb18030CharLength(testCase.bytes), testCase.length);
+}
+
+// The one iconv wrapper: a conversion is whole or nothing, and a converter that failed once
+// (the thread's converters are reused after every failure) converts the next text from scratch.
+TEST(Iconv, ConvertsWholeOrNothingAndRecoversAfterAFailure) {
+  const std::string ascii(100, 'a');
+  std::string utf32;
+  for (const char c : ascii) utf32 += std::string(1, c) + std::string(3, '\0');
+  const struct {
+    const char* name;
+    const char* to;
+    const char* from;
+    std::string in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"GBK to UTF-8", "UTF-8", "GBK", "\xD6\xD0", "\xE4\xB8\xAD"},  // 中
+      {"four times longer than the input", "UTF-32LE", "UTF-8", ascii, utf32},
+      {"empty", "UTF-8", "GB18030", "", ""},
+      {"lone lead byte at the end", "UTF-8", "GB18030", "a\xD6", std::nullopt},
+      {"no such character in GBK", "GBK", "UTF-8", "\xF0\x9F\x98\x82", std::nullopt},  // 😂
+      {"charset iconv does not know", "UTF-8", "NO-SUCH-CHARSET", "a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Iconv converter(c.to, c.from);
+    EXPECT_EQ(converter.Convert(c.in), c.out);
+    if (!converter.IsOpen()) continue;
+    // Whatever the first text did, a valid one converts the same afterwards.
+    EXPECT_EQ(converter.Convert("ok"), Iconv(c.to, c.from).Convert("ok"));
+    EXPECT_TRUE(converter.Convert("ok").has_value());
+  }
+  EXPECT_FALSE(Iconv("UTF-8", "NO-SUCH-CHARSET").IsOpen());
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "engine/Paths.h"
@@ -21,6 +19,7 @@
 #include "processing/PosixFileSystem.h"
 #include "processing/Run.h"
 #include "processing/SharedState.h"
+#include "support/DiskFiles.h"
 #include "support/RunFakes.h"
 #include "support/TempFolder.h"
 
@@ -28,30 +27,11 @@ namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using namespace testing;  // the temporary folder and the disk helpers
 
 // 文件夹 in GB18030 and in UTF-8.
 const std::string FolderGb = "\xCE\xC4\xBC\xFE\xBC\xD0";
 const std::string FolderUtf8 = "\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9";
-
-std::string ReadDisk(const std::string& utf8Path) {
-  std::ifstream in(utf8Path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteDisk(const std::string& utf8Path, const std::string& bytes) {
-  std::ofstream(utf8Path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Entries(const std::string& utf8Folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(utf8Folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Makes a folder refuse new files for the length of a test: by its permissions, or for root,
 // whom permissions do not bind, by the file system's immutable flag.

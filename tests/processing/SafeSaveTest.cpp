@@ -18,45 +18,25 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "processing/SafeSave.h"
+#include "support/DiskFiles.h"
 #include "support/TempFolder.h"
 
 namespace karvolin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using namespace testing;  // the temporary folder and the disk helpers
 
 constexpr uid_t Nobody = 65534;
-
-std::string ReadDisk(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteDisk(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool HasTemporaryFile(const std::string& folder) {
   const std::vector<std::string> names = Entries(folder);
@@ -67,11 +47,6 @@ bool HasTemporaryFile(const std::string& folder) {
 std::string LinkTarget(const std::string& path) {
   std::error_code error;
   return fs::read_symlink(path, error).string();
-}
-
-mode_t TypeOf(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
 // Runs Body in a child process, as nobody when the test runs as root, and returns its exit
@@ -346,9 +321,9 @@ TEST_P(SafeSaveTest, AFullDiskKeepsTheOldFileUnderItsName) {
   }
   const std::string name = mount + "/f.txt";
   WriteDisk(name, "old");
-  WriteDisk(mount + "/filler", std::string(40 * 1024, 'x'));
+  WriteDisk(mount + "/filler", std::string(std::size_t{40} * 1024, 'x'));
   try {
-    (void)SaveKeepingOld(name, std::string(48 * 1024, 'n'));
+    (void)SaveKeepingOld(name, std::string(std::size_t{48} * 1024, 'n'));
     ADD_FAILURE() << "the save did not fail";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), ENOSPC);
@@ -454,6 +429,7 @@ TEST_P(SafeSaveTest, ConcurrentSavesUnderOneNameLoseNothing) {
 TEST_P(SafeSaveTest, ConcurrentClaimsOfNumberedNamesNeverShareOne) {
   constexpr int Threads = 8;
   std::vector<std::thread> threads;
+  threads.reserve(Threads);
   std::vector<std::string> claimed(Threads);
   for (int t = 0; t < Threads; ++t) {
     threads.emplace_back([&, t] {
@@ -645,7 +621,7 @@ TEST_P(SafeSaveTest, InterruptionWaitsForTheHoldAndExitsWithTheSignalsStatus) {
 // a stream of saves leave none, and the name always holds a whole result.
 TEST_P(SafeSaveTest, InterruptionAtRandomMomentsLeavesNoTemporaryFile) {
   std::mt19937 random(20261215);
-  const std::string content(64 * 1024, 'r');
+  const std::string content(std::size_t{64} * 1024, 'r');
   WriteDisk(At("s.txt"), content);
   for (int round = 0; round < 12; ++round) {
     std::array<int, 2> ready{};

@@ -50,6 +50,8 @@ struct Row {
   bool onlyWithLink;
 };
 
+// The same rows as src/engine/HtmlToText.cpp on purpose: written apart, so that a fault in
+// the product's table is not copied into the reference that checks it.
 std::vector<Row> Rows() {
   const std::string crLf = "\r\n";
   return {

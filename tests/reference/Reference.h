@@ -20,6 +20,9 @@
 
 namespace karvolin::reference {
 
+// The functions of the engine's headers again, on purpose: written apart from the product so
+// that the two do not share their faults (the duplicate-code scan lists these pairs).
+
 // First match of Find that the character walk from StartPos meets, comparing bytes exactly.
 // A FindLen below 1 finds nothing; a StartPos below 1 counts as 1.
 [[nodiscard]] BytePos FindExact(const char* source, const char* find, BytePos sourceLen,

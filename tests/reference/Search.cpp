@@ -52,6 +52,7 @@ BytePos Walk(const char* source, const char* find, BytePos sourceLen, BytePos fi
 
 }  // namespace
 
+// The same entry points as src/engine/FReplace.cpp on purpose, over this file's own walk.
 BytePos FindExact(const char* source, const char* find, BytePos sourceLen, BytePos findLen,
                   BytePos startPos) {
   return Walk(source, find, sourceLen, findLen, startPos, false);

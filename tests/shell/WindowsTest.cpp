@@ -65,7 +65,7 @@
 
 using karvolin::Shell;
 using karvolin::platform::DisplayFromGbk;
-using karvolin::platform::Gbk;
+using karvolin::platform::GbkFromDisplay;
 
 namespace {
 
@@ -199,7 +199,7 @@ class WindowsTest : public QObject {
 
   QString TempPath(const QString& name) const { return temp_->filePath(name); }
   QString MakeFile(const QString& name, std::string_view bytes) {
-    const QString path = TempPath(name);
+    QString path = TempPath(name);
     WriteBytes(path, bytes);
     return path;
   }
@@ -491,8 +491,8 @@ void WindowsTest::startUpSettingsDetailsAbout() {
   QCOMPARE(set->wideMarkList->count(), 13);
   QCOMPARE(set->narrowMarkList->count(), 13);
   // The marks come back as the bytes the settings hold: 。 is A1 A3, ＊ A3 AA.
-  QCOMPARE(Hex(Gbk(set->wideMarkList->item(0)->text())), Hex("\xA1\xA3"));
-  QCOMPARE(Hex(Gbk(set->wideMarkList->item(12)->text())), Hex("\xA3\xAA"));
+  QCOMPARE(Hex(GbkFromDisplay(set->wideMarkList->item(0)->text())), Hex("\xA1\xA3"));
+  QCOMPARE(Hex(GbkFromDisplay(set->wideMarkList->item(12)->text())), Hex("\xA3\xAA"));
   QCOMPARE(set->narrowMarkList->item(0)->text(), QString("."));
   QCOMPARE(set->narrowMarkList->item(12)->text(), QString(">"));
   set->show();
@@ -665,13 +665,13 @@ void WindowsTest::typicalJobEndToEnd() {
   QVERIFY(editor->isVisible());
   QVERIFY(!drop->isVisible());
   const std::string summary = details->LogText();
-  QVERIFY(summary.starts_with(Gbk(U(u"本次处理文件共有：3 个，共计 17 KB\r\n"))));
-  QVERIFY(summary.ends_with(Gbk(pages[2]) + "\r\n"));
+  QVERIFY(summary.starts_with(GbkFromDisplay(U(u"本次处理文件共有：3 个，共计 17 KB\r\n"))));
+  QVERIFY(summary.ends_with(GbkFromDisplay(pages[2]) + "\r\n"));
   QVERIFY(!details->isVisible());
 
   // 3. Quick processing from the menu puts the merged text into the editor.
   karvolin::SharedState expectedState;
-  for (const QString& page : pages) expectedState.AddFile(Gbk(page), 0);
+  for (const QString& page : pages) expectedState.AddFile(GbkFromDisplay(page), 0);
   NullLog nullLog;
   karvolin::RunInput expectedInput;
   expectedInput.files = expectedState.FileList().Lines();
@@ -690,8 +690,8 @@ void WindowsTest::typicalJobEndToEnd() {
   QVERIFY(editor->statusLabel->text().startsWith(U(u"转换后文件：")));
   QVERIFY(details->isVisible());
   const std::string log = details->LogText();
-  QVERIFY(log.find(Gbk(U(u"-------- 全部处理结束 --------"))) != std::string::npos);
-  QVERIFY(log.find(Gbk(U(u"文件处理统计信息：（共计 3 个文件）"))) != std::string::npos);
+  QVERIFY(log.find(GbkFromDisplay(U(u"-------- 全部处理结束 --------"))) != std::string::npos);
+  QVERIFY(log.find(GbkFromDisplay(U(u"文件处理统计信息：（共计 3 个文件）"))) != std::string::npos);
   QCOMPARE(details->progressBar->value(), 0);
   Snap(editor, "editorWindow");
   Snap(details, "detailsWindow");
@@ -702,8 +702,8 @@ void WindowsTest::typicalJobEndToEnd() {
   editor->Command("saveAction")->trigger();
   QCOMPARE(dialogs_->saveProposals.size(), 1);
   const std::string proposed = karvolin::OutputName(
-      shell_->Options().naming,
-      {"", "", karvolin::FirstLineOf(expected), karvolin::FolderPart(Gbk(pages[0])), 0, false});
+      shell_->Options().naming, {"", "", karvolin::FirstLineOf(expected),
+                                 karvolin::FolderPart(GbkFromDisplay(pages[0])), 0, false});
   QCOMPARE(dialogs_->saveProposals[0], QString::fromUtf8(*karvolin::Gb18030ToUtf8(proposed)));
   QVERIFY(dialogs_->saveProposals[0].startsWith(folder + "/"));
   QVERIFY(dialogs_->saveProposals[0].endsWith(".txt"));
@@ -790,9 +790,9 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
 
   // The readable files are listed in the order of the drop; the read-only one is ordinary.
   QCOMPARE(shell_->state.FileCount(), 3);
-  QCOMPARE(shell_->state.FileList()[0], Gbk(first));
-  QCOMPARE(shell_->state.FileList()[1], Gbk(readOnly));
-  QCOMPARE(shell_->state.FileList()[2], Gbk(last));
+  QCOMPARE(shell_->state.FileList()[0], GbkFromDisplay(first));
+  QCOMPARE(shell_->state.FileList()[1], GbkFromDisplay(readOnly));
+  QCOMPARE(shell_->state.FileList()[2], GbkFromDisplay(last));
   QCOMPARE(shell_->state.TotalRecords(), 10 + 2 + 1);
   QCOMPARE(shell_->dropWindow->fileCountLabel->text(), U(u"共 3 个文件"));
   QCOMPARE(shell_->dropWindow->sizeLabel->text(), U(u"共 2 KB"));
@@ -837,12 +837,12 @@ void WindowsTest::dropSamePathTwiceAndLongPath() {
   QVERIFY(QDir().mkpath(deep));
   const QString file = deep + U(u"/文章.htm");
   WriteBytes(file, std::string(300, 'a'));
-  QVERIFY(Gbk(file).size() > 256);
+  QVERIFY(GbkFromDisplay(file).size() > 256);
 
   Drop(shell_->dropWindow, LocalUrls({file, file}));
   QCOMPARE(shell_->state.FileCount(), 2);
-  QCOMPARE(shell_->state.FileList()[0], Gbk(file));
-  QCOMPARE(shell_->state.FileList()[1], Gbk(file));
+  QCOMPARE(shell_->state.FileList()[0], GbkFromDisplay(file));
+  QCOMPARE(shell_->state.FileList()[1], GbkFromDisplay(file));
   QCOMPARE(shell_->state.TotalRecords(), 4);
   QVERIFY(dialogs_->messages.empty());
   // The summary lists it twice and shows the Chinese path as it is.
@@ -857,7 +857,7 @@ void WindowsTest::listCommandsAndClear() {
   drop->Command("showListAction")->trigger();
   QVERIFY(shell_->detailsWindow->isVisible());
   QCOMPARE(Hex(shell_->detailsWindow->LogText()),
-           Hex(Gbk(U(u"本次处理文件共有：0 个，共计 0 KB")) + "\r\n"));
+           Hex(GbkFromDisplay(U(u"本次处理文件共有：0 个，共计 0 KB")) + "\r\n"));
 
   Drop(drop, LocalUrls({MakeFile("a.txt", std::string(1024, 'a'))}));
   shell_->editorWindow->SetText("text");
@@ -1021,7 +1021,7 @@ void WindowsTest::readListedFiles() {
   Drop(shell_->dropWindow, LocalUrls({MakeFile("a.txt", "a"), MakeFile("b.txt", "b")}));
   editor->Command("readListAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex("a\r\n\r\nb\r\n\r\n"));
-  const std::string line = Gbk(U(u"文件大小： 10 byte（0.0 KB）"));
+  const std::string line = GbkFromDisplay(U(u"文件大小： 10 byte（0.0 KB）"));
   QCOMPARE(Hex(shell_->detailsWindow->LogText()), Hex(line + "\r\n\r\n"));
   QCOMPARE(editor->statusLabel->text(), U(u"文件大小： 10 byte（0.0 KB）"));
   QCOMPARE(shell_->detailsWindow->progressBar->value(), 0);
@@ -1094,14 +1094,15 @@ void WindowsTest::openAndSave() {
   dialogs_->openAnswers << opened;
   editor->Command("openAction")->trigger();
   QCOMPARE(shell_->state.FileCount(), 1);
-  QCOMPARE(shell_->state.FileList()[0], Gbk(opened));
+  QCOMPARE(shell_->state.FileList()[0], GbkFromDisplay(opened));
   QCOMPARE(editor->editor->TextLength(), 1537);
   QCOMPARE(shell_->state.TotalKb(), 2);
   QCOMPARE(shell_->state.TotalRecords(), 0);
   QCOMPARE(shell_->dropWindow->fileCountLabel->text(), U(u"共 0 个文件"));
   QVERIFY(shell_->detailsWindow->isVisible());
   QCOMPARE(Hex(shell_->detailsWindow->LogText()),
-           Hex(Gbk(U(u"本次处理文件共有：1 个，共计 2 KB\r\n")) + Gbk(opened) + "\r\n"));
+           Hex(GbkFromDisplay(U(u"本次处理文件共有：1 个，共计 2 KB\r\n")) +
+               GbkFromDisplay(opened) + "\r\n"));
 
   // Save over an existing file asks first; No leaves it untouched, Yes replaces it.
   editor->SetText("first line\r\nmore");
@@ -1380,7 +1381,7 @@ void WindowsTest::everyCommandWhereverOffered() {
     case Effect::ListShown:
       QVERIFY(shell_->detailsWindow->isVisible());
       QVERIFY(shell_->detailsWindow->LogText().starts_with(
-          Gbk(U(u"本次处理文件共有：1 个，共计 0 KB\r\n"))));
+          GbkFromDisplay(U(u"本次处理文件共有：1 个，共计 0 KB\r\n"))));
       break;
     case Effect::ListCleared:
       QCOMPARE(shell_->state.FileCount(), 0);
@@ -1439,8 +1440,8 @@ void WindowsTest::everyCommandWhereverOffered() {
       break;
     case Effect::RunDone:
       QVERIFY(shell_->detailsWindow->isVisible());
-      QVERIFY(shell_->detailsWindow->LogText().find(Gbk(U(u"-------- 全部处理结束 --------"))) !=
-              std::string::npos);
+      QVERIFY(shell_->detailsWindow->LogText().find(
+                  GbkFromDisplay(U(u"-------- 全部处理结束 --------"))) != std::string::npos);
       QVERIFY(editor->Text().ends_with("\r\n\r\n"));
       QVERIFY(editor->statusLabel->text().startsWith(U(u"转换后文件：")));
       break;
@@ -1746,7 +1747,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   // Enter ever reaches the editor as a line break.
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->show();
-  const std::string text = Gbk(U(u"颁奖盛典，颁奖盛典。\r\n颁奖盛典"));
+  const std::string text = GbkFromDisplay(U(u"颁奖盛典，颁奖盛典。\r\n颁奖盛典"));
   editor->SetText(text);
   editor->editor->SetSelStart(0);
   editor->Command("findAction")->trigger();
@@ -1904,10 +1905,11 @@ void WindowsTest::batchRunListsSavedFiles() {
   shell_->customProcessingDialog->nameFromFileButton->click();
   shell_->editorWindow->Command("quickRunAction")->trigger();
   const std::string log = shell_->detailsWindow->LogText();
-  const std::string a = Gbk(taken);
-  const std::string b = Gbk(TempPath("b.txt"));
-  QVERIFY2(log.find(Gbk(U(u"已保存：")) + a + "\r\n" + Gbk(U(u"　原有同名文件已改名为：")) + a +
-                    ".old\r\n" + Gbk(U(u"已保存：")) + b + "\r\n") != std::string::npos,
+  const std::string a = GbkFromDisplay(taken);
+  const std::string b = GbkFromDisplay(TempPath("b.txt"));
+  QVERIFY2(log.find(GbkFromDisplay(U(u"已保存：")) + a + "\r\n" +
+                    GbkFromDisplay(U(u"　原有同名文件已改名为：")) + a + ".old\r\n" +
+                    GbkFromDisplay(U(u"已保存：")) + b + "\r\n") != std::string::npos,
            log.c_str());
   QCOMPARE(ReadBytes(taken + ".old"), std::string("kept"));
 }

@@ -28,6 +28,7 @@ class MemoryFileSystem final : public FileSystemPort {
   // How many times a group was made durable.
   int durableGroups = 0;
 
+  // FileSystemPort's functions; PosixFileSystem overrides the same list.
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;

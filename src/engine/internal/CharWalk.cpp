@@ -72,7 +72,8 @@ std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::siz
 }
 
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
-// Loads stay inside the text: a candidate c < limit has c + probe < n.
+// Loads stay inside the text: a candidate c < limit has c + probe < n. NextRawSse2 repeats
+// this loop at 16 bytes on purpose: each width has its own intrinsics and target attribute.
 __attribute__((target("avx2"))) std::size_t NextRawAvx2(const unsigned char* t,
                                                         const Needle& needle, std::size_t i,
                                                         std::size_t limit) {
@@ -166,6 +167,7 @@ __attribute__((target("avx2"))) std::uint32_t NextCombinedAvx2(const unsigned ch
 #endif
 
 #if defined(__SSE2__)
+// NextRawAvx2's loop at 16 bytes, for machines without AVX2 (its own intrinsics on purpose).
 std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_t i,
                         std::size_t limit) {
   const Needle::Filter& f = needle.filter();
@@ -258,9 +260,7 @@ std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
   while (landed < last) {
     const std::size_t c = NextRaw(t, needle, landed, last);
     if (c == npos) return npos;
-    const std::size_t low = LastLowByte(t, landed, c);
-    const std::size_t base = low == npos ? landed : low + 1;
-    if (((c - base) & 1) == 0) return c;
+    if (LandsOn(RunStart(t, landed, c), c)) return c;
     landed = c + 1;  // c is a second byte: the walk steps from c - 1 over it
   }
   return npos;
@@ -306,8 +306,7 @@ std::size_t FirstOfList(std::string_view text, const Needle* needles, std::size_
           continue;
         }
         // The highest-priority needle standing at c; the walk decides whether any may.
-        const std::size_t low = LastLowByte(t, landed, c);
-        if (((c - (low == npos ? landed : low + 1)) & 1) != 0) {
+        if (!LandsOn(RunStart(t, landed, c), c)) {
           landed = c + 1;
         } else {
           landed = c;

@@ -1,14 +1,8 @@
-// The character walk shared by every search of the engine, and the fast scanner behind it.
-//
-// GBK text is walked character by character: a byte of 0x80 or above starts a two-byte
-// character whatever follows it. A plain memchr/std::string::find is wrong here: 億 is 83 7C
-// and holds a "|", so a byte search would find a bar inside a character.
+// The fast scanner behind every search of the engine, over the walk of engine/CharacterWalk.h.
 //
 // Stepping byte by byte is slow, so the scanner finds candidate bytes with vector compares
-// and decides afterwards whether the walk lands on a candidate. That is cheap because every
-// walk that passes a byte below 0x80 lands on the byte after it: from there on, all walks
-// agree, and a position is a character start exactly when an even number of bytes (all of
-// them 0x80 or above) lie between it and the last such byte, or the walk's own start.
+// and decides afterwards whether the walk lands on a candidate (walk::LandsOn): that needs
+// only the last byte below 0x80 before it, found with word loads.
 //
 // Internal to the engine: positions here are 0-based indexes.
 #pragma once
@@ -17,19 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/CharacterWalk.h"
+
 namespace karvolin::walk {
 
 inline constexpr std::size_t npos = std::string_view::npos;
-
-// Width of the character that starts with byte b. Every walk steps with this.
-inline constexpr std::size_t CharWidth(unsigned char b) {
-  return b >= 0x80 ? 2 : 1;
-}
-
-// The letter fold: a..z to A..Z, every other byte value unchanged.
-inline constexpr unsigned char Fold(unsigned char b) {
-  return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 0x20) : b;
-}
 
 // A pattern prepared for scanning: exact, or letter-folded.
 class Needle {
@@ -61,6 +47,14 @@ class Needle {
 
 // Index of the last byte below 0x80 in [lo, hi), or npos.
 [[nodiscard]] std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi);
+
+// Where the run of bytes of 0x80 or above that ends at `pos` begins, for a walk known to land
+// on `landed` (<= pos): the byte after the last byte below 0x80 in [landed, pos), or landed.
+[[nodiscard]] inline std::size_t RunStart(const unsigned char* t, std::size_t landed,
+                                          std::size_t pos) {
+  const std::size_t low = LastLowByte(t, landed, pos);
+  return low == npos ? landed : low + 1;
+}
 
 // Index of the first byte below 0x80 in [from, n), or npos.
 [[nodiscard]] std::size_t FirstLowByte(const unsigned char* t, std::size_t n, std::size_t from);

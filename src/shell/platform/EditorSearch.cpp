@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/CharacterWalk.h"
+
 namespace karvolin::platform {
 namespace {
 
@@ -9,10 +11,9 @@ unsigned char At(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-// A byte of 0x80 or above starts a two-byte character: the search steps over it whole, as the
-// text engine does, so it never matches on a trail byte (0x83 0x7C holds a "|").
+// The search takes the engine's walk, so it never matches on a trail byte (0x83 0x7C holds a "|").
 std::size_t CharLength(std::string_view s, std::size_t i) {
-  return At(s, i) >= 0x80 ? 2 : 1;
+  return walk::CharWidth(At(s, i));
 }
 
 bool IsWordChar(std::string_view s, std::size_t i) {
@@ -21,21 +22,18 @@ bool IsWordChar(std::string_view s, std::size_t i) {
   return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
 }
 
-unsigned char Fold(unsigned char b) {
-  return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 'a' + 'A') : b;
-}
-
 bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find, bool matchCase) {
   std::size_t j = 0;
   while (j < find.size()) {
     const unsigned char f = At(find, j);
-    if (f >= 0x80) {
+    if (walk::CharWidth(f) == 2) {
+      // A two-byte character compares exactly: the fold is for letters typed as letters.
       const std::size_t len = std::min<std::size_t>(2, find.size() - j);
       if (text.compare(pos + j, len, find, j, len) != 0) return false;
       j += len;
     } else {
       const unsigned char t = At(text, pos + j);
-      if (matchCase ? t != f : Fold(t) != Fold(f)) return false;
+      if (matchCase ? t != f : walk::Fold(t) != walk::Fold(f)) return false;
       ++j;
     }
   }

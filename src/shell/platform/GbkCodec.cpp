@@ -1,12 +1,12 @@
 #include "shell/platform/GbkCodec.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
+
+#include "processing/Iconv.h"
 
 namespace karvolin::platform {
 namespace {
@@ -28,36 +28,6 @@ bool WidgetAltersCodePoint(char32_t c) {
 bool IsRawByteStandIn(char32_t c) {
   return c == kNulStandIn || (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF);
 }
-
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (Valid()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  [[nodiscard]] bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts the whole input or fails; the state is reset before each call.
-  bool Convert(const char* input, std::size_t inLen, char* output, std::size_t outCap,
-               std::size_t& outLen) {
-    if (!Valid()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(input);  // iconv's signature predates const
-    char* out = output;
-    std::size_t inLeft = inLen;
-    std::size_t outLeft = outCap;
-    if (iconv(cd_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return false;
-    if (iconv(cd_, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) return false;
-    outLen = outCap - outLeft;
-    return inLeft == 0;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 char32_t ReadUtf32Le(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -110,20 +80,18 @@ class Tables {
 
   // Decodes exactly Len bytes into one code point the widget keeps unchanged.
   bool DecodeOne(const char* bytes, std::size_t len, char32_t& c) {
-    char out[8];
-    std::size_t outLen = 0;
-    if (!fromGb_.Convert(bytes, len, out, sizeof out, outLen) || outLen != 4) return false;
-    c = ReadUtf32Le(out);
+    const std::optional<std::string> out = fromGb_.Convert(std::string_view(bytes, len));
+    if (!out || out->size() != 4) return false;
+    c = ReadUtf32Le(out->data());
     return !WidgetAltersCodePoint(c) && !IsRawByteStandIn(c);
   }
 
   bool EncodeOne(char32_t c, std::string& encoded) {
     char in[4];
     WriteUtf32Le(c, in);
-    char out[8];
-    std::size_t outLen = 0;
-    if (!toGb_.Convert(in, 4, out, sizeof out, outLen) || outLen == 0) return false;
-    encoded.assign(out, outLen);
+    std::optional<std::string> out = toGb_.Convert(std::string_view(in, 4));
+    if (!out || out->empty()) return false;
+    encoded = std::move(*out);
     return true;
   }
 

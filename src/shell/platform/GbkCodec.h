@@ -34,11 +34,9 @@ inline constexpr char32_t RawByteBase = 0xF700;
 // beyond the end gives Text.size().
 [[nodiscard]] qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool roundUp);
 
-// The system's own texts (captions written as UTF-8 in the source) as GBK bytes for the
-// processing layer: log lines, status texts, fixed names.
-[[nodiscard]] inline std::string Gbk(QStringView text) {
-  return GbkFromDisplay(text);
-}
+// The system's own texts (log lines, status texts, fixed names) become bytes through
+// GbkText of processing/Encoding.h, written as UTF-8 in the source; text a user typed goes
+// through GbkFromDisplay.
 
 // Paths: held inside as GB18030 bytes (every Unicode character has a sequence); no line-break
 // or reserved-code-point rules apply. An unpaired surrogate (a name the system could not

@@ -1,0 +1,42 @@
+// One owned glibc iconv conversion, the only place the program opens one.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace karvolin {
+
+class Iconv {
+ public:
+  // Opens the conversion from charset `from` to charset `to` (iconv names); see IsOpen().
+  Iconv(const char* to, const char* from);
+  ~Iconv();
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  // False when iconv cannot convert between the two charsets.
+  [[nodiscard]] bool IsOpen() const;
+
+  // One call of iconv(3), with its result and errno: converts from *in on, advancing *in and
+  // *out and lowering the counts. The input is never written (iconv's signature predates const).
+  // REQUIRES: IsOpen().
+  std::size_t Step(const char** in, std::size_t* inLeft, char** out, std::size_t* outLeft);
+  // Writes what a stateful charset still holds back, as iconv(3) with no input does.
+  std::size_t Flush(char** out, std::size_t* outLeft);
+
+  // Converts In whole, from the initial state; nothing when a sequence is invalid or
+  // incomplete, or when the conversion is not open.
+  [[nodiscard]] std::optional<std::string> Convert(std::string_view in);
+
+ private:
+  iconv_t cd_;
+};
+
+// iconv(3)'s failure value.
+inline constexpr std::size_t IconvFailed = static_cast<std::size_t>(-1);
+
+}  // namespace karvolin
