@@ -28,6 +28,17 @@ std::string SystemPath(FileError::Action what, std::string_view path) {
   return *bytes;
 }
 
+// What a save that kept the old file did, in the caller's names: the backup differs from Path
+// only in its ASCII suffix.
+KeepingSave Reported(const KeptSave& kept, std::string_view path, const std::string& systemPath) {
+  KeepingSave result;
+  result.saved = kept.saved;
+  if (!kept.backupPath.empty()) {
+    result.backup = std::string(path) + kept.backupPath.substr(systemPath.size());
+  }
+  return result;
+}
+
 // A staged result with the name it was staged for, which a failure names.
 class PosixStaged final : public StagedSave {
  public:
@@ -68,14 +79,9 @@ void PosixFileSystem::MakeDurable(std::span<StagedSave* const> staged) {
 KeepingSave PosixFileSystem::ClaimStaged(StagedSave& staged, std::string_view path) {
   const std::string sys = SystemPath(FileError::Action::Save, path);
   try {
-    const KeptSave kept =
-        karvolin::ClaimStaged(static_cast<PosixStaged&>(staged).File(), sys, BackupSuffix);
-    KeepingSave result;
-    result.saved = kept.saved;
-    if (!kept.backupPath.empty()) {
-      result.backup = std::string(path) + kept.backupPath.substr(sys.size());
-    }
-    return result;
+    return Reported(
+        karvolin::ClaimStaged(static_cast<PosixStaged&>(staged).File(), sys, BackupSuffix), path,
+        sys);
   } catch (const std::system_error& error) {
     throw FileError(FileError::Action::Save, std::string(path), error.code().value());
   }
@@ -144,14 +150,7 @@ void PosixFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
 KeepingSave PosixFileSystem::SaveKeepingOld(std::string_view path, std::string_view bytes) {
   const std::string sys = SystemPath(FileError::Action::Save, path);
   try {
-    const KeptSave kept = karvolin::SaveKeepingOld(sys, bytes, BackupSuffix);
-    KeepingSave result;
-    result.saved = kept.saved;
-    // The backup differs from Path only in its ASCII suffix.
-    if (!kept.backupPath.empty()) {
-      result.backup = std::string(path) + kept.backupPath.substr(sys.size());
-    }
-    return result;
+    return Reported(karvolin::SaveKeepingOld(sys, bytes, BackupSuffix), path, sys);
   } catch (const std::system_error& error) {
     throw FileError(FileError::Action::Save, std::string(path), error.code().value());
   }

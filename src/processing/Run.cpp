@@ -388,6 +388,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   const auto commitGroup = [&] {
     if (group.empty()) return;
     std::vector<BatchSave::Staged*> staged;
+    staged.reserve(group.size());
     for (PendingSave& pending : group) staged.push_back(&pending.staged);
     // An interruption waits until the group's names are claimed and told, so every name on
     // disk has been told, and every name told is on disk.

@@ -497,7 +497,7 @@ KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
   if (where.name.empty()) Fail(EISDIR, "save");
   const FileDescriptor folder = OpenFolder(where.folder);
   PendingFile file(folder, bytes, 0666);
-  const KeptSave kept = ClaimKeepingOld(folder, file, path, where, backupSuffix);
+  KeptSave kept = ClaimKeepingOld(folder, file, path, where, backupSuffix);
   if (kept.saved) SyncFolder(folder);
   return kept;
 }

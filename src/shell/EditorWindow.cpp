@@ -133,7 +133,7 @@ std::string EditorWindow::Text() const {
   return editor->Text();
 }
 
-void EditorWindow::SetText(std::string text) {
+void EditorWindow::SetText(std::string_view text) {
   editor->SetText(text);
   // A run's result is the program's own text, no longer the file that was opened.
   charsetLabel->clear();
@@ -388,7 +388,7 @@ void EditorWindow::QuickRun() {
     if (outcome.lastItemName) lastItemName_ = *outcome.lastItemName;
     if (outcome.pageTitle) lastPageTitle_ = *outcome.pageTitle;
     if (outcome.text) {
-      SetText(std::move(*outcome.text));
+      SetText(*outcome.text);
       ResetEditorFont();
       SetStatusText(RunStatusText(outcome.statistics));
     }

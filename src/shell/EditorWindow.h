@@ -35,7 +35,7 @@ class EditorWindow : public QMainWindow {
   // The editor's text (GBK bytes, CR LF breaks).
   [[nodiscard]] std::string Text() const;
   // A run's result becomes the editor's text: the program's own, not saved yet.
-  void SetText(std::string text);
+  void SetText(std::string_view text);
   // Forces the editor's Chinese font.
   void ResetEditorFont();
   // The text of the status bar's second panel (GBK).

@@ -175,7 +175,11 @@ TEST(FormatText, ChunksOnSeveralThreadsGiveTheSameBytesAndStepsInOrder) {
   // Without the corpus: a generated text of many chunks, with lines to join and to indent.
   std::string generated;
   for (int i = 0; generated.size() < 8 * ChunkThreshold; ++i) {
-    generated += (i % 7 == 0) ? "\xA1\xA1 line \x83\x7C|\r\n\r\n" : Wide + Wide + Sep;
+    if (i % 7 == 0) {
+      generated += "\xA1\xA1 line \x83\x7C|\r\n\r\n";
+    } else {
+      generated.append(Wide).append(Wide).append(Sep);
+    }
   }
   inputs.emplace_back("generated", generated);
   ProcessingFlags defaults;

@@ -275,6 +275,7 @@ TEST_P(SafeSaveTest, AGroupIsNamedInOrderAndAFailureInTheMiddleLeavesNoTrace) {
     group.emplace_back(At(name), std::string("new ") + name);
   }
   std::vector<StagedFile*> all;
+  all.reserve(group.size());
   for (StagedFile& file : group) all.push_back(&file);
   MakeDurableTogether(all);
   // Nothing named yet: only temporary names, which a named group file has until it is claimed.
