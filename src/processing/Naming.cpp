@@ -183,8 +183,8 @@ SavedResult BatchSave::Save(std::string result, std::string_view name, std::int3
 
 BatchSave::Staged BatchSave::Stage(std::string result, std::string_view name,
                                    std::int32_t itemIndex, const OutputFormat& format) {
-  // The run's results are line-list text already; only a stray break or NUL costs a copy.
-  if (!IsLineListText(result)) result = LineListText(result);
+  // The run's results are line-list text already, which this leaves in place.
+  MakeLineListText(result);
   EncodedText encoded = EncodeOutput(std::move(result), format);
   Staged staged;
   staged.name = name;
@@ -198,19 +198,27 @@ BatchSave::Staged BatchSave::Stage(std::string result, std::string_view name,
   return staged;
 }
 
-void BatchSave::MakeDurable(std::span<Staged* const> group) {
+namespace {
+
+// The files of a group that were written (a result whose staging failed has none).
+std::vector<StagedSave*> WrittenFiles(std::span<BatchSave::Staged* const> group) {
   std::vector<StagedSave*> written;
-  for (Staged* staged : group) {
+  written.reserve(group.size());
+  for (BatchSave::Staged* staged : group) {
     if (staged->file) written.push_back(staged->file.get());
   }
+  return written;
+}
+
+}  // namespace
+
+void BatchSave::MakeDurable(std::span<Staged* const> group) {
+  const std::vector<StagedSave*> written = WrittenFiles(group);
   if (!written.empty()) files_.MakeDurable(written);
 }
 
 void BatchSave::SyncClaimed(std::span<Staged* const> group) {
-  std::vector<StagedSave*> written;
-  for (Staged* staged : group) {
-    if (staged->file) written.push_back(staged->file.get());
-  }
+  const std::vector<StagedSave*> written = WrittenFiles(group);
   if (!written.empty()) files_.SyncClaimed(written);
 }
 

@@ -136,16 +136,4 @@ void MakeLineListText(std::string& text) {
   }
 }
 
-bool IsLineListText(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return false;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t stop = text.find_first_of(std::string_view("\r\n\0", 3), i);
-    if (stop == std::string_view::npos) return true;
-    if (text[stop] != '\r' || stop + 1 >= text.size() || text[stop + 1] != '\n') return false;
-    i = stop + 2;
-  }
-}
-
 }  // namespace karvolin

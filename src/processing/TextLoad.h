@@ -16,8 +16,4 @@ namespace karvolin {
 // that is at most a cut at the NUL and a final break: the buffer is kept, nothing is copied.
 void MakeLineListText(std::string& text);
 
-// True when LineListText(Text) would equal Text: no NUL, every break a CR LF, and a final one
-// unless Text is empty.
-[[nodiscard]] bool IsLineListText(std::string_view text);
-
 }  // namespace karvolin

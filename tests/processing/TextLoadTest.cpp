@@ -74,9 +74,9 @@ TEST(LineListText, InPlaceOnLongTextsWithLoneBreaks) {
   }
 }
 
-// Every text over the bytes that matter, up to six long: a text is taken as it is exactly when
-// the line list would give it back unchanged.
-TEST(IsLineListText, AgreesWithLineListTextOnEveryShortText) {
+// Every text over the bytes that matter, up to six long: the in-place form gives the line-list
+// text, and keeps the buffer of a text that is line-list text already (a saved result is).
+TEST(MakeLineListText, AgreesWithLineListTextOnEveryShortTextAndKeepsOneThatIsAlready) {
   const char alphabet[] = {'\r', '\n', '\0', 'a'};
   std::string text;
   for (std::size_t length = 0; length <= 6; ++length) {
@@ -89,7 +89,14 @@ TEST(IsLineListText, AgreesWithLineListTextOnEveryShortText) {
         c = alphabet[rest % sizeof alphabet];
         rest /= sizeof alphabet;
       }
-      ASSERT_EQ(IsLineListText(text), LineListText(text) == text) << ::testing::PrintToString(text);
+      const std::string expected = LineListText(text);
+      std::string inPlace = text;
+      const char* const buffer = inPlace.data();
+      MakeLineListText(inPlace);
+      ASSERT_EQ(inPlace, expected) << ::testing::PrintToString(text);
+      if (expected == text) {
+        ASSERT_EQ(inPlace.data(), buffer) << ::testing::PrintToString(text);
+      }
     }
   }
 }
