@@ -182,7 +182,7 @@ SavedResult BatchSave::Save(std::string result, std::string_view name, std::int3
 }
 
 BatchSave::Staged BatchSave::Stage(std::string result, std::string_view name,
-                                   std::int32_t itemIndex, const OutputFormat& format) {
+                                   std::int32_t itemIndex, const OutputFormat& format) const {
   // The run's results are line-list text already, which this leaves in place.
   MakeLineListText(result);
   EncodedText encoded = EncodeOutput(std::move(result), format);

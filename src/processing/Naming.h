@@ -89,8 +89,9 @@ class BatchSave {
   };
   // The steps of a group: every result staged (never fails: a failure is told by Claim), the
   // group made durable at once, each result claimed in input order, the names made durable.
+  // Stage keeps no state of the batch, so worker threads may stage results side by side.
   [[nodiscard]] Staged Stage(std::string result, std::string_view name, std::int32_t itemIndex,
-                             const OutputFormat& format);
+                             const OutputFormat& format) const;
   void MakeDurable(std::span<Staged* const> group);
   [[nodiscard]] SavedResult Claim(Staged& staged);
   void SyncClaimed(std::span<Staged* const> group);

@@ -82,7 +82,8 @@ class StagedSave {
 };
 
 // The file system, with paths as GB18030 bytes and '/' as separator. Failures throw FileError.
-// ReadFile may be called from worker threads while the run's own thread uses the others.
+// ReadFile and StageSave may be called from worker threads while the run's own thread uses the
+// others.
 class FileSystemPort {
  public:
   virtual ~FileSystemPort() = default;

@@ -121,10 +121,11 @@ struct ItemSettings {
   unsigned chunkThreads = 0;
 };
 
-// One item converted: its text, its length when loaded and its page title.
+// One item converted: its text, its length when loaded and converted, and its page title.
 struct ConvertedItem {
   std::string text;
   std::int64_t lenBefore = 0;
+  std::int64_t lenAfter = 0;
   std::string pageTitle;
 };
 
@@ -173,6 +174,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
         item.text, flags, settings.tokens, settings.options.wideMarks, settings.options.narrowMarks,
         settings.options.minParagraphBytes, [&events] { events.Step(); }, settings.chunkThreads);
   }
+  item.lenAfter = static_cast<std::int64_t>(item.text.size());
   return item;
 }
 
@@ -220,24 +222,38 @@ struct PendingSave {
   BatchSave::Staged staged;
 };
 
+// Names a batch result and writes it to its folder, unnamed. Its text is handed over.
+BatchSave::Staged StageResult(const BatchSave& saver, const ProcessingOptions& options,
+                              std::string_view name, std::int32_t i, ConvertedItem& item) {
+  const std::string outputName = OutputName(
+      options.naming, {name, item.pageTitle, FirstLineOf(item.text), FolderPart(name), i, true});
+  return saver.Stage(std::move(item.text), outputName, i, options.output);
+}
+
 // A group's bounds: its results are held in memory until it is made durable, and each keeps a
 // file open.
 constexpr std::size_t GroupFiles = 64;
 constexpr std::size_t GroupBytes = std::size_t{8} << 20;
 
-// An item converted ahead of its turn: what it told, and its result or what went wrong.
+// An item converted ahead of its turn: what it told, and its result or what went wrong. A batch
+// result is staged by the worker too, so the ordered part of the run only gives it its name.
 struct AheadItem {
   RecordedEvents events;
   ConvertedItem item;
+  std::optional<BatchSave::Staged> staged;
   std::exception_ptr failure;
 };
 
 // Worker threads that convert the items ahead of the ordered part of the run. A worker starts
-// item K only while K is at most Jobs past the item being taken up, so about Jobs + 1 results
-// are held at a time.
+// item K while K is at most Jobs past the item being taken up, and further ahead (up to a group)
+// only while the results waiting are small: the workers keep busy while a batch's group is
+// made durable, and no more than about Jobs + 1 large results are held at a time.
+constexpr auto AheadItems = static_cast<std::int32_t>(GroupFiles);
+constexpr std::int64_t AheadBytes = std::int64_t{2} << 20;
+
 class ConversionAhead {
  public:
-  using Convert = std::function<ConvertedItem(std::int32_t, ItemEvents&)>;
+  using Convert = std::function<void(std::int32_t, AheadItem&)>;
 
   ConversionAhead(int jobs, std::int32_t itemCount, Convert convert)
       : jobs_(jobs), itemCount_(itemCount), convert_(std::move(convert)) {
@@ -264,6 +280,9 @@ class ConversionAhead {
     changed_.wait(lock, [&] { return ready_.count(i) != 0; });
     AheadItem taken = std::move(ready_.at(i));
     ready_.erase(i);
+    heldBytes_ -= taken.item.lenAfter;
+    lock.unlock();
+    changed_.notify_all();
     return taken;
   }
 
@@ -271,21 +290,26 @@ class ConversionAhead {
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      changed_.wait(lock,
-                    [&] { return stopping_ || next_ >= itemCount_ || next_ <= turn_ + jobs_; });
+      changed_.wait(lock, [&] { return stopping_ || next_ >= itemCount_ || MayStartNext(); });
       if (stopping_ || next_ >= itemCount_) return;
       const std::int32_t i = next_++;
       lock.unlock();
       AheadItem done;
       try {
-        done.item = convert_(i, done.events);
+        convert_(i, done);
       } catch (...) {
         done.failure = std::current_exception();
       }
       lock.lock();
+      heldBytes_ += done.item.lenAfter;
       ready_.emplace(i, std::move(done));
       changed_.notify_all();
     }
+  }
+
+  bool MayStartNext() const {
+    if (next_ <= turn_ + jobs_) return true;
+    return next_ <= turn_ + AheadItems && heldBytes_ < AheadBytes;
   }
 
   const int jobs_;
@@ -295,6 +319,7 @@ class ConversionAhead {
   std::condition_variable changed_;
   std::int32_t next_ = 0;
   std::int32_t turn_ = 0;
+  std::int64_t heldBytes_ = 0;  // of the results waiting in Ready
   bool stopping_ = false;
   std::map<std::int32_t, AheadItem> ready_;
   std::vector<std::thread> workers_;
@@ -373,9 +398,11 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   // names stay on this thread, in input order, so the run tells and does what one thread would.
   std::optional<ConversionAhead> ahead;
   if (filesSideBySide) {
-    ahead.emplace(input.jobs, itemCount, [&](std::int32_t i, ItemEvents& recorded) {
+    ahead.emplace(input.jobs, itemCount, [&](std::int32_t i, AheadItem& done) {
       const std::string& name = nameOf(i);
-      return name.empty() ? ConvertedItem{} : ConvertItem(name, input, settings, files, recorded);
+      if (name.empty()) return;
+      done.item = ConvertItem(name, input, settings, files, done.events);
+      if (batchMode) done.staged = StageResult(saver, options, name, i, done.item);
     });
   }
 
@@ -437,6 +464,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       result.lastItemName = name;
       if (name.empty()) continue;
       ConvertedItem item;
+      std::optional<BatchSave::Staged> stagedAhead;
       RecordedEvents recorded;
       // A batch item's events wait for its save; the others are told at once.
       ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
@@ -444,6 +472,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         if (early && !early->failure) {
           early->events.Replay(sink);
           item = std::move(early->item);
+          stagedAhead = std::move(early->staged);
         } else {
           // A conversion that failed ahead is done again in its turn: an earlier save may have
           // made the file it could not read, and a failure is then told as one thread tells it.
@@ -457,15 +486,13 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         throw;
       }
       early.reset();
-      const auto lenAfter = static_cast<std::int64_t>(item.text.size());
+      const std::int64_t lenAfter = item.lenAfter;
 
       if (batchMode) {
-        const std::string outputName =
-            OutputName(options.naming,
-                       {name, item.pageTitle, FirstLineOf(item.text), FolderPart(name), i, true});
         BatchSave::Staged staged;
         try {
-          staged = saver.Stage(std::move(item.text), outputName, i, options.output);
+          staged =
+              stagedAhead ? std::move(*stagedAhead) : StageResult(saver, options, name, i, item);
         } catch (...) {
           commitGroup();
           recorded.Replay(events);
