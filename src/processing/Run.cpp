@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -259,7 +260,15 @@ class ConversionAhead {
       : jobs_(jobs), itemCount_(itemCount), convert_(std::move(convert)) {
     const int threads = static_cast<int>(std::min<std::int64_t>(jobs, itemCount));
     workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threads; ++i) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had (a process limit): the threads there are do the work, or the
+        // run's own thread converts each item in its turn.
+        break;
+      }
+    }
   }
   ~ConversionAhead() {
     {
@@ -274,6 +283,7 @@ class ConversionAhead {
 
   // Waits until item I is converted and hands it over; items are taken in order.
   AheadItem Take(std::int32_t i) {
+    if (workers_.empty()) return ConvertOne(i);
     std::unique_lock<std::mutex> lock(mutex_);
     turn_ = i;
     changed_.notify_all();
@@ -294,17 +304,22 @@ class ConversionAhead {
       if (stopping_ || next_ >= itemCount_) return;
       const std::int32_t i = next_++;
       lock.unlock();
-      AheadItem done;
-      try {
-        convert_(i, done);
-      } catch (...) {
-        done.failure = std::current_exception();
-      }
+      AheadItem done = ConvertOne(i);
       lock.lock();
       heldBytes_ += done.item.lenAfter;
       ready_.emplace(i, std::move(done));
       changed_.notify_all();
     }
+  }
+
+  AheadItem ConvertOne(std::int32_t i) {
+    AheadItem done;
+    try {
+      convert_(i, done);
+    } catch (...) {
+      done.failure = std::current_exception();
+    }
+    return done;
   }
 
   bool MayStartNext() const {

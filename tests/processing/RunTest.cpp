@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <new>
@@ -647,6 +651,53 @@ TEST(RunConversion, WorkerThreadsChangeNothingButTheSpeed) {
       EXPECT_EQ(many.result.pageTitle, one.result.pageTitle);
       EXPECT_EQ(many.result.totalAfter, one.result.totalAfter);
     }
+  }
+}
+
+// With no thread to be had (a process limit), a run with several jobs still does all its work,
+// on the threads it has, and does what one thread does.
+TEST(RunConversion, ARunWithoutWorkerThreadsDoesWhatOneThreadDoes) {
+  const ParallelCase cases[] = {
+      {"batch",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "Same\r\n1"},
+        {"/d/b.txt", "Same\r\n2"},
+        {"/d/missing.txt", ""},
+        {"/d/c.txt", "C"}},
+       {}},
+      {"merge",
+       OutputMode::Merge,
+       NamingRule::FirstLine,
+       {{"/d/p.htm", Page("T", "body")}, {"/d/q.txt", "q"}},
+       {}},
+  };
+  for (const ParallelCase& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const RunRecord one = RunWithJobs(testCase, 1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // An unprivileged user with a process limit below what it runs: no new thread starts.
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(77);
+      const rlimit none{0, 0};
+      if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(77);
+      pthread_t probe{};
+      if (::pthread_create(
+              &probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0) {
+        ::_exit(77);
+      }
+      const RunRecord many = RunWithJobs(testCase, 4);
+      const bool same = many.events == one.events && many.disk == one.disk &&
+                        many.result.log == one.result.log && many.result.text == one.result.text &&
+                        many.result.errorMessage == one.result.errorMessage;
+      ::_exit(same ? 0 : 1);  // no exit handlers: they may want threads
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "threads cannot be limited here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
 
