@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/FReplace.h"
@@ -24,6 +18,7 @@
 #include "processing/Encoding.h"
 #include "processing/FileNames.h"
 #include "processing/FormatText.h"
+#include "processing/OrderedAhead.h"
 #include "processing/SafeSave.h"
 #include "processing/TextLoad.h"
 
@@ -236,109 +231,18 @@ BatchSave::Staged StageResult(const BatchSave& saver, const ProcessingOptions& o
 constexpr std::size_t GroupFiles = 64;
 constexpr std::size_t GroupBytes = std::size_t{8} << 20;
 
-// An item converted ahead of its turn: what it told, and its result or what went wrong. A batch
-// result is staged by the worker too, so the ordered part of the run only gives it its name.
+// An item converted ahead of its turn: what it told and its result. A batch result is staged by
+// the worker too, so the ordered part of the run only gives it its name.
 struct AheadItem {
   RecordedEvents events;
   ConvertedItem item;
   std::optional<BatchSave::Staged> staged;
-  std::exception_ptr failure;
 };
 
-// Worker threads that convert the items ahead of the ordered part of the run. A worker starts
-// item K while K is at most Jobs past the item being taken up, and further ahead (up to a group)
-// only while the results waiting are small: the workers keep busy while a batch's group is
-// made durable, and no more than about Jobs + 1 large results are held at a time.
-constexpr auto AheadItems = static_cast<std::int32_t>(GroupFiles);
-constexpr std::int64_t AheadBytes = std::int64_t{2} << 20;
-
-class ConversionAhead {
- public:
-  using Convert = std::function<void(std::int32_t, AheadItem&)>;
-
-  ConversionAhead(int jobs, std::int32_t itemCount, Convert convert)
-      : jobs_(jobs), itemCount_(itemCount), convert_(std::move(convert)) {
-    const int threads = static_cast<int>(std::min<std::int64_t>(jobs, itemCount));
-    workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) {
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        // No thread to be had (a process limit): the threads there are do the work, or the
-        // run's own thread converts each item in its turn.
-        break;
-      }
-    }
-  }
-  ~ConversionAhead() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-  ConversionAhead(const ConversionAhead&) = delete;
-  ConversionAhead& operator=(const ConversionAhead&) = delete;
-
-  // Waits until item I is converted and hands it over; items are taken in order.
-  AheadItem Take(std::int32_t i) {
-    if (workers_.empty()) return ConvertOne(i);
-    std::unique_lock<std::mutex> lock(mutex_);
-    turn_ = i;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return ready_.count(i) != 0; });
-    AheadItem taken = std::move(ready_.at(i));
-    ready_.erase(i);
-    heldBytes_ -= taken.item.lenAfter;
-    lock.unlock();
-    changed_.notify_all();
-    return taken;
-  }
-
- private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-      changed_.wait(lock, [&] { return stopping_ || next_ >= itemCount_ || MayStartNext(); });
-      if (stopping_ || next_ >= itemCount_) return;
-      const std::int32_t i = next_++;
-      lock.unlock();
-      AheadItem done = ConvertOne(i);
-      lock.lock();
-      heldBytes_ += done.item.lenAfter;
-      ready_.emplace(i, std::move(done));
-      changed_.notify_all();
-    }
-  }
-
-  AheadItem ConvertOne(std::int32_t i) {
-    AheadItem done;
-    try {
-      convert_(i, done);
-    } catch (...) {
-      done.failure = std::current_exception();
-    }
-    return done;
-  }
-
-  bool MayStartNext() const {
-    if (next_ <= turn_ + jobs_) return true;
-    return next_ <= turn_ + AheadItems && heldBytes_ < AheadBytes;
-  }
-
-  const int jobs_;
-  const std::int32_t itemCount_;
-  Convert convert_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::int32_t next_ = 0;
-  std::int32_t turn_ = 0;
-  std::int64_t heldBytes_ = 0;  // of the results waiting in Ready
-  bool stopping_ = false;
-  std::map<std::int32_t, AheadItem> ready_;
-  std::vector<std::thread> workers_;
-};
+// Workers run ahead by up to a group while the results waiting are small, so they keep busy
+// while a batch's group is made durable.
+constexpr OrderedAhead<AheadItem>::Window AheadWindow{static_cast<std::int32_t>(GroupFiles),
+                                                      std::int64_t{2} << 20};
 
 }  // namespace
 
@@ -411,14 +315,17 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   };
   // Conversions run ahead on worker threads; naming, saving, the log, progress and the saved
   // names stay on this thread, in input order, so the run tells and does what one thread would.
-  std::optional<ConversionAhead> ahead;
+  std::optional<OrderedAhead<AheadItem>> ahead;
   if (filesSideBySide) {
-    ahead.emplace(input.jobs, itemCount, [&](std::int32_t i, AheadItem& done) {
-      const std::string& name = nameOf(i);
-      if (name.empty()) return;
-      done.item = ConvertItem(name, input, settings, files, done.events);
-      if (batchMode) done.staged = StageResult(saver, options, name, i, done.item);
-    });
+    ahead.emplace(
+        input.jobs, itemCount, AheadWindow,
+        [&](std::int32_t i, AheadItem& done) {
+          const std::string& name = nameOf(i);
+          if (name.empty()) return;
+          done.item = ConvertItem(name, input, settings, files, done.events);
+          if (batchMode) done.staged = StageResult(saver, options, name, i, done.item);
+        },
+        [](const AheadItem& done) { return done.item.lenAfter; });
   }
 
   // A batch saves in groups: each result is written to its folder as it comes, a group is made
@@ -473,7 +380,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   try {
     for (std::int32_t i = 0; i < itemCount; ++i) {
       const std::string& name = nameOf(i);
-      std::optional<AheadItem> early;
+      std::optional<OrderedAhead<AheadItem>::Done> early;
       if (ahead) early = ahead->Take(i);
       if (batchMode && name.empty()) commitGroup();
       result.lastItemName = name;
@@ -485,9 +392,9 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
       try {
         if (early && !early->failure) {
-          early->events.Replay(sink);
-          item = std::move(early->item);
-          stagedAhead = std::move(early->staged);
+          early->result.events.Replay(sink);
+          item = std::move(early->result.item);
+          stagedAhead = std::move(early->result.staged);
         } else {
           // A conversion that failed ahead is done again in its turn: an earlier save may have
           // made the file it could not read, and a failure is then told as one thread tells it.

@@ -1,0 +1,134 @@
+#pragma once
+// Items produced ahead on worker threads and taken back one after the other, in order.
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace karvolin {
+
+// Runs Produce(I, result) for the items 0 .. Count-1 on Jobs worker threads, ahead of one
+// consumer that takes the results back in order with Take. A worker starts item K while K is at
+// most Jobs past the item being taken; further, up to Window.items past it, only while the
+// results waiting total less than Window.bytes (as SizeOf counts them). So the workers keep
+// busy while the consumer stops for a moment, and only about Jobs + 1 large results are held at
+// a time. When no thread can be started (a process limit), Take produces each item itself.
+template <typename Result>
+class OrderedAhead {
+ public:
+  struct Done {
+    Result result;
+    std::exception_ptr failure;  // what Produce threw, if it did
+  };
+  struct Window {
+    std::int32_t items = 0;
+    std::int64_t bytes = 0;
+  };
+  using Produce = std::function<void(std::int32_t, Result&)>;
+  using SizeOf = std::function<std::int64_t(const Result&)>;
+
+  OrderedAhead(int jobs, std::int32_t count, Window window, Produce produce, SizeOf sizeOf)
+      : jobs_(jobs),
+        count_(count),
+        window_(window),
+        produce_(std::move(produce)),
+        sizeOf_(std::move(sizeOf)) {
+    const int threads = static_cast<int>(std::min<std::int64_t>(jobs, count));
+    workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+    for (int i = 0; i < threads; ++i) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        // The threads there are do the work; with none, Take does.
+        break;
+      }
+    }
+  }
+  ~OrderedAhead() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+  OrderedAhead(const OrderedAhead&) = delete;
+  OrderedAhead& operator=(const OrderedAhead&) = delete;
+
+  // Waits until item I is produced and hands it over; items are taken in order, each once.
+  Done Take(std::int32_t i) {
+    if (workers_.empty()) return ProduceOne(i);
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_ = i;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ready_.count(i) != 0; });
+    auto held = ready_.find(i);
+    Done taken = std::move(held->second.done);
+    heldBytes_ -= held->second.size;
+    ready_.erase(held);
+    lock.unlock();
+    changed_.notify_all();
+    return taken;
+  }
+
+ private:
+  struct Held {
+    Done done;
+    std::int64_t size = 0;
+  };
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [&] { return stopping_ || next_ >= count_ || MayStartNext(); });
+      if (stopping_ || next_ >= count_) return;
+      const std::int32_t i = next_++;
+      lock.unlock();
+      Held held{ProduceOne(i), 0};
+      if (!held.done.failure) held.size = sizeOf_(held.done.result);
+      lock.lock();
+      heldBytes_ += held.size;
+      ready_.emplace(i, std::move(held));
+      changed_.notify_all();
+    }
+  }
+
+  Done ProduceOne(std::int32_t i) {
+    Done done;
+    try {
+      produce_(i, done.result);
+    } catch (...) {
+      done.failure = std::current_exception();
+    }
+    return done;
+  }
+
+  bool MayStartNext() const {
+    if (next_ <= turn_ + jobs_) return true;
+    return next_ <= turn_ + window_.items && heldBytes_ < window_.bytes;
+  }
+
+  const int jobs_;
+  const std::int32_t count_;
+  const Window window_;
+  Produce produce_;
+  SizeOf sizeOf_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int32_t next_ = 0;
+  std::int32_t turn_ = 0;
+  std::int64_t heldBytes_ = 0;  // of the results in Ready
+  bool stopping_ = false;
+  std::map<std::int32_t, Held> ready_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace karvolin
