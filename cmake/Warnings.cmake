@@ -5,7 +5,10 @@
 # third-party code is not checked, and a wrapper passes over the files that Qt generates into
 # the build folder (CMake 3.25 has no SKIP_LINTING); the header filter keeps to our folders.
 if(KARVOLIN_CLANG_TIDY)
-  find_program(KARVOLIN_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
+  find_program(KARVOLIN_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14)
+  if(NOT KARVOLIN_CLANG_TIDY_EXE)
+    message(FATAL_ERROR "missing clang-tidy (Debian: clang-tidy), which KARVOLIN_CLANG_TIDY needs")
+  endif()
   set(KARVOLIN_CLANG_TIDY_COMMAND
     ${CMAKE_SOURCE_DIR}/cmake/clang-tidy-own-sources.sh ${CMAKE_BINARY_DIR}
     ${KARVOLIN_CLANG_TIDY_EXE} --quiet --warnings-as-errors=*

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev            # fuzzers and sanitizers
+  clang-tidy clang-format             # the test command's lint and format checks
+  groff-base                          # checking the manual pages
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libuchardet-dev                     # detecting the charset of a file

@@ -79,6 +79,17 @@ class OrderedAhead {
     return taken;
   }
 
+  // Blocks until every worker but Busy waits for an item it may not start yet, or has ended.
+  // Tests use it to see how far the workers run ahead of a consumer that stops, without a clock.
+  void WaitUntilIdle(int busy) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A worker counted idle may have been woken for an item it may now start: not idle yet.
+    idleChanged_.wait(lock, [&] {
+      return idle_ + busy >= static_cast<std::int64_t>(workers_.size()) &&
+             (stopping_ || next_ >= count_ || !MayStartNext());
+    });
+  }
+
  private:
   struct Held {
     Done done;
@@ -88,8 +99,17 @@ class OrderedAhead {
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      changed_.wait(lock, [&] { return stopping_ || next_ >= count_ || MayStartNext(); });
-      if (stopping_ || next_ >= count_) return;
+      while (!stopping_ && next_ < count_ && !MayStartNext()) {
+        ++idle_;
+        idleChanged_.notify_all();
+        changed_.wait(lock);
+        --idle_;
+      }
+      if (stopping_ || next_ >= count_) {
+        ++idle_;
+        idleChanged_.notify_all();
+        return;
+      }
       const std::int32_t i = next_++;
       lock.unlock();
       Held held{ProduceOne(i), 0};
@@ -123,6 +143,9 @@ class OrderedAhead {
   SizeOf sizeOf_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  // Workers that wait for an item they may not start yet, or have ended (for WaitUntilIdle).
+  std::condition_variable idleChanged_;
+  std::int64_t idle_ = 0;
   std::int32_t next_ = 0;
   std::int32_t turn_ = 0;
   std::int64_t heldBytes_ = 0;  // of the results in Ready

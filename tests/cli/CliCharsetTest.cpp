@@ -72,7 +72,7 @@ const std::string LogCharsetMark = "\n编码：";
 // to GB18030 beforehand and read as GB18030; so does the page as UTF-16LE with a BOM.
 TEST(CliCharset, Utf8PagesEqualTheirGb18030Conversion) {
   const std::vector<fs::path> pages = CorpusFiles("utf8-html");
-  if (pages.empty()) GTEST_SKIP() << "no corpus";
+  if (pages.empty()) GTEST_SKIP() << "corpus not found beside the project";
   for (const fs::path& path : pages) {
     SCOPED_TRACE(path.filename().string());
     const std::string utf8 = ReadDisk(path);
@@ -97,7 +97,7 @@ TEST(CliCharset, Utf8PagesEqualTheirGb18030Conversion) {
 TEST(CliCharset, Big5PageEqualsItsGb18030Conversion) {
   const fs::path path =
       fs::path(KARVOLIN_SHARED_DIR) / "corpus/utf8-html/GeneralNewsExtractor__tests_sina_1.html";
-  if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
+  if (!fs::exists(path)) GTEST_SKIP() << "corpus not found beside the project";
   const std::string utf8 = KeepBig5Characters(ReadDisk(path));
   const Result expected = RunOn("page.html", *Utf8ToGb18030(utf8), {"--input-encoding=gb18030"});
   const Result automatic = RunOn("page.html", *Convert(utf8, "UTF-8", "BIG5"), {"--log"});
@@ -112,7 +112,7 @@ TEST(CliCharset, GbkCorpusPassesThroughUntouched) {
   for (const fs::path& path : CorpusFiles("text")) {
     if (!Utf8ToGb18030(ReadDisk(path))) files.push_back(path);
   }
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) GTEST_SKIP() << "corpus not found beside the project";
   EXPECT_EQ(files.size(), 24u);
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
@@ -133,7 +133,7 @@ TEST(CliCharset, OutputAsUtf8AndWithLf) {
   const std::vector<fs::path> gbk = CorpusFiles("gbk-html");
   files.insert(files.end(), gbk.begin(),
                gbk.begin() + std::min<std::ptrdiff_t>(std::ssize(gbk), 4));
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) GTEST_SKIP() << "corpus not found beside the project";
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
     const std::string bytes = ReadDisk(path);

@@ -36,7 +36,7 @@ std::vector<fs::path> Pages(std::size_t count) {
 
 TEST(CliEndToEnd, MergeToStandardOutputEqualsMergeToAFile) {
   const std::vector<fs::path> inputs = Pages(3);
-  if (inputs.size() < 3) GTEST_SKIP() << "corpus not present";
+  if (inputs.size() < 3) GTEST_SKIP() << "corpus not found beside the project";
   TempFolder temp;
   std::vector<std::string> args;
   args.reserve(inputs.size());
@@ -58,7 +58,7 @@ TEST(CliEndToEnd, MergeToStandardOutputEqualsMergeToAFile) {
 
 TEST(CliEndToEnd, LogShowsTheRealFileNamesAndTheStatistics) {
   const std::vector<fs::path> inputs = Pages(1);
-  if (inputs.empty()) GTEST_SKIP() << "corpus not present";
+  if (inputs.empty()) GTEST_SKIP() << "corpus not found beside the project";
   TempFolder temp;
   const Result r = RunProgram(temp, {"--log", inputs[0].string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -75,7 +75,7 @@ TEST(CliEndToEnd, LogShowsTheRealFileNamesAndTheStatistics) {
 // Chinese name; reading follows the links to the corpus.
 TEST(CliEndToEnd, BatchSavesBesideTheInputsAndKeepsEarlierResults) {
   const std::vector<fs::path> inputs = Pages(4);
-  if (inputs.size() < 4) GTEST_SKIP() << "corpus not present";
+  if (inputs.size() < 4) GTEST_SKIP() << "corpus not found beside the project";
   TempFolder temp;
   const fs::path folder = fs::path(temp.Path()) / "网页";
   fs::create_directory(folder);
@@ -145,7 +145,7 @@ std::map<std::string, std::string> FolderState(const fs::path& folder) {
 // included), the files and the exit status.
 TEST(CliEndToEnd, ParallelRunsEqualOneThread) {
   const std::vector<fs::path> corpus = CorpusFiles();
-  if (corpus.size() < 10) GTEST_SKIP() << "corpus not present";
+  if (corpus.size() < 10) GTEST_SKIP() << "corpus not found beside the project";
   TempFolder temp;
   std::vector<std::string> merge = {"--log"};
   for (const fs::path& p : corpus) merge.push_back(p.string());
@@ -203,7 +203,7 @@ TEST(CliEndToEnd, ParallelRunsEqualOneThread) {
 // thread: the results before it are saved, none after.
 TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchEndsTheRunThere) {
   const std::vector<fs::path> inputs = Pages(6);
-  if (inputs.size() < 6) GTEST_SKIP() << "corpus not present";
+  if (inputs.size() < 6) GTEST_SKIP() << "corpus not found beside the project";
   TempFolder temp;
   const fs::path folder = fs::path(temp.Path()) / "batch";
   std::vector<Result> runs;

@@ -208,7 +208,7 @@ TEST(DetectCharset, CorpusFiles) {
     EXPECT_EQ(found.name, utf8 ? "UTF-8" : "GBK");
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "no corpus";
+  if (checked == 0) GTEST_SKIP() << "corpus not found beside the project";
   EXPECT_EQ(checked, 43u);
 }
 
@@ -223,7 +223,7 @@ TEST(DetectCharset, MislabelledCorpusPagesFollowTheirBytes) {
   };
   for (const auto& c : cases) {
     const fs::path path = fs::path(KARVOLIN_SHARED_DIR) / "corpus" / c.file;
-    if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
+    if (!fs::exists(path)) GTEST_SKIP() << "corpus not found beside the project";
     const std::string bytes = ReadDisk(path);
     EXPECT_NE(DeclaredCharset(bytes), c.charset) << c.file;  // the label is wrong
     EXPECT_EQ(DetectCharset(bytes, true).name, c.charset) << c.file;
@@ -447,7 +447,7 @@ TEST(EncodeOutput, Utf8CorpusRoundTrips) {
     EXPECT_EQ(Utf8ToGb18030(encoded.bytes), decoded.text);
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "no corpus";
+  if (checked == 0) GTEST_SKIP() << "corpus not found beside the project";
   EXPECT_EQ(checked, 13u);
 }
 

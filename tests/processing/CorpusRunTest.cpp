@@ -47,7 +47,7 @@ std::string RunMerge(const std::vector<std::string>& paths, RecordingLog& log) {
 
 TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {
   const std::vector<std::string> pages = CorpusPages("gbk-html");
-  if (pages.empty()) GTEST_SKIP() << "corpus not present";
+  if (pages.empty()) GTEST_SKIP() << "corpus not found beside the project";
   RecordingLog log;
   const std::string merged = RunMerge(pages, log);
 
@@ -82,7 +82,7 @@ TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {
 
 TEST(CorpusRun, MergingIsTheResultsOfSingleRunsJoined) {
   std::vector<std::string> pages = CorpusPages("gbk-html");
-  if (pages.size() < 3) GTEST_SKIP() << "corpus not present";
+  if (pages.size() < 3) GTEST_SKIP() << "corpus not found beside the project";
   pages.resize(3);
   RecordingLog log;
   const std::string merged = RunMerge(pages, log);

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <latch>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace karvolin {
 namespace {
@@ -48,64 +47,54 @@ TEST(OrderedAhead, ResultsComeBackInOrderWithTheirFailures) {
 }
 
 // Results larger than the window's bytes: no worker starts an item more than Jobs past the one
-// being taken, however slow the consumer.
+// being taken, however slow the consumer. After each Take the workers are let run until they
+// stop, so a pool that ignored the limit would show it on every machine.
 TEST(OrderedAhead, LargeResultsAreHeldForAtMostJobsItemsAhead) {
+  constexpr std::int32_t kCount = 30;
   for (const int jobs : {1, 2, 4}) {
     SCOPED_TRACE(jobs);
-    std::atomic<std::int32_t> turn{0};
-    std::atomic<std::int32_t> furthest{0};
-    {
-      Pool pool(
-          jobs, 30, {64, 100},
-          [&](std::int32_t i, std::int64_t& result) {
-            const std::int32_t lead = i - turn.load();
-            std::int32_t seen = furthest.load();
-            while (lead > seen && !furthest.compare_exchange_weak(seen, lead)) {
-            }
-            result = i;
-          },
-          [](const std::int64_t&) { return std::int64_t{1000}; });
-      for (std::int32_t i = 0; i < 30; ++i) {
-        turn.store(i);
-        EXPECT_EQ(pool.Take(i).result, i);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+    std::atomic<std::int32_t> started{-1};
+    Pool pool(
+        jobs, kCount, {64, 100},
+        [&](std::int32_t i, std::int64_t& result) {
+          std::int32_t seen = started.load();
+          while (i > seen && !started.compare_exchange_weak(seen, i)) {
+          }
+          result = i;
+        },
+        [](const std::int64_t&) { return std::int64_t{1000}; });
+    for (std::int32_t i = 0; i < kCount; ++i) {
+      EXPECT_EQ(pool.Take(i).result, i);
+      pool.WaitUntilIdle(0);
+      EXPECT_EQ(started.load(), std::min(i + jobs, kCount - 1)) << "after taking item " << i;
     }
-    EXPECT_LE(furthest.load(), jobs);
   }
 }
 
 // Small results: while the consumer waits for one item, the other workers go on up to the
 // window's items and no further.
 TEST(OrderedAhead, SmallResultsRunAheadUpToTheWindow) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::int32_t producedOthers = 0;
-  std::int32_t furthest = 0;
-  bool reached = false;
-  Pool pool(
-      2, 40, {10, 1 << 20},
+  std::atomic<std::int32_t> furthest{0};
+  std::latch built(1);
+  std::optional<Pool> pool;
+  pool.emplace(
+      2, 40, Pool::Window{10, 1 << 20},
       [&](std::int32_t i, std::int64_t& result) {
-        std::unique_lock<std::mutex> lock(mutex);
         result = i;
         if (i != 0) {
-          ++producedOthers;
-          furthest = std::max(furthest, i);
-          changed.notify_all();
+          std::int32_t seen = furthest.load();
+          while (i > seen && !furthest.compare_exchange_weak(seen, i)) {
+          }
           return;
         }
-        // Item 0 is not done until the other worker has run ahead as far as the window lets it.
-        reached =
-            changed.wait_for(lock, std::chrono::seconds(5), [&] { return producedOthers >= 10; });
-        // Give a worker that ignores the window the time to go further.
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        lock.lock();
-        EXPECT_EQ(furthest, 10);
+        // Item 0 is not done until the other worker has gone as far as the window lets it.
+        built.wait();
+        pool->WaitUntilIdle(1);
+        EXPECT_EQ(furthest.load(), 10);
       },
       SizeOne);
-  for (std::int32_t i = 0; i < 40; ++i) EXPECT_EQ(pool.Take(i).result, i);
-  EXPECT_TRUE(reached);
+  built.count_down();
+  for (std::int32_t i = 0; i < 40; ++i) EXPECT_EQ(pool->Take(i).result, i);
 }
 
 }  // namespace

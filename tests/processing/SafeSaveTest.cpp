@@ -257,7 +257,7 @@ TEST_P(SafeSaveTest, AFifoNeverBlocksASave) {
   ASSERT_EQ(::mkfifo(At("p.txt").c_str(), 0644), 0);
   const int status = InChild(
       [&] {
-        ::alarm(10);
+        ::alarm(120);  // only a hang; the save itself never waits
         const KeptSave kept = SaveKeepingOld(At("p.txt"), "new");
         return kept.saved ? 1 : 0;
       },

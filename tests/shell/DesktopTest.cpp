@@ -28,6 +28,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/UiFont.h"
 #include "shell/UnsavedTextPrompt.h"
+#include "support/EventWait.h"
 #include "support/FakeDialogs.h"
 #include "support/LayoutCheck.h"
 
@@ -269,11 +270,12 @@ namespace {
 int RunSecondStart(const QString& socket, const QStringList& files) {
   QProcess second;
   second.start(QStringLiteral(KARVOLIN_SECOND_START), QStringList{socket} + files);
-  if (!second.waitForStarted(10000)) return -1;
+  if (!second.waitForStarted(karvolin::testing::EventWaitMs)) return -1;
   // The hand-over needs this process's event loop: wait while serving it.
   QElapsedTimer timer;
   timer.start();
-  while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+  while (second.state() != QProcess::NotRunning &&
+         timer.elapsed() < karvolin::testing::EventWaitMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     second.waitForFinished(20);
   }
@@ -303,7 +305,7 @@ void DesktopTest::SecondStartHandsItsFilesOver() {
   QSignalSpy arrived(&running, &SingleInstance::FilesArrived);
 
   QCOMPARE(RunSecondStart(socket, files), 0);
-  QTRY_COMPARE(arrived.count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, karvolin::testing::EventWaitMs);
   QCOMPARE(arrived.at(0).at(0).toStringList(), files);
 }
 
@@ -324,7 +326,7 @@ void DesktopTest::SocketLeftByACrashIsTakenOver() {
   QCOMPARE(running.Claim({}), SingleInstance::Role::Primary);
   QSignalSpy arrived(&running, &SingleInstance::FilesArrived);
   QCOMPARE(RunSecondStart(socket, {"/tmp/b.txt"}), 0);
-  QTRY_COMPARE(arrived.count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, karvolin::testing::EventWaitMs);
   QCOMPARE(arrived.at(0).at(0).toStringList(), QStringList{"/tmp/b.txt"});
 }
 
@@ -338,7 +340,7 @@ void DesktopTest::LayoutCheckSeesBrokenWindows() {
   boxLayout->addWidget(new QRadioButton(QStringLiteral("批量处理，把多个文件分别保存")));
   (new QVBoxLayout(&good))->addWidget(goodBox);
   good.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&good));
+  QVERIFY(QTest::qWaitForWindowExposed(&good, karvolin::testing::EventWaitMs));
   QCOMPARE(layoutcheck::Problems(&good), QStringList());
 
   QWidget bad;
@@ -353,7 +355,7 @@ void DesktopTest::LayoutCheckSeesBrokenWindows() {
   second->setObjectName(QStringLiteral("Second"));
   second->setGeometry(8, 20, 80, 25);  // on top of the first
   bad.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&bad));
+  QVERIFY(QTest::qWaitForWindowExposed(&bad, karvolin::testing::EventWaitMs));
   const QString problems = layoutcheck::Problems(&bad).join(QLatin1Char('\n'));
   QVERIFY2(problems.contains(QStringLiteral("First at 8,2 100x25 is cut off by QGroupBox Box")),
            qPrintable(problems));

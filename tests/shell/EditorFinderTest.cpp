@@ -7,6 +7,7 @@
 #include "shell/EditorFinder.h"
 #include "shell/WindowPlacement.h"
 #include "shell/platform/GbkEdit.h"
+#include "support/EventWait.h"
 
 using karvolin::EditorFinder;
 using karvolin::SearchRequest;
@@ -201,7 +202,7 @@ void EditorFinderTest::WindowsStayOnTheScreen() {
   QWidget window;
   window.setGeometry(geometry.translated(available.topLeft()));
   window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(QTest::qWaitForWindowExposed(&window, karvolin::testing::EventWaitMs));
   karvolin::KeepOnScreen(window);
   QRect frame = window.frameGeometry();
   if (frame == window.geometry()) {

@@ -19,6 +19,7 @@
 #include "shell/SettingsDialog.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
+#include "support/EventWait.h"
 #include "support/FakeDialogs.h"
 #include "support/LayoutCheck.h"
 
@@ -122,7 +123,7 @@ void LayoutTest::WindowsAreWholeAtThisScale() {
   } else {
     window->show();
   }
-  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QVERIFY(QTest::qWaitForWindowExposed(window, karvolin::testing::EventWaitMs));
   const QStringList problems = layoutcheck::Problems(window);
   QVERIFY2(
       problems.isEmpty(),
@@ -144,10 +145,10 @@ void LayoutTest::EscClosesSecondaryWindows() {
   QVERIFY(window != nullptr);
   window->show();
   window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(window));
+  QVERIFY(QTest::qWaitForWindowActive(window, karvolin::testing::EventWaitMs));
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
                   Qt::Key_Escape);
-  QTRY_VERIFY(!window->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), karvolin::testing::EventWaitMs);
 }
 
 QTEST_MAIN(LayoutTest)

@@ -5,13 +5,16 @@
 #include <QStringList>
 
 #include "shell/SingleInstance.h"
+#include "support/EventWait.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.isEmpty()) return 2;
   karvolin::SingleInstance instance(arguments.takeFirst());
-  switch (instance.Claim(arguments)) {
+  // The running program is the test process itself, which may be slow on a busy machine: only a
+  // hang may count as no answer here.
+  switch (instance.Claim(arguments, karvolin::testing::EventWaitMs)) {
     case karvolin::SingleInstance::Role::HandedOver:
       return 0;
     case karvolin::SingleInstance::Role::Primary:

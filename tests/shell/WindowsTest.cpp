@@ -60,6 +60,7 @@
 #include "shell/UiFont.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
+#include "support/EventWait.h"
 #include "support/FakeDialogs.h"
 #include "support/LayoutCheck.h"
 
@@ -617,7 +618,7 @@ void WindowsTest::controlPlaces() {
   QWidget* previous = window->findChild<QWidget*>(before.name);
   QVERIFY(previous != nullptr);
   window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QVERIFY(QTest::qWaitForWindowExposed(window, karvolin::testing::EventWaitMs));
   const QRect here(control->mapTo(window, QPoint()), control->size());
   const QRect there(previous->mapTo(window, QPoint()), previous->size());
   window->hide();
@@ -645,7 +646,7 @@ void WindowsTest::typicalJobEndToEnd() {
       folder + "/jhy-jsoup__src_test_resources_htmltests_baidu-cn-home.html",
   };
   for (const QString& page : pages) {
-    if (!QFileInfo::exists(page)) QSKIP("the shared corpus is not there");
+    if (!QFileInfo::exists(page)) QSKIP("corpus not found beside the project");
   }
   karvolin::DropWindow* drop = shell_->dropWindow;
   karvolin::EditorWindow* editor = shell_->editorWindow;
@@ -886,7 +887,7 @@ void WindowsTest::showHideAndExit() {
   QVERIFY(drop->isVisible());
   // Minimizing hides the window instead.
   drop->setWindowState(Qt::WindowMinimized);
-  QTRY_VERIFY(!drop->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!drop->isVisible(), karvolin::testing::EventWaitMs);
   QVERIFY(!(drop->windowState() & Qt::WindowMinimized));
   drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible());
@@ -935,16 +936,17 @@ void WindowsTest::showHideAndExit() {
 
 void WindowsTest::dropWindowMenusAndMove() {
   karvolin::DropWindow* drop = shell_->dropWindow;
-  QVERIFY(QTest::qWaitForWindowExposed(drop));
+  QVERIFY(QTest::qWaitForWindowExposed(drop, karvolin::testing::EventWaitMs));
   // The group box offers the drop window's seven-item menu; the body, the editor's menu.
   QContextMenuEvent onGroup(QContextMenuEvent::Mouse, QPoint(20, 5),
                             drop->fileCountLabel->mapToGlobal(QPoint(20, 5)));
   QCoreApplication::sendEvent(drop->fileCountLabel, &onGroup);
-  QTRY_VERIFY(drop->trayMenu->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(drop->trayMenu->isVisible(), karvolin::testing::EventWaitMs);
   drop->trayMenu->hide();
   QContextMenuEvent onBody(QContextMenuEvent::Mouse, QPoint(2, 2), drop->mapToGlobal(QPoint(2, 2)));
   QCoreApplication::sendEvent(drop, &onBody);
-  QTRY_VERIFY(shell_->editorWindow->contextMenu->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(shell_->editorWindow->contextMenu->isVisible(),
+                           karvolin::testing::EventWaitMs);
   shell_->editorWindow->contextMenu->hide();
 
   // Dragging the body with the left button moves the window with the mouse.
@@ -997,7 +999,8 @@ void WindowsTest::withoutTrayDropWindowStaysInView() {
   drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible());
   drop->setWindowState(Qt::WindowMinimized);
-  QTRY_VERIFY(!(drop->windowState() & Qt::WindowMinimized));
+  QTRY_VERIFY_WITH_TIMEOUT(!(drop->windowState() & Qt::WindowMinimized),
+                           karvolin::testing::EventWaitMs);
   QVERIFY(drop->isVisible());
   // The commands work as ever: the editor hides it and brings it back.
   drop->Command("openEditorAction")->trigger();
@@ -1189,7 +1192,7 @@ void WindowsTest::fontDialogAndChineseFont() {
 void WindowsTest::editCommandsAndShortcuts() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->show();
-  QVERIFY(QTest::qWaitForWindowExposed(editor));
+  QVERIFY(QTest::qWaitForWindowExposed(editor, karvolin::testing::EventWaitMs));
   editor->SetText("abc");
   editor->editor->setFocus();
   editor->editor->SetSelStart(3);
@@ -1233,7 +1236,7 @@ void WindowsTest::editCommandsAndShortcuts() {
   QContextMenuEvent onEditor(QContextMenuEvent::Mouse, QPoint(5, 5),
                              editor->editor->viewport()->mapToGlobal(QPoint(5, 5)));
   QCoreApplication::sendEvent(editor->editor->viewport(), &onEditor);
-  QTRY_VERIFY(editor->contextMenu->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(editor->contextMenu->isVisible(), karvolin::testing::EventWaitMs);
   editor->contextMenu->hide();
   // The built-in help window.
   editor->Command("helpAction")->trigger();
@@ -1513,7 +1516,7 @@ void WindowsTest::shortcutsRunTheirCommandOnce() {
   karvolin::platform::GbkEdit* edit = editor->editor;
   editor->show();
   editor->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(editor));
+  QVERIFY(QTest::qWaitForWindowActive(editor, karvolin::testing::EventWaitMs));
   // "abc" made of two edits, "b" selected, Z on the clipboard, the find dialog looking for c.
   editor->SetText("b");
   edit->SetSelStart(1);
@@ -1753,7 +1756,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   editor->Command("findAction")->trigger();
   karvolin::FindDialog* find = editor->findDialog;
   find->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(find));
+  QVERIFY(QTest::qWaitForWindowActive(find, karvolin::testing::EventWaitMs));
   find->findWhat->setText(U(u"颁奖盛典"));
   find->findWhat->setFocus();
   QList<std::ptrdiff_t> starts;

@@ -2,12 +2,17 @@
 # Saving under stress: two batches over one folder at once, then batches interrupted at random
 # moments (SIGINT, SIGTERM, SIGKILL), among planted links, a FIFO and a folder with result names.
 # After each step: every input, earlier result and link target is intact (hashes), nothing saved
-# was lost (one more file per saved result), every printed name exists, and no temporary file
-# remains after a clean interruption.
+# was lost (one more file per saved result), every named result is whole (its hash is one of an
+# uninterrupted run's results), every printed name exists, and no temporary file remains after a
+# clean interruption.
+#
+# Where an interruption lands depends on timing, so every check is an invariant that holds
+# wherever it lands: the same build gives the same verdict on any machine, at any load.
 #
 #   tests/stress/saving-stress.sh KARVOLIN_CLI [FILES] [INTERRUPTIONS] [SEED]
 #
-# CTest runs it small; run it with e.g. 400 files and 40 interruptions to search harder.
+# CTest runs it small; before resolving saving work, run it with e.g. 400 files and 40
+# interruptions to search harder.
 set -uo pipefail
 
 cli="$1"
@@ -68,6 +73,29 @@ check_kept() {
 
 pages=("$in"/p*.htm)
 
+# What an uninterrupted run saves, in a folder of its own: every result of this script, whole,
+# has one of these hashes (or is the earlier result planted above).
+reference="$work/reference"
+mkdir "$reference"
+cp "${pages[@]}" "$reference/"
+"$cli" --batch --name-from=title "$reference"/p*.htm > /dev/null 2>&1 ||
+  fail "uninterrupted reference batch failed"
+"$cli" --batch --name-from=title --keep-title "$reference"/p*.htm > /dev/null 2>&1 ||
+  fail "uninterrupted reference batch (--keep-title) failed"
+{
+  printf 'an earlier result\r\n' | sha256sum | cut -d' ' -f1
+  find "$reference" -type f ! -name '*.htm' -exec sha256sum {} + | cut -d' ' -f1
+} | sort -u > "$work/whole"
+
+# Every file a save named (results and their backups) is a whole result.
+check_whole() {
+  local name
+  while IFS= read -r name; do
+    grep -qx "$(sha256sum < "$name" | cut -d' ' -f1)" "$work/whole" ||
+      fail "'$name' is no whole result"
+  done < <(find "$in" -type f ! -name 'p*.htm' ! -name '.karvolin-*')
+}
+
 # 1. Two batches at once (the second keeps the title line, so its results differ).
 hashes > "$work/before"
 start="$(inode_count)"
@@ -78,6 +106,7 @@ second=$!
 wait "$first" || fail "first batch: exit $? ($(cat "$work/err1"))"
 wait "$second" || fail "second batch: exit $? ($(cat "$work/err2"))"
 check_kept "$work/before" "$work/out1" "$work/out2"
+check_whole
 printed=$(($(wc -l < "$work/out1") + $(wc -l < "$work/out2")))
 [ "$printed" -eq $((2 * files)) ] || fail "printed $printed names for $((2 * files)) results"
 [ "$(inode_count)" -eq $((start + 2 * files)) ] ||
@@ -108,11 +137,13 @@ for round in $(seq 1 "$interruptions"); do
   [ "$status" -eq "$expected" ] || [ "$status" -eq 0 ] ||
     fail "round $round ($signal): exit $status ($(cat "$work/err"))"
   check_kept "$work/before" "$work/out"
+  check_whole
   saved=$(($(inode_count) - start))
   printed="$(wc -l < "$work/out")"
   if [ "$signal" = KILL ]; then
-    # A kill can fall between a save and the line that reports it.
-    [ "$saved" -eq "$printed" ] || [ "$saved" -eq $((printed + 1)) ] ||
+    # A group's names are claimed first and printed after, so a kill can leave up to a group
+    # (64 results) saved but not yet printed; never a printed name without its file.
+    [ "$saved" -ge "$printed" ] && [ "$saved" -le $((printed + 64)) ] ||
       fail "round $round ($signal): $saved saved, $printed printed"
     left="$(temporary_files)"
     if [ "$left" -ne 0 ]; then

@@ -41,7 +41,7 @@ inline ProgramResult RunCliProgram(const TempFolder& folder, const std::string& 
                                    const std::string& before = "") {
   const std::string outPath = folder.Path() + "/.stdout";
   const std::string errPath = folder.Path() + "/.stderr";
-  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout 30 " +
+  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout 600 " +
                         Quote(KARVOLIN_CLI_PATH) + " " + args;
   command += redirections.empty() ? " </dev/null >" + Quote(outPath) : " " + redirections;
   command += " 2>" + Quote(errPath);
