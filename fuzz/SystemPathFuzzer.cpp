@@ -34,12 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(Length != 0, "the program's form holds whole characters", System);
     i += Length;
   }
-  const bool Utf8 = karvolin::CheckUtf8(System).valid;
-  // Valid UTF-8 is plain text in the program, with nothing escaped.
-  Check(!Utf8 || karvolin::Gb18030ToUtf8(Path) == System, "UTF-8 names are plain text", System);
+  // Valid UTF-8 is plain text in the program, with nothing escaped, unless it holds a character
+  // GB18030 lacks: glibc has no code for a few private-use ones (U+E78D, U+E817, ...).
+  const bool Plain =
+      karvolin::CheckUtf8(System).valid && karvolin::Utf8ToGb18030(System).has_value();
+  Check(!Plain || karvolin::Gb18030ToUtf8(Path) == System, "UTF-8 names are plain text", System);
   const std::string Shown = karvolin::ShownPath(Path);
   Check(karvolin::CheckUtf8(Shown).valid, "a shown name is valid UTF-8", System);
-  Check(!Utf8 || Shown == System, "a UTF-8 name shows as itself", System);
+  Check(!Plain || Shown == System, "a UTF-8 name shows as itself", System);
 
   // The same bytes as the program's text, stray bytes and all.
   const std::string Kept = karvolin::DropDeceivingCharacters(System);
