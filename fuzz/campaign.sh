@@ -2,8 +2,9 @@
 # Open-ended fuzzing, kept out of the test command: runs one target, or every target of
 # fuzz/targets.txt one after the other (one core), for MINUTES each with a fresh random seed.
 # Each target keeps its working corpus in BUILD_DIR/fuzz/campaign/<name>/ between campaigns.
-# An input that makes the engines differ (or crashes) is written to fuzz/regressions/<name>/,
-# so that the test command replays it from then on; that target's run ends there.
+# An input that makes the engines differ, breaks a property or crashes is written to
+# fuzz/regressions/<name>/, so that the test command replays it from then on; that target's run
+# ends there.
 #   fuzz/campaign.sh TARGET|all MINUTES [BUILD_DIR]     (default BUILD_DIR: build-fuzz)
 # Run it with nice on a shared machine.
 set -eu
@@ -34,6 +35,30 @@ fi
 
 "$here/build-fuzzers.sh" "$build"
 corpus=${KARVOLIN_SHARED_DIR:-$here/../../shared}/corpus
+
+# The shared pages or texts a target starts from: pages for the page and charset targets, texts
+# for the text conversions and names, Big5 pages (bytes that are no UTF-8) for system names.
+seed_folders() {
+  case $1 in
+    HtmlToText | DeleteBetween) folders="gbk-html" ;;
+    ReplaceAll) folders= ;;
+    Charset) folders="gbk-html utf8-html big5 text" ;;
+    MetaPrescan) folders="gbk-html utf8-html big5" ;;
+    SystemPath) folders="big5" ;;
+    *) folders="text" ;;
+  esac
+  for folder in $folders; do
+    if [ -d "$corpus/$folder" ]; then printf '%s ' "$corpus/$folder"; fi
+  done
+}
+# The tokens a target's mutations use.
+dictionary() {
+  case $1 in
+    Charset | MetaPrescan) echo "$here/charset.dict" ;;
+    OutputName | SystemPath) echo "$here/names.dict" ;;
+    *) echo "$here/karvolin.dict" ;;
+  esac
+}
 logs=$build/fuzz/campaign-logs
 mkdir -p "$logs"
 
@@ -43,21 +68,17 @@ for name in $names; do
   work=$build/fuzz/campaign/$name
   regressions=$here/regressions/$name
   mkdir -p "$work" "$regressions"
-  seeds=
-  if [ "$name" = HtmlToText ] || [ "$name" = DeleteBetween ]; then
-    [ -d "$corpus/gbk-html" ] && seeds="$corpus/gbk-html"
-  elif [ "$name" != ReplaceAll ]; then
-    [ -d "$corpus/text" ] && seeds="$corpus/text"
-  fi
+  seeds=$(seed_folders "$name")
+  dict=$(dictionary "$name")
   log=$logs/$name.log
   before=$(ls "$regressions" | wc -l)
   echo "== $name: $minutes min (log $log)"
   outcome=clean
-  # shellcheck disable=SC2086 # $seeds is empty or one folder
+  # shellcheck disable=SC2086 # $seeds holds no, one or several folders
   # One input takes milliseconds: the long timeout only catches hangs, as a niced run on a busy
   # machine can stall for many seconds.
   if ! "$build/fuzz/fuzz_$name" -max_total_time=$((minutes * 60)) -max_len=4096 -timeout=600 \
-      -rss_limit_mb=2048 -dict="$here/karvolin.dict" -artifact_prefix="$regressions/" \
+      -rss_limit_mb=2048 -dict="$dict" -artifact_prefix="$regressions/" \
       -print_final_stats=1 "$work" "$regressions" $seeds > "$log" 2>&1; then
     found=$(ls -t "$regressions" | head -n 1)
     if [ "$(ls "$regressions" | wc -l)" -gt "$before" ]; then

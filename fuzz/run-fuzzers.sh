@@ -1,9 +1,10 @@
 #!/bin/sh
 # The fuzz step of the test command, deterministic: for each target in fuzz/targets.txt it
 # replays every input in fuzz/regressions/<name>/ (each once made the fast engine and the
-# reference differ, or is a seed), then fuzzes from a fixed seed for the fixed number of
-# executions the list gives. The same build gives the same verdict on every run; open-ended
-# fuzzing is fuzz/campaign.sh. Fails on the first crash, sanitizer report or difference.
+# reference differ, or broke a property the target checks, or is a seed), then fuzzes from a
+# fixed seed for the fixed number of executions the list gives. The same build gives the same
+# verdict on every run; open-ended fuzzing is fuzz/campaign.sh. Fails on the first crash,
+# sanitizer report, difference or broken property.
 #   fuzz/run-fuzzers.sh BUILD_DIR
 # Inputs that fail are kept in BUILD_DIR/fuzz/artifacts/; replay one with
 #   BUILD_DIR/fuzz/fuzz_<name> BUILD_DIR/fuzz/artifacts/<file>
@@ -18,6 +19,30 @@ here=$(cd "$(dirname "$0")" && pwd)
 corpus=${KARVOLIN_SHARED_DIR:-$here/../../shared}/corpus
 artifacts=$build/fuzz/artifacts
 seed=${KARVOLIN_FUZZ_SEED:-1207}
+
+# The shared pages or texts a target starts from: pages for the page and charset targets, texts
+# for the text conversions and names, Big5 pages (bytes that are no UTF-8) for system names.
+seed_folders() {
+  case $1 in
+    HtmlToText | DeleteBetween) folders="gbk-html" ;;
+    ReplaceAll) folders= ;;
+    Charset) folders="gbk-html utf8-html big5 text" ;;
+    MetaPrescan) folders="gbk-html utf8-html big5" ;;
+    SystemPath) folders="big5" ;;
+    *) folders="text" ;;
+  esac
+  for folder in $folders; do
+    if [ -d "$corpus/$folder" ]; then printf '%s ' "$corpus/$folder"; fi
+  done
+}
+# The tokens a target's mutations use.
+dictionary() {
+  case $1 in
+    Charset | MetaPrescan) echo "$here/charset.dict" ;;
+    OutputName | SystemPath) echo "$here/names.dict" ;;
+    *) echo "$here/karvolin.dict" ;;
+  esac
+}
 targets=$(grep -E '^[A-Za-z]' "$here/targets.txt" | awk '{print $1 ":" $2}')
 
 for entry in $targets; do
@@ -61,15 +86,11 @@ for entry in $targets; do
 
   # A fresh working corpus per run, seeded by the regressions and the shared pages or texts.
   work=$(mktemp -d)
-  seeds=
-  if [ "$name" = HtmlToText ] || [ "$name" = DeleteBetween ]; then
-    [ -d "$corpus/gbk-html" ] && seeds="$corpus/gbk-html"
-  elif [ "$name" != ReplaceAll ]; then
-    [ -d "$corpus/text" ] && seeds="$corpus/text"
-  fi
+  seeds=$(seed_folders "$name")
+  dict=$(dictionary "$name")
   echo "== $name: $runs runs from seed $seed"
-  # shellcheck disable=SC2086 # $fixed and the options hold several words; $seeds is empty or one folder
-  if ! $fixed "$target" $options $fuzz_options -seed="$seed" -runs="$runs" -dict="$here/karvolin.dict" \
+  # shellcheck disable=SC2086 # $fixed, the options and $seeds hold several words
+  if ! $fixed "$target" $options $fuzz_options -seed="$seed" -runs="$runs" -dict="$dict" \
       -artifact_prefix="$artifacts/$name-" -print_final_stats=1 \
       "$work" "$regressions" $seeds > "$artifacts/$name-fuzz.log" 2>&1; then
     tail -n 40 "$artifacts/$name-fuzz.log" >&2

@@ -1,6 +1,7 @@
 #include "processing/FileNames.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "processing/Encoding.h"
 
@@ -198,12 +199,22 @@ std::string ShownPath(std::string_view path) {
 }
 
 std::string DropDeceivingCharacters(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  ForEachCharacter(text, [&](std::string_view character, std::optional<char32_t> codePoint) {
-    if (!codePoint || !Deceiving(*codePoint)) out.append(character);
-  });
-  return out;
+  std::string out(text);
+  // A stray lead byte before a dropped character can join the bytes after it into a new
+  // character (81 00 30 81 30 leaves U+0080): such a result is looked at again.
+  while (true) {
+    std::string kept;
+    kept.reserve(out.size());
+    bool stray = false;
+    ForEachCharacter(out, [&](std::string_view character, std::optional<char32_t> codePoint) {
+      if (codePoint && Deceiving(*codePoint)) return;
+      stray = stray || !codePoint;
+      kept.append(character);
+    });
+    const bool again = stray && kept.size() < out.size();
+    out = std::move(kept);
+    if (!again) return out;
+  }
 }
 
 bool IsBlank(std::string_view text) {

@@ -103,6 +103,15 @@ TEST(DropDeceivingCharactersTest, Table) {
        "\xA1\xA1"
        "a"},
       {"a byte that is no character passes", "a\x81", "a\x81"},
+      // Found by fuzzing: with the NUL gone, the stray bytes around it spelled C1 U+0080.
+      {"stray bytes joined by a drop are looked at again",
+       std::string("\x81\x00"
+                   "0\x81"
+                   "0",
+                   5),
+       ""},
+      {"stray bytes joined by a drop into a character stay", std::string("\xB1\x00\xEA", 3),
+       "\xB1\xEA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
