@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/DiskFiles.h"
@@ -33,6 +34,14 @@ struct ProgramResult {
   std::string err;
 };
 
+// Seconds a run of the program may take. ThreadSanitizer makes it about ten times slower: a
+// merge of the whole corpus alone takes longer than 30 seconds there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::string_view CliTimeLimit = "600";
+#else
+inline constexpr std::string_view CliTimeLimit = "30";
+#endif
+
 // Runs `BEFORE karvolin-cli ARGS REDIRECTIONS` in the shell inside Folder, with a time limit so
 // that a save that blocks fails the test instead of hanging it. Args are shell words as given.
 // Standard input is empty and standard output goes to a file unless Redirections says otherwise.
@@ -41,8 +50,8 @@ inline ProgramResult RunCliProgram(const TempFolder& folder, const std::string& 
                                    const std::string& before = "") {
   const std::string outPath = folder.Path() + "/.stdout";
   const std::string errPath = folder.Path() + "/.stderr";
-  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout 30 " +
-                        Quote(KARVOLIN_CLI_PATH) + " " + args;
+  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout " +
+                        std::string(CliTimeLimit) + " " + Quote(KARVOLIN_CLI_PATH) + " " + args;
   command += redirections.empty() ? " </dev/null >" + Quote(outPath) : " " + redirections;
   command += " 2>" + Quote(errPath);
   const int raw = std::system(("sh -c " + Quote(command)).c_str());
