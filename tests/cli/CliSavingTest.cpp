@@ -107,7 +107,7 @@ TEST(CliSaving, StandardInputThatCannotBeReadIsAnError) {
       {"a folder", "</ >/dev/null", "",
        "karvolin-cli: cannot read standard input: Is a directory\n"},
   };
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The sanitizers reserve more address space than the limit allows; the plain build checks it.
   cases.push_back({"endless, under a memory limit", "</dev/zero >/dev/null", "ulimit -v 400000; ",
                    "karvolin-cli: cannot read standard input: Cannot allocate memory\n"});

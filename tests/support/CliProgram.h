@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/DiskFiles.h"
@@ -33,6 +34,11 @@ struct ProgramResult {
   std::string err;
 };
 
+// Seconds a run of the program may take before it counts as hung. Only a save that blocks for
+// good gets there: a busy machine or a sanitizer build (ThreadSanitizer runs a whole-corpus
+// merge about ten times slower) never does.
+inline constexpr std::string_view CliTimeLimit = "600";
+
 // Runs `BEFORE karvolin-cli ARGS REDIRECTIONS` in the shell inside Folder, with a time limit so
 // that a save that blocks fails the test instead of hanging it. Args are shell words as given.
 // Standard input is empty and standard output goes to a file unless Redirections says otherwise.
@@ -41,8 +47,8 @@ inline ProgramResult RunCliProgram(const TempFolder& folder, const std::string& 
                                    const std::string& before = "") {
   const std::string outPath = folder.Path() + "/.stdout";
   const std::string errPath = folder.Path() + "/.stderr";
-  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout 600 " +
-                        Quote(KARVOLIN_CLI_PATH) + " " + args;
+  std::string command = "cd " + Quote(folder.Path()) + " && " + before + "timeout " +
+                        std::string(CliTimeLimit) + " " + Quote(KARVOLIN_CLI_PATH) + " " + args;
   command += redirections.empty() ? " </dev/null >" + Quote(outPath) : " " + redirections;
   command += " 2>" + Quote(errPath);
   const int raw = std::system(("sh -c " + Quote(command)).c_str());
