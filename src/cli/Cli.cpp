@@ -55,8 +55,8 @@ std::string ReadStandardInput() {
 // it saved) and warnings on standard error.
 class CliLog final : public RunObserver {
  public:
-  CliLog(TerminalLog& log, std::ostream& out, std::ostream& err)
-      : log_(log), out_(out), err_(err) {}
+  CliLog(TerminalLog& log, std::ostream& out, std::ostream& err, char nameEnd)
+      : log_(log), out_(out), err_(err), nameEnd_(nameEnd) {}
   void Show() override { log_.Show(); }
   void AddLine(std::string_view line) override { log_.AddLine(line); }
   void SetProgressMax(std::int32_t max) override { log_.SetProgressMax(max); }
@@ -65,7 +65,7 @@ class CliLog final : public RunObserver {
   void ResultSaved(std::string_view name, std::string_view /*backup*/) override {
     // The name as the system holds it, so a script can use it as it is.
     const std::optional<std::string> bytes = SystemFromPath(name);
-    out_ << (bytes ? *bytes : ShownPath(name)) << '\n';
+    out_ << (bytes ? *bytes : ShownPath(name)) << nameEnd_;
     out_.flush();
     if (!out_) namesLost_ = true;
   }
@@ -79,6 +79,7 @@ class CliLog final : public RunObserver {
   TerminalLog& log_;
   std::ostream& out_;
   std::ostream& err_;
+  const char nameEnd_;
   bool namesLost_ = false;
 };
 
@@ -150,7 +151,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   }
 
   TerminalLog terminalLog(err, options.log, term.errIsTerminal, term.progressDelay);
-  CliLog log(terminalLog, out, err);
+  CliLog log(terminalLog, out, err, options.print0 ? '\0' : '\n');
   RunResult outcome = RunConversion(input, options.processing, log, files);
   std::string().swap(editText);  // the result holds what is still needed
   terminalLog.Finish();

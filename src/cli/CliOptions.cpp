@@ -109,6 +109,8 @@ std::string UsageText() {
       "                        result is the same for every N [the number of\n"
       "                        processors]\n"
       "  --log                 write the run's log to standard error (UTF-8)\n"
+      "  -0, --print0          end each saved name of --batch with NUL instead of a\n"
+      "                        line break (for xargs -0)\n"
       "  --help                show this help\n"
       "  --version             show the version\n"
       "\n"
@@ -190,6 +192,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
     }
     if (name == "--log" && noValue()) {
       options.log = true;
+      continue;
+    }
+    if ((name == "--print0" && noValue()) || arg == "-0") {
+      options.print0 = true;
       continue;
     }
     if (name == "--name-from") {

@@ -26,6 +26,9 @@ struct CliOptions {
   std::optional<std::string> output;  // -o FILE (UTF-8)
   int jobs = DefaultJobs();           // -j N: files converted at once
   bool log = false;
+  // --print0: saved names end with NUL instead of a line break, as find -print0 does, so a
+  // name holding a line break reaches a script whole.
+  bool print0 = false;
   bool help = false;
   bool version = false;
 };

@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
   term.errIsTerminal =
       ::isatty(STDERR_FILENO) == 1 && termName != nullptr && std::strcmp(termName, "dumb") != 0;
   term.inIsStandardInput = true;
-  // SIGINT and SIGTERM end the run between two saves (or abandon the one in progress), leave no
-  // temporary file and exit with 130 or 143; the names saved so far are printed already.
+  // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run between two saves (or abandon the one in
+  // progress), leave no temporary file and exit with 128 + the signal; the names saved so far
+  // are printed already.
   karvolin::ExitCleanlyOnInterruption();
   karvolin::PosixFileSystem files;
   return static_cast<int>(karvolin::cli::RunCli(args, std::cin, std::cout, std::cerr, files, term));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "processing/Iconv.h"
 
@@ -12,7 +13,8 @@ namespace {
 // The three are glibc's own: a system without them cannot run the program at all.
 Iconv& Opened(Iconv& converter, const char* to, const char* from) {
   if (!converter.IsOpen()) {
-    std::fprintf(stderr, "karvolin: iconv cannot convert %s to %s\n", from, to);
+    std::fprintf(stderr, "karvolin: iconv cannot convert %s to %s: %s\n", from, to,
+                 std::strerror(converter.OpenError()));
     std::abort();
   }
   return converter;

@@ -1,10 +1,15 @@
 #include "processing/Iconv.h"
 
 #include <cerrno>
+#include <new>
 
 namespace karvolin {
 
-Iconv::Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+Iconv::Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+  if (IsOpen()) return;
+  openError_ = errno;
+  if (openError_ == ENOMEM) throw std::bad_alloc();
+}
 
 Iconv::~Iconv() {
   if (IsOpen()) iconv_close(cd_);

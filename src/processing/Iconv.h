@@ -12,7 +12,8 @@ namespace karvolin {
 
 class Iconv {
  public:
-  // Opens the conversion from charset `from` to charset `to` (iconv names); see IsOpen().
+  // Opens the conversion from charset `from` to charset `to` (iconv names); see IsOpen(). Throws
+  // std::bad_alloc when the memory to open it is lacking, which is no answer about the charsets.
   Iconv(const char* to, const char* from);
   ~Iconv();
   Iconv(const Iconv&) = delete;
@@ -20,6 +21,8 @@ class Iconv {
 
   // False when iconv cannot convert between the two charsets.
   [[nodiscard]] bool IsOpen() const;
+  // Why the conversion could not be opened (an errno value), 0 when it is open.
+  [[nodiscard]] int OpenError() const { return openError_; }
 
   // One call of iconv(3), with its result and errno: converts from *in on, advancing *in and
   // *out and lowering the counts. The input is never written (iconv's signature predates const).
@@ -34,6 +37,7 @@ class Iconv {
 
  private:
   iconv_t cd_;
+  int openError_ = 0;
 };
 
 // iconv(3)'s failure value.

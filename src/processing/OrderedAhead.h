@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -21,6 +22,8 @@ namespace karvolin {
 // results waiting total less than Window.bytes (as SizeOf counts them). So the workers keep
 // busy while the consumer stops for a moment, and only about Jobs + 1 large results are held at
 // a time. When no thread can be started (a process limit), Take produces each item itself.
+// The room for the items waiting is made up front, so a worker never allocates outside Produce:
+// an allocation failure there is that item's failure, never the end of the program.
 template <typename Result>
 class OrderedAhead {
  public:
@@ -40,7 +43,9 @@ class OrderedAhead {
         count_(count),
         window_(window),
         produce_(std::move(produce)),
-        sizeOf_(std::move(sizeOf)) {
+        sizeOf_(std::move(sizeOf)),
+        // Items waiting lie between the one being taken and the furthest a worker may start.
+        slots_(static_cast<std::size_t>(std::max<std::int64_t>(jobs, window.items)) + 1) {
     const int threads = static_cast<int>(std::min<std::int64_t>(jobs, count));
     workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
     for (int i = 0; i < threads; ++i) {
@@ -48,6 +53,8 @@ class OrderedAhead {
         workers_.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {
         // The threads there are do the work; with none, Take does.
+        break;
+      } catch (const std::bad_alloc&) {
         break;
       }
     }
@@ -69,11 +76,11 @@ class OrderedAhead {
     std::unique_lock<std::mutex> lock(mutex_);
     turn_ = i;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return ready_.count(i) != 0; });
-    auto held = ready_.find(i);
-    Done taken = std::move(held->second.done);
-    heldBytes_ -= held->second.size;
-    ready_.erase(held);
+    std::optional<Held>& slot = SlotOf(i);
+    changed_.wait(lock, [&] { return slot.has_value(); });
+    Done taken = std::move(slot->done);
+    heldBytes_ -= slot->size;
+    slot.reset();
     lock.unlock();
     changed_.notify_all();
     return taken;
@@ -116,7 +123,7 @@ class OrderedAhead {
       if (!held.done.failure) held.size = sizeOf_(held.done.result);
       lock.lock();
       heldBytes_ += held.size;
-      ready_.emplace(i, std::move(held));
+      SlotOf(i).emplace(std::move(held));
       changed_.notify_all();
     }
   }
@@ -129,6 +136,10 @@ class OrderedAhead {
       done.failure = std::current_exception();
     }
     return done;
+  }
+
+  std::optional<Held>& SlotOf(std::int32_t i) {
+    return slots_[static_cast<std::size_t>(i) % slots_.size()];
   }
 
   bool MayStartNext() const {
@@ -148,9 +159,10 @@ class OrderedAhead {
   std::int64_t idle_ = 0;
   std::int32_t next_ = 0;
   std::int32_t turn_ = 0;
-  std::int64_t heldBytes_ = 0;  // of the results in Ready
+  std::int64_t heldBytes_ = 0;  // of the results waiting in Slots
   bool stopping_ = false;
-  std::map<std::int32_t, Held> ready_;
+  // Item I waits in slot I modulo their count until it is taken.
+  std::vector<std::optional<Held>> slots_;
   std::vector<std::thread> workers_;
 };
 

@@ -63,6 +63,12 @@ class FileError : public std::runtime_error {
   int errno_;
 };
 
+// A file that a worker leaves to be read in its turn (see ReadFileAhead).
+class NotReadAhead : public std::runtime_error {
+ public:
+  NotReadAhead() : std::runtime_error("read in its turn") {}
+};
+
 // What a rename that never replaces did.
 enum class RenameResult { Renamed, TargetExists };
 
@@ -89,6 +95,10 @@ class FileSystemPort {
   virtual ~FileSystemPort() = default;
   // Every byte of the file.
   [[nodiscard]] virtual std::string ReadFile(std::string_view path) = 0;
+  // ReadFile for a worker reading ahead of the file's turn: only a regular file is read. A FIFO
+  // or a device, whose open or read may wait for ever or never end, throws NotReadAhead
+  // without waiting, and is read in its turn.
+  [[nodiscard]] virtual std::string ReadFileAhead(std::string_view path) { return ReadFile(path); }
   // Writes Bytes to Path as the shell's `>` would (the user chose the name): the caller's rights
   // and the kernel's link protections decide; a device, pipe or link target is written in
   // place; a plain file is replaced whole, keeping its owner and mode, where that changes

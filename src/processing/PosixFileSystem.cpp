@@ -97,18 +97,12 @@ void PosixFileSystem::SyncClaimed(std::span<StagedSave* const> staged) {
   }
 }
 
-std::string PosixFileSystem::ReadFile(std::string_view path) {
-  const std::string sys = SystemPath(FileError::Action::Read, path);
-  FileDescriptor fd(::open(sys.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw FileError(FileError::Action::Read, std::string(path), errno);
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
-    throw FileError(FileError::Action::Read, std::string(path), errno);
-  }
-  if (S_ISDIR(info.st_mode)) throw FileError(FileError::Action::Read, std::string(path), EISDIR);
-  // A regular file is read straight into a buffer of its size; what a file that grows
-  // meanwhile (or a pipe) brings past it is appended. A sixteenth more room lets loading turn
-  // lone LFs into CR LF in the same buffer.
+namespace {
+
+// Every byte from an opened file. A regular file is read straight into a buffer of its size;
+// what a file that grows meanwhile (or a pipe) brings past it is appended. A sixteenth more room
+// lets loading turn lone LFs into CR LF in the same buffer.
+std::string ReadOpened(const FileDescriptor& fd, const struct stat& info, std::string_view path) {
   std::string bytes;
   std::size_t have = 0;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -136,6 +130,36 @@ std::string PosixFileSystem::ReadFile(std::string_view path) {
   }
   bytes.resize(have);  // a file that shrank meanwhile
   return bytes;
+}
+
+}  // namespace
+
+std::string PosixFileSystem::ReadFile(std::string_view path) {
+  const std::string sys = SystemPath(FileError::Action::Read, path);
+  FileDescriptor fd(::open(sys.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) throw FileError(FileError::Action::Read, std::string(path), errno);
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    throw FileError(FileError::Action::Read, std::string(path), errno);
+  }
+  if (S_ISDIR(info.st_mode)) throw FileError(FileError::Action::Read, std::string(path), EISDIR);
+  return ReadOpened(fd, info, path);
+}
+
+std::string PosixFileSystem::ReadFileAhead(std::string_view path) {
+  const std::string sys = SystemPath(FileError::Action::Read, path);
+  // A FIFO is not even opened: opening it would wait for a writer, or release one whose bytes
+  // are meant for the read in its turn.
+  struct stat named {};
+  if (::stat(sys.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) throw NotReadAhead();
+  FileDescriptor fd(::open(sys.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.Get() < 0) throw FileError(FileError::Action::Read, std::string(path), errno);
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    throw FileError(FileError::Action::Read, std::string(path), errno);
+  }
+  if (!S_ISREG(info.st_mode)) throw NotReadAhead();
+  return ReadOpened(fd, info, path);
 }
 
 void PosixFileSystem::SaveFile(std::string_view path, std::string_view bytes) {

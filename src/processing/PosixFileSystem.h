@@ -16,6 +16,7 @@ class PosixFileSystem final : public FileSystemPort {
  public:
   // FileSystemPort's functions; the test fake MemoryFileSystem overrides the same list.
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
+  [[nodiscard]] std::string ReadFileAhead(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,

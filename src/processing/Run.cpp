@@ -126,9 +126,11 @@ struct ConvertedItem {
 };
 
 // Loads the item Name (the edit text in edit mode) and converts it. Throws FileError when the
-// file cannot be read and std::bad_alloc when it does not fit in memory.
+// file cannot be read and std::bad_alloc when it does not fit in memory. A worker converting
+// ahead of the item's turn reads ahead (readAhead): a FIFO or device is left to its turn.
 ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
-                          const ItemSettings& settings, FileSystemPort& files, ItemEvents& events) {
+                          const ItemSettings& settings, FileSystemPort& files, ItemEvents& events,
+                          bool readAhead) {
   const RunTexts& t = Texts();
   const ProcessingFlags& flags = settings.options.flags;
   events.Line(std::string(LineBreak) + t.processing + std::string(name));
@@ -143,7 +145,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     item.text = LineListText(input.editText);
     charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced);
   } else {
-    std::string bytes = files.ReadFile(name);
+    std::string bytes = readAhead ? files.ReadFileAhead(name) : files.ReadFile(name);
     const bool webPage = IsWebPage(name, bytes);
     DecodedText decoded = DecodeText(std::move(bytes), webPage, settings.options.inputCharset);
     charsetLine = CharsetLogLine(decoded);
@@ -317,15 +319,20 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   // names stay on this thread, in input order, so the run tells and does what one thread would.
   std::optional<OrderedAhead<AheadItem>> ahead;
   if (filesSideBySide) {
-    ahead.emplace(
-        input.jobs, itemCount, AheadWindow,
-        [&](std::int32_t i, AheadItem& done) {
-          const std::string& name = nameOf(i);
-          if (name.empty()) return;
-          done.item = ConvertItem(name, input, settings, files, done.events);
-          if (batchMode) done.staged = StageResult(saver, options, name, i, done.item);
-        },
-        [](const AheadItem& done) { return done.item.lenAfter; });
+    try {
+      ahead.emplace(
+          input.jobs, itemCount, AheadWindow,
+          [&](std::int32_t i, AheadItem& done) {
+            const std::string& name = nameOf(i);
+            if (name.empty()) return;
+            done.item = ConvertItem(name, input, settings, files, done.events, true);
+            if (batchMode) done.staged = StageResult(saver, options, name, i, done.item);
+          },
+          [](const AheadItem& done) { return done.item.lenAfter; });
+    } catch (const std::bad_alloc&) {
+      // No memory for the work ahead: each file is converted in its turn.
+      ahead.reset();
+    }
   }
 
   // A batch saves in groups: each result is written to its folder as it comes, a group is made
@@ -398,7 +405,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         } else {
           // A conversion that failed ahead is done again in its turn: an earlier save may have
           // made the file it could not read, and a failure is then told as one thread tells it.
-          item = ConvertItem(name, input, settings, files, sink);
+          item = ConvertItem(name, input, settings, files, sink, false);
         }
       } catch (...) {
         // What came before is saved and told first.

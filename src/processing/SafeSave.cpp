@@ -382,6 +382,9 @@ void WriteRegularInPlace(FileDescriptor& out, std::string_view bytes) {
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
     Fail(errno, "reserve");
   }
+  // An interruption between the write and the truncation would leave the new bytes followed by
+  // the old tail: it waits until the file holds the new content alone.
+  const InterruptionHold hold;
   if (::lseek(out.Get(), 0, SEEK_SET) < 0) Fail(errno, "seek");
   if (const int err = WriteAll(out.Get(), bytes); err != 0) Fail(err, "write");
   if (::ftruncate(out.Get(), size) != 0) Fail(errno, "truncate");
@@ -597,8 +600,13 @@ void ExitCleanlyOnInterruption() {
   action.sa_handler = OnInterruption;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal (HUP) and Ctrl+\ (QUIT) end a run as TERM does. A signal ignored from the
+  // start (nohup, a background job) stays ignored.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 InterruptionHold::InterruptionHold() {

@@ -130,12 +130,12 @@ RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view byt
 
 // ---- Interruption ----
 
-// Installs handlers for SIGINT and SIGTERM that remove the temporary file of a save in progress
-// and end the process with 128 + the signal (130, 143). Inside an InterruptionHold the exit
-// waits until the hold ends.
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (each unless it is ignored) that
+// remove the temporary file of a save in progress and end the process with 128 + the signal
+// (130, 143, 129, 131). Inside an InterruptionHold the exit waits until the hold ends.
 void ExitCleanlyOnInterruption();
 
-// While one exists (in any thread), SIGINT and SIGTERM are held back: a save and the report
+// While one exists (in any thread), those signals are held back: a save and the report
 // of its name finish together, or neither is seen.
 class InterruptionHold {
  public:

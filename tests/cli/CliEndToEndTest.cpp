@@ -1,5 +1,6 @@
 // karvolin-cli as a program, on real pages of the shared corpus (read in place).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,85 @@ TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchEndsTheRunThere) {
   EXPECT_EQ(runs[1].out, runs[0].out);
   EXPECT_EQ(runs[1].err, runs[0].err);
   EXPECT_TRUE(states[1] == states[0]);
+}
+
+// Regression: at -j 2 a run that stopped at an unreadable file waited for its workers, one of
+// them reading ahead from a FIFO that nobody writes (it hung) or from /dev/zero (without end).
+// Workers read only regular files ahead; anything else is read in its turn.
+TEST(CliEndToEnd, ARunThatStopsLeavesNoWorkerOnAFifoOrDevice) {
+  TempFolder temp;
+  const std::string page = temp.Path() + "/a.htm";
+  std::ofstream(page) << "<p>a</p>";
+  const std::string fifo = temp.Path() + "/f.htm";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string missing = temp.Path() + "/missing.htm";
+  for (const std::string& last : {fifo, std::string("/dev/zero")}) {
+    for (const int jobs : {1, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << last << ", -j " << jobs);
+      const Result run = RunProgram(temp, {"-j" + std::to_string(jobs), page, missing, last});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("missing.htm"), std::string::npos) << run.err;
+    }
+  }
+  // A FIFO that is written to is read in its turn, whole, whatever the number of workers.
+  for (const int jobs : {1, 2, 4}) {
+    SCOPED_TRACE(jobs);
+    const Result run =
+        testing::RunCliProgram(temp, testing::QuoteAll({"-j" + std::to_string(jobs), page, fifo}),
+                               "", "{ printf '<p>from the fifo</p>' > f.htm & } && ");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("from the fifo"), std::string::npos);
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Regression: under a memory limit, many workers ran out of memory outside a file's conversion
+// and ended the program (status 134, nothing told), or took an iconv_open that failed for lack
+// of memory for a missing converter. Wherever memory runs out, the run ends with status 0 or 1,
+// and every name it printed is a saved file. (The sanitizers reserve more than the limit.)
+TEST(CliEndToEnd, AMemoryLimitNeverAbortsAParallelRun) {
+  TempFolder temp;
+  std::vector<std::string> args = {"--batch", "--name-from=file"};
+  for (int i = 0; i < 200; ++i) {
+    const std::string page = temp.Path() + "/p" + std::to_string(i) + ".htm";
+    // Declared UTF-8, so every worker opens a conversion.
+    std::ofstream(page) << "<meta charset=\"utf-8\"><title>\xE4\xB8\xAD</title><p>"
+                        << std::string(static_cast<std::size_t>(20000 + i * 100), 'x') << "</p>";
+    args.push_back(page);
+  }
+  for (const char* jobs : {"8", "64"}) {
+    for (const char* limit : {"1000000", "400000"}) {
+      SCOPED_TRACE(testing::Message() << "-j " << jobs << ", ulimit -v " << limit);
+      std::vector<std::string> withJobs = {"-j", jobs};
+      withJobs.insert(withJobs.end(), args.begin(), args.end());
+      const Result run = testing::RunCliProgram(temp, testing::QuoteAll(withJobs), "",
+                                                std::string("ulimit -v ") + limit + "; ");
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << ": " << run.err;
+      std::istringstream names(run.out);
+      for (std::string name; std::getline(names, name);) {
+        EXPECT_TRUE(fs::is_regular_file(name)) << name;
+        fs::remove(name);
+      }
+    }
+  }
+}
+#endif
+
+// --print0 ends each saved name with NUL, so a name holding a line break reaches a script whole.
+TEST(CliEndToEnd, Print0EndsSavedNamesWithNul) {
+  TempFolder temp;
+  const std::vector<std::string> inputs = {temp.Path() + "/one.htm",
+                                           temp.Path() + "/two\nlines.htm"};
+  for (const std::string& input : inputs) std::ofstream(input) << "<p>x</p>";
+  for (const char* option : {"--print0", "-0"}) {
+    SCOPED_TRACE(option);
+    const Result run =
+        RunProgram(temp, {option, "--batch", "--name-from=file", inputs[0], inputs[1]});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, temp.Path() + "/one.txt" + std::string(1, '\0') + temp.Path() +
+                           "/two\nlines.txt" + std::string(1, '\0'));
+    for (const char* name : {"/one.txt", "/two\nlines.txt"}) fs::remove(temp.Path() + name);
+  }
 }
 
 // Regression: the line-end trim kept a stale run of high bytes across its removals, so the

@@ -597,7 +597,10 @@ TEST_P(SafeSaveTest, InterruptionWaitsForTheHoldAndExitsWithTheSignalsStatus) {
     int signal;
     int status;
   };
-  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+  // A closed terminal (HUP) and Ctrl+\ (QUIT) too: they used to end the program at once, with a
+  // result saved but not told and a temporary file left.
+  for (const Case c :
+       {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131}}) {
     const std::string marker = At("marker-" + std::to_string(c.signal));
     const int status = InChild(
         [&] {
@@ -616,6 +619,22 @@ TEST_P(SafeSaveTest, InterruptionWaitsForTheHoldAndExitsWithTheSignalsStatus) {
   }
   EXPECT_EQ(ReadDisk(At("held.txt")), "saved");
   EXPECT_FALSE(HasTemporaryFile(Folder()));
+}
+
+// A signal ignored from the start (nohup, a background job) stays ignored.
+TEST_P(SafeSaveTest, ASignalIgnoredFromTheStartStaysIgnored) {
+  for (const int signal : {SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    const int status = InChild(
+        [&] {
+          ::signal(signal, SIG_IGN);
+          ExitCleanlyOnInterruption();
+          ::raise(signal);
+          return 0;
+        },
+        false);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 // Regression (F5): interrupted saves left .karvolin-XXXXXX files. Signals at random moments of

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saving under stress: two batches over one folder at once, then batches interrupted at random
-# moments (SIGINT, SIGTERM, SIGKILL), among planted links, a FIFO and a folder with result names.
+# moments (SIGINT, SIGTERM, SIGHUP, SIGKILL), among planted links, a FIFO and a folder with
+# result names.
 # After each step: every input, earlier result and link target is intact (hashes), nothing saved
 # was lost (one more file per saved result), every named result is whole (its hash is one of an
 # uninterrupted run's results), every printed name exists, and no temporary file remains after a
@@ -114,10 +115,10 @@ printed=$(($(wc -l < "$work/out1") + $(wc -l < "$work/out2")))
 [ "$(temporary_files)" -eq 0 ] || fail "temporary files left by the concurrent batches"
 
 # 2. Batches interrupted at random moments.
-signals=(INT TERM KILL)
+signals=(INT TERM KILL HUP)
 interrupted=0
 for round in $(seq 1 "$interruptions"); do
-  signal="${signals[$((round % 3))]}"
+  signal="${signals[$((round % 4))]}"
   step="round $round, SIG$signal"
   hashes > "$work/before"
   start="$(inode_count)"
@@ -131,6 +132,7 @@ for round in $(seq 1 "$interruptions"); do
   case "$signal" in
     INT) expected=130 ;;
     TERM) expected=143 ;;
+    HUP) expected=129 ;;
     KILL) expected=137 ;;
   esac
   [ "$status" -eq "$expected" ] && interrupted=$((interrupted + 1))
