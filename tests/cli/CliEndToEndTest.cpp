@@ -244,7 +244,7 @@ TEST(CliEndToEnd, ARunThatStopsLeavesNoWorkerOnAFifoOrDevice) {
   const std::string missing = temp.Path() + "/missing.htm";
   for (const std::string& last : {fifo, std::string("/dev/zero")}) {
     for (const int jobs : {1, 2, 4}) {
-      SCOPED_TRACE(testing::Message() << last << ", -j " << jobs);
+      SCOPED_TRACE(::testing::Message() << last << ", -j " << jobs);
       const Result run = RunProgram(temp, {"-j" + std::to_string(jobs), page, missing, last});
       EXPECT_EQ(run.status, 1);
       EXPECT_NE(run.err.find("missing.htm"), std::string::npos) << run.err;
@@ -278,7 +278,7 @@ TEST(CliEndToEnd, AMemoryLimitNeverAbortsAParallelRun) {
   }
   for (const char* jobs : {"8", "64"}) {
     for (const char* limit : {"1000000", "400000"}) {
-      SCOPED_TRACE(testing::Message() << "-j " << jobs << ", ulimit -v " << limit);
+      SCOPED_TRACE(::testing::Message() << "-j " << jobs << ", ulimit -v " << limit);
       std::vector<std::string> withJobs = {"-j", jobs};
       withJobs.insert(withJobs.end(), args.begin(), args.end());
       const Result run = testing::RunCliProgram(temp, testing::QuoteAll(withJobs), "",
