@@ -83,7 +83,8 @@ void CheckFormatting(const fs::path& file, const std::string& text) {
 class CorpusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::is_directory(CorpusDir())) GTEST_SKIP() << "corpus not found beside the project (" << CorpusDir() << ")";
+    if (!fs::is_directory(CorpusDir()))
+      GTEST_SKIP() << "corpus not found beside the project (" << CorpusDir() << ")";
   }
 };
 
