@@ -439,15 +439,14 @@ IconvResult ConvertWithReplacement(std::string_view in, const char* from, const 
     }
     // A stateless converter cannot fail to flush; nothing is left to replace if it does.
     if (flushing || inLeft == 0) break;
-    // EILSEQ, or EINVAL for an incomplete sequence at the end.
+    // EILSEQ, or EINVAL for an incomplete sequence at the end. glibc also says EINVAL for an
+    // end that could never complete ("\xED\xA0", a surrogate): each bad start is one U+FFFD.
     if (out.size() - done < replacement.size()) grow(replacement.size());
     std::memcpy(out.data() + done, replacement.data(), replacement.size());
     done += replacement.size();
     ++result.replaced;
     const std::size_t skip =
-        errno == EINVAL
-            ? inLeft
-            : invalidLength(reinterpret_cast<const unsigned char*>(inPtr), inLeft, from);
+        invalidLength(reinterpret_cast<const unsigned char*>(inPtr), inLeft, from);
     inPtr += skip;
     inLeft -= skip;
   }

@@ -280,6 +280,11 @@ TEST(ConvertToGb18030, Table) {
        "a",
        ReplacementGb + "a", 1},
       {"UTF-8 cut sequence at the end", "UTF-8", 0, "a\xE4\xB8", "a" + ReplacementGb, 1},
+      // glibc stops at both ends alike; each start that cannot go on is one U+FFFD.
+      {"UTF-8 surrogate cut at the end", "UTF-8", 0, "a\xED\xA0",
+       "a" + ReplacementGb + ReplacementGb, 2},
+      {"UTF-8 overlong cut at the end", "UTF-8", 0, "a\xE0\x80",
+       "a" + ReplacementGb + ReplacementGb, 2},
       {"UTF-8 surrogate", "UTF-8", 0, "\xED\xA0\x80", ReplacementGb + ReplacementGb + ReplacementGb,
        3},
       {"UTF-8 overlong slash", "UTF-8", 0, "\xC0\xAF", ReplacementGb + ReplacementGb, 2},
