@@ -4,6 +4,7 @@
 // input; the written result is what the format asks for.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ constexpr unsigned kChoiceCount = sizeof kChoices / sizeof kChoices[0];
 
 bool IsDetectedName(std::string_view name) {
   return name == "GBK" || name == "GB18030" || name == "UTF-8" || name == "UTF-16LE" ||
-         name == "UTF-16BE" || name == "BIG5";
+         name == "UTF-16BE" || name == "BIG5" || name == "BIG5-HKSCS";
 }
 
 // glibc's own verdict: the bytes read strictly as the charset, as code points. (Not as UTF-8:
@@ -62,13 +63,26 @@ void CheckDetection(const std::string& bytes, bool webPage, const karvolin::Char
   Check(charset.source != CharsetSource::Meta ||
             (webPage && charset.name == karvolin::DeclaredCharset(bytes)),
         "a <meta> answer is the page's declaration");
-  // UTF-8 without a BOM is only taken when the bytes are UTF-8.
-  Check(charset.name != "UTF-8" || charset.source == CharsetSource::Bom ||
-            karvolin::CheckUtf8(bytes).valid,
-        "UTF-8 only for valid UTF-8", bytes);
-  // A Big5 answer on bytes that are not Big5 would turn a GBK file into replacement characters.
-  Check(charset.name != "BIG5" || StrictUtf32(bytes, "BIG5").has_value(),
-        "Big5 only for valid Big5", bytes);
+  // UTF-8 without a BOM: a declaration holds unless bad sequences outnumber valid ones (and
+  // are more than 2); undeclared bytes need none bad, or at least 16 valid sequences and no
+  // more bad ones than the greater of 2 and one for every 8 valid.
+  const karvolin::Utf8Census census = karvolin::CountUtf8(bytes);
+  Check(charset.name != "UTF-8" || charset.source != CharsetSource::Meta ||
+            census.bad <= std::max<std::size_t>(2, census.multiByte),
+        "declared UTF-8 only within the bound", bytes);
+  Check(
+      charset.name != "UTF-8" || charset.source != CharsetSource::Content || census.bad == 0 ||
+          (census.multiByte >= 16 && census.bad <= std::max<std::size_t>(2, census.multiByte / 8)),
+      "UTF-8 from the content only within the bound", bytes);
+  // A Big5 guess on bytes that are not Big5 would turn a GBK file into replacement characters;
+  // only a declaration can name Big5 for bytes that are not all Big5.
+  Check(charset.name != "BIG5" || charset.source == CharsetSource::Meta ||
+            StrictUtf32(bytes, "BIG5").has_value(),
+        "a Big5 guess only for valid Big5", bytes);
+  // UTF-16 without a BOM is told by its NULs, which no other text has.
+  Check(!charset.name.starts_with("UTF-16") || charset.source == CharsetSource::Bom ||
+            bytes.find('\0') != std::string::npos,
+        "UTF-16 without a BOM only with NULs", bytes);
 }
 
 // The code points in Utf32 as a conversion to GB18030 keeps them: glibc has no GB18030 code for a
@@ -145,6 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   Check(karvolin::CheckUtf8(Bytes).valid == StrictUtf32(Bytes, "UTF-8").has_value(),
         "the UTF-8 check agrees with iconv", Bytes);
+  const karvolin::Utf8Census Census = karvolin::CountUtf8(Bytes);
+  const karvolin::Utf8Check Valid = karvolin::CheckUtf8(Bytes);
+  Check((Census.bad == 0) == Valid.valid &&
+            (!Valid.valid || Census.multiByte == Valid.multiByteSequences),
+        "the UTF-8 count agrees with the check", Bytes);
   const karvolin::Charset Detected = karvolin::DetectCharset(Bytes, WebPage);
   CheckDetection(Bytes, WebPage, Detected);
 
@@ -154,6 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const karvolin::DecodedText Decoded = karvolin::DecodeText(Bytes, WebPage, Choice);
   Check(!Choice.Detects() || Decoded.charset == Detected, "decoding uses the detected charset");
   CheckDecoded(Bytes, Decoded);
+  // Each bad sequence the count finds is one U+FFFD of the conversion.
+  if (Decoded.charset.name == "UTF-8" && Decoded.charset.bomLength == 0) {
+    Check(Decoded.replaced == Census.bad, "the UTF-8 count is the conversion's", Bytes);
+  }
   CheckEncoded(Decoded.text, Format);
   return 0;
 }

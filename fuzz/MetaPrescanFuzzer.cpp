@@ -14,7 +14,8 @@ using karvolin::fuzzing::Check;
 constexpr std::size_t kPrescanLength = 1024;
 
 bool IsKnownAnswer(std::string_view name) {
-  return name.empty() || name == "GBK" || name == "GB18030" || name == "UTF-8" || name == "BIG5";
+  return name.empty() || name == "GBK" || name == "GB18030" || name == "UTF-8" || name == "BIG5" ||
+         name == "BIG5-HKSCS";
 }
 
 }  // namespace

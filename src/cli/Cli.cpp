@@ -141,7 +141,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     }
     // Standard input is read as a file is: in its own charset, to GB18030.
     const bool webPage = IsWebPage("", bytes);
-    DecodedText decoded = DecodeText(std::move(bytes), webPage, options.processing.inputCharset);
+    DecodedText decoded = DecodeText(std::move(bytes), webPage, options.processing.inputCharset,
+                                     term.utf8Locale ? ShortText::AsUtf8 : ShortText::AsGbk);
     editText = std::move(decoded.text);
     input.editText = editText;
     input.editTextCharset = decoded.charset;

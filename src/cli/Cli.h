@@ -20,6 +20,9 @@ struct Terminal {
   // In is the process's standard input: it is read from descriptor 0, so that a read error
   // (a closed or unreadable input) is told apart from the end of the input.
   bool inIsStandardInput = false;
+  // The locale's charset is UTF-8: a short text on standard input that is valid UTF-8 was
+  // typed or pasted as UTF-8, though it would read as GBK too.
+  bool utf8Locale = false;
 };
 
 // Runs the command line Args (without the program name); returns the exit status.

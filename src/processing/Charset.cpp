@@ -31,6 +31,19 @@ constexpr std::size_t UchardetSample = std::size_t{256} * 1024;
 // GBK character is valid UTF-8 by chance 15 % of the time, two 2.5 %, four practically never.
 constexpr std::size_t Utf8EvidenceSequences = 4;
 
+// Damaged UTF-8, measured on the shared corpus. Cutting a file inside a character or adding a
+// stray byte makes 1 to 4 bad sequences, a spliced GBK line about 50 in thousands of valid
+// ones (at most 1 bad for 25 valid). Real GBK is never that clean: over 14 MB of GBK pages and
+// novels, no stretch with at most 2 bad sequences holds more than 9 valid ones, every stretch
+// of 16 sequences has at least 0.45 bad for each valid one, and every whole file 3.
+constexpr std::size_t Utf8BadAllowance = 2;     // a text cut at both ends
+constexpr std::size_t Utf8DamagedMinimum = 16;  // valid sequences needed beside bad ones
+constexpr std::size_t Utf8DamagedFraction = 8;  // at most one bad sequence for 8 valid
+
+// UTF-16 without a BOM needs NULs in at least this many units, and in one unit of this many.
+constexpr std::size_t Utf16MinimumNuls = 2;
+constexpr std::size_t Utf16NulShare = 64;
+
 char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -113,10 +126,23 @@ bool IsValidGbk(std::string_view bytes) {
   return true;
 }
 
-// Step three of detection: valid UTF-8 with enough evidence that it is not GBK.
-bool ContentIsUtf8(std::string_view bytes, const Utf8Check& check) {
-  if (!check.valid || check.multiByteSequences == 0) return false;
-  return check.multiByteSequences >= Utf8EvidenceSequences || !IsValidGbk(bytes);
+// Whether undeclared bytes are UTF-8: valid with enough evidence that they are not GBK, or
+// valid but for a few bad sequences among many valid ones.
+bool ContentIsUtf8(std::string_view bytes, const Utf8Census& census, ShortText shortText) {
+  if (census.bad == 0) {
+    if (census.multiByte == 0) return false;
+    return census.multiByte >= Utf8EvidenceSequences || shortText == ShortText::AsUtf8 ||
+           !IsValidGbk(bytes);
+  }
+  return census.multiByte >= Utf8DamagedMinimum &&
+         census.bad <= std::max(Utf8BadAllowance, census.multiByte / Utf8DamagedFraction);
+}
+
+// Whether bytes are overwhelmingly not in the charset a page declares: more bad sequences than
+// valid ones. Every GBK file of the corpus has at least 3 bad UTF-8 sequences for each valid
+// one; damaged UTF-8, even a small page with a spliced GBK paragraph, at most 0.6.
+bool Overwhelms(std::size_t bad, std::size_t valid) {
+  return bad > std::max(Utf8BadAllowance, valid);
 }
 
 // Whether iconv reads every byte as the charset, without keeping what it converts.
@@ -331,7 +357,7 @@ std::string CharsetOfLabel(std::string_view label) {
       {"utf8", "UTF-8"},
       {"x-unicode20utf8", "UTF-8"},
       {"big5", "BIG5"},
-      {"big5-hkscs", "BIG5"},
+      {"big5-hkscs", "BIG5-HKSCS"},
       {"cn-big5", "BIG5"},
       {"csbig5", "BIG5"},
       {"x-x-big5", "BIG5"},
@@ -351,14 +377,6 @@ std::string CharsetOfLabel(std::string_view label) {
     if (EqualsNoCase(label, entry.label)) return std::string(entry.charset);
   }
   return {};
-}
-
-// Whether the bytes plainly contradict a declared charset.
-bool Contradicts(std::string_view bytes, std::string_view charset, const Utf8Check& check) {
-  if (charset == "UTF-8") return !check.valid;
-  if (ContentIsUtf8(bytes, check)) return true;
-  if (charset == "BIG5") return !IsValidIn(bytes, "BIG5");
-  return false;
 }
 
 // uchardet's answer, kept only when it is one the program reads and the bytes bear it out.
@@ -439,15 +457,14 @@ IconvResult ConvertWithReplacement(std::string_view in, const char* from, const 
     }
     // A stateless converter cannot fail to flush; nothing is left to replace if it does.
     if (flushing || inLeft == 0) break;
-    // EILSEQ, or EINVAL for an incomplete sequence at the end.
+    // EILSEQ, or EINVAL for an incomplete sequence at the end. glibc also says EINVAL for an
+    // end that could never complete ("\xED\xA0", a surrogate): each bad start is one U+FFFD.
     if (out.size() - done < replacement.size()) grow(replacement.size());
     std::memcpy(out.data() + done, replacement.data(), replacement.size());
     done += replacement.size();
     ++result.replaced;
     const std::size_t skip =
-        errno == EINVAL
-            ? inLeft
-            : invalidLength(reinterpret_cast<const unsigned char*>(inPtr), inLeft, from);
+        invalidLength(reinterpret_cast<const unsigned char*>(inPtr), inLeft, from);
     inPtr += skip;
     inLeft -= skip;
   }
@@ -458,6 +475,72 @@ IconvResult ConvertWithReplacement(std::string_view in, const char* from, const 
 std::size_t Gb18030InvalidLength(const unsigned char*, std::size_t, std::string_view) {
   // The next byte may begin a valid character (a lone lead byte before ASCII).
   return 1;
+}
+
+// Characters beyond ASCII and bad sequences of bytes read as the charset, counted on the way
+// to UTF-32 (one bad sequence gives one U+FFFD).
+Utf8Census CensusIn(std::string_view bytes, const char* charsetName) {
+  static constexpr std::string_view ReplacementUtf32("\xFD\xFF\0\0", 4);
+  const IconvResult converted =
+      ConvertWithReplacement(bytes, charsetName, "UTF-32LE", ReplacementUtf32, InvalidLength);
+  Utf8Census census;
+  census.bad = converted.replaced;
+  for (std::size_t i = 0; i + 4 <= converted.text.size(); i += 4) {
+    std::uint32_t codePoint = 0;
+    std::memcpy(&codePoint, converted.text.data() + i, 4);
+    if (codePoint >= 0x80) ++census.multiByte;
+  }
+  census.multiByte -= std::min(census.multiByte, census.bad);
+  return census;
+}
+
+// Whether the bytes contradict a declared charset. A declaration is evidence of its own: only
+// bytes overwhelmingly in another charset, or plainly UTF-8, overrule it.
+bool Contradicts(std::string_view bytes, std::string_view charset, const Utf8Census& census,
+                 ShortText shortText) {
+  if (charset == "UTF-8") return Overwhelms(census.bad, census.multiByte);
+  if (ContentIsUtf8(bytes, census, shortText)) return true;
+  if (charset == "BIG5" || charset == "BIG5-HKSCS") {
+    const Utf8Census inCharset = CensusIn(bytes, std::string(charset).c_str());
+    return Overwhelms(inCharset.bad, inCharset.multiByte);
+  }
+  return false;
+}
+
+// UTF-16 without a byte-order mark, by its NUL bytes: a text file in any other charset has
+// none, while UTF-16 has one in every unit below U+0100 (ASCII) on the side of its high byte,
+// and on the other side only in the rarer units U+xx00 (一 is U+4E00). Nothing when the NULs
+// are too few or not mostly on one side, or when the units read are not text (binary data).
+std::optional<std::string> Utf16ByNuls(std::string_view bytes) {
+  if (bytes.find('\0') == std::string_view::npos) return std::nullopt;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t units = bytes.size() / 2;
+  std::size_t evenNuls = 0;
+  std::size_t oddNuls = 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    evenNuls += static_cast<std::size_t>(p[2 * i] == 0);
+    oddNuls += static_cast<std::size_t>(p[2 * i + 1] == 0);
+  }
+  const bool littleEndian = oddNuls > evenNuls;
+  const std::size_t side = std::max(evenNuls, oddNuls);
+  // Chinese text has at least a line break in every few dozen characters: 1 unit in 64.
+  if (side < Utf16MinimumNuls || side == std::min(evenNuls, oddNuls) ||
+      side * Utf16NulShare < units) {
+    return std::nullopt;
+  }
+  bool highSurrogateBefore = false;
+  for (std::size_t i = 0; i < units; ++i) {
+    const unsigned first = p[2 * i];
+    const unsigned second = p[2 * i + 1];
+    const unsigned unit = littleEndian ? first | (second << 8U) : (first << 8U) | second;
+    const bool control =
+        unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f';
+    const bool lowSurrogate = unit >= 0xDC00 && unit <= 0xDFFF;
+    // U+FFFE is a byte-order mark read the wrong way round.
+    if (control || unit == 0xFFFE || lowSurrogate != highSurrogateBefore) return std::nullopt;
+    highSurrogateBefore = unit >= 0xD800 && unit <= 0xDBFF;
+  }
+  return std::string(littleEndian ? "UTF-16LE" : "UTF-16BE");
 }
 
 bool IsPassThroughName(std::string_view name) {
@@ -481,7 +564,7 @@ std::string Charset::Describe() const {
       {CharsetSource::Content, "（内容）"},    {CharsetSource::Uchardet, "（uchardet）"},
       {CharsetSource::UserChoice, "（指定）"}, {CharsetSource::Default, "（默认）"},
   };
-  std::string shown = name == "BIG5" ? "Big5" : name;
+  std::string shown = name == "BIG5" ? "Big5" : name == "BIG5-HKSCS" ? "Big5-HKSCS" : name;
   for (const SourceMark& entry : Marks) {
     if (entry.source == source) return shown + std::string(entry.mark);
   }
@@ -519,6 +602,31 @@ Utf8Check CheckUtf8(std::string_view bytes) {
   return check;
 }
 
+Utf8Census CountUtf8(std::string_view bytes) {
+  Utf8Census census;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (size - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    bool valid = true;
+    i += Utf8Step(p + i, size - i, &valid);
+    ++(valid ? census.multiByte : census.bad);
+  }
+  return census;
+}
+
 std::optional<InputCharsetChoice> ParseInputCharset(std::string_view name) {
   if (EqualsNoCase(name, "auto")) return InputCharsetChoice{};
   // iconv's "//TRANSLIT" and "//IGNORE" suffixes are no charsets.
@@ -535,24 +643,25 @@ std::string DeclaredCharset(std::string_view bytes) {
   return CharsetOfLabel(prescan.Label());
 }
 
-Charset DetectCharset(std::string_view bytes, bool webPage) {
+Charset DetectCharset(std::string_view bytes, bool webPage, ShortText shortText) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return {"UTF-8", CharsetSource::Bom, 3};
   if (bytes.substr(0, 2) == "\xFF\xFE") return {"UTF-16LE", CharsetSource::Bom, 2};
   if (bytes.substr(0, 2) == "\xFE\xFF") return {"UTF-16BE", CharsetSource::Bom, 2};
-  // One validation serves both the declaration's check and the content's; on GBK bytes it
-  // stops at the first character.
-  const Utf8Check check = CheckUtf8(bytes);
+  // One count serves both the declaration's check and the content's.
+  const Utf8Census census = CountUtf8(bytes);
   if (webPage) {
     std::string declared = DeclaredCharset(bytes);
-    if (!declared.empty() && !Contradicts(bytes, declared, check)) {
+    if (!declared.empty() && !Contradicts(bytes, declared, census, shortText)) {
       return {std::move(declared), CharsetSource::Meta, 0};
     }
   }
-  if (check.valid) {
-    // Valid UTF-8 is settled here, either way; pure ASCII is GBK as much as anything.
-    if (ContentIsUtf8(bytes, check)) return {"UTF-8", CharsetSource::Content, 0};
-    return {"GBK", CharsetSource::Default, 0};
+  if (std::optional<std::string> utf16 = Utf16ByNuls(bytes)) {
+    return {std::move(*utf16), CharsetSource::Content, 0};
   }
+  if (ContentIsUtf8(bytes, census, shortText)) return {"UTF-8", CharsetSource::Content, 0};
+  // Valid UTF-8 that is not taken as such is settled here: pure ASCII is GBK as much as
+  // anything, and so is a short text valid in both.
+  if (census.bad == 0) return {"GBK", CharsetSource::Default, 0};
   std::string guessed = UchardetCharset(bytes);
   if (!guessed.empty()) return {std::move(guessed), CharsetSource::Uchardet, 0};
   return {"GBK", CharsetSource::Default, 0};
@@ -569,10 +678,11 @@ DecodedText ConvertToGb18030(std::string_view bytes, const Charset& charset) {
   return decoded;
 }
 
-DecodedText DecodeText(std::string bytes, bool webPage, const InputCharsetChoice& choice) {
+DecodedText DecodeText(std::string bytes, bool webPage, const InputCharsetChoice& choice,
+                       ShortText shortText) {
   Charset charset;
   if (choice.Detects()) {
-    charset = DetectCharset(bytes, webPage);
+    charset = DetectCharset(bytes, webPage, shortText);
   } else {
     charset.name = choice.name;
     charset.source = CharsetSource::UserChoice;

@@ -17,15 +17,15 @@ namespace karvolin {
 enum class CharsetSource {
   Bom,         // a byte-order mark
   Meta,        // <meta charset> or <meta http-equiv="Content-Type" content="...; charset=...">
-  Content,     // the bytes are valid UTF-8 and cannot be GBK
+  Content,     // the bytes are UTF-8 that cannot be GBK, or UTF-16 by their NULs
   Uchardet,    // the statistical detector
   UserChoice,  // the user named the charset
   Default,     // nothing else answered: GBK
 };
 
 struct Charset {
-  // The iconv name: "GBK", "GB18030", "UTF-8", "UTF-16LE", "UTF-16BE", "BIG5", or what the
-  // user named (upper case).
+  // The iconv name: "GBK", "GB18030", "UTF-8", "UTF-16LE", "UTF-16BE", "BIG5", "BIG5-HKSCS",
+  // or what the user named (upper case).
   std::string name = "GBK";
   CharsetSource source = CharsetSource::Default;
   // Bytes of a byte-order mark in front of the text; they are not part of the text.
@@ -51,11 +51,26 @@ struct InputCharsetChoice {
 // reading any file.
 [[nodiscard]] std::optional<InputCharsetChoice> ParseInputCharset(std::string_view name);
 
+// How a short text that is valid UTF-8 and valid GBK alike is read: as GBK, as a file is, or
+// as UTF-8, for text typed or pasted where the terminal or clipboard is UTF-8.
+enum class ShortText { AsGbk, AsUtf8 };
+
 // Detects the charset of a file's bytes; webPage says whether the run treats the file as a
-// web page (only then are <meta> declarations read). In this order: a BOM; the <meta>
-// declaration in the first 1024 bytes, unless the bytes contradict it; valid UTF-8 that cannot
-// be GBK; uchardet, when it answers GBK, GB18030, Big5 or UTF-16; otherwise GBK.
-[[nodiscard]] Charset DetectCharset(std::string_view bytes, bool webPage);
+// web page (only then are <meta> declarations read). In this order:
+//  1. a BOM;
+//  2. the <meta> declaration in the first 1024 bytes, unless the bytes overrule it: bad UTF-8
+//     sequences outnumbering valid ones (and more than 2) overrule UTF-8, as do bad Big5
+//     sequences Big5; UTF-8 content (step 4) overrules any other;
+//  3. UTF-16 by its NULs: in 2 units or more, at least one unit in 64, mostly on one side,
+//     and the units read are text;
+//  4. UTF-8 content: valid, with 4 multi-byte sequences or more, or any that GBK cannot read
+//     (or any at all with ShortText::AsUtf8); or at least 16 valid sequences and no more bad
+//     ones than the greater of 2 and one for every 8 valid;
+//  5. valid UTF-8 that step 4 did not take is GBK; otherwise uchardet, when it answers GBK,
+//     GB18030, UTF-16 or Big5 (Big5 only when the bytes are strictly valid Big5);
+//  6. GBK.
+[[nodiscard]] Charset DetectCharset(std::string_view bytes, bool webPage,
+                                    ShortText shortText = ShortText::AsGbk);
 
 // The charset named by the <meta> declaration in the first 1024 bytes of a page, found the way
 // browsers prescan a page, as an iconv name; empty when there is none or the label is not one
@@ -73,7 +88,8 @@ struct DecodedText {
 // Chooses the charset (the user's, or detected) and converts bytes to GB18030. GBK and
 // GB18030 bytes are moved through untouched.
 [[nodiscard]] DecodedText DecodeText(std::string bytes, bool webPage,
-                                     const InputCharsetChoice& choice);
+                                     const InputCharsetChoice& choice,
+                                     ShortText shortText = ShortText::AsGbk);
 
 // Converts bytes in the charset named (an iconv name) to GB18030; every invalid or incomplete
 // sequence becomes U+FFFD and is counted. The charset's bomLength bytes are skipped.
@@ -124,5 +140,13 @@ struct Utf8Check {
   std::size_t multiByteSequences = 0;  // counted up to the first invalid byte
 };
 [[nodiscard]] Utf8Check CheckUtf8(std::string_view bytes);
+
+// The whole of a text read as UTF-8: its valid multi-byte sequences, and its bad ones, each
+// the longest start of a sequence that cannot go on (one U+FFFD when converted).
+struct Utf8Census {
+  std::size_t multiByte = 0;
+  std::size_t bad = 0;
+};
+[[nodiscard]] Utf8Census CountUtf8(std::string_view bytes);
 
 }  // namespace karvolin

@@ -183,6 +183,66 @@ TEST(CliCharset, EveryKindOfOutputIsEncoded) {
   EXPECT_EQ(files.files.at("/d/a.txt.old"), gbk);
 }
 
+// --edit reads standard input: a short text valid as UTF-8 and as GBK alike is UTF-8 when the
+// locale is, as typed on a UTF-8 terminal, and GBK otherwise, as a file is.
+TEST(CliCharset, ShortUtf8OnEditFollowsTheLocale) {
+  const Args edit = {"--edit",
+                     "--log",
+                     "--no-delete-useless",
+                     "--no-smart-paragraphs",
+                     "--no-indent",
+                     "--output-encoding=utf-8",
+                     "--line-ends=lf"};
+  const struct {
+    std::string typed;
+    bool utf8Locale;
+    std::string out;  // UTF-8
+    const char* logged;
+  } cases[] = {
+      {"\xE4\xBD\xA0\xE5\xA5\xBD\n", true, "\xE4\xBD\xA0\xE5\xA5\xBD\n\n\n",  // 你好
+       "\n编码：UTF-8（内容）→ GB18030\n"},
+      {"\xE6\xB5\x8B\xE8\xAF\x95\n", true, "\xE6\xB5\x8B\xE8\xAF\x95\n\n\n",  // 测试
+       "\n编码：UTF-8（内容）→ GB18030\n"},
+      // 浣犲ソ: the same bytes read as GBK.
+      {"\xE4\xBD\xA0\xE5\xA5\xBD\n", false, "\xE6\xB5\xA3\xE7\x8A\xB2\xE3\x82\xBD\n\n\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8Locale);
+    MemoryFileSystem files;
+    std::istringstream in(c.typed);
+    std::ostringstream out;
+    std::ostringstream err;
+    Terminal term;
+    term.utf8Locale = c.utf8Locale;
+    EXPECT_EQ(RunCli(edit, in, out, err, files, term), ExitStatus::Success);
+    EXPECT_EQ(out.str(), c.out);
+    if (c.logged != nullptr) {
+      EXPECT_NE(err.str().find(c.logged), std::string::npos) << err.str();
+    } else {
+      EXPECT_EQ(err.str().find(LogCharsetMark), std::string::npos) << err.str();
+    }
+  }
+}
+
+// A page that declares UTF-8 and ends inside a character reads as UTF-8, as a browser reads it:
+// one U+FFFD, counted in the log, and the rest of the text intact.
+TEST(CliCharset, DeclaredUtf8PageCutInsideItsLastCharacter) {
+  const std::string page =
+      "<html><head><meta charset=\"utf-8\"><title>t</title></head><body>"
+      "<p>\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87</p><p>\xE4\xB8\xAD\xE6";  // 中文中文, 中
+                                                                                     // and the
+                                                                                     // first byte
+                                                                                     // of 文
+  const Result cut = RunOn("page.html", page, {"--log", "--output-encoding=utf-8"});
+  EXPECT_EQ(cut.status, ExitStatus::Success);
+  EXPECT_NE(cut.out.find("\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87"), std::string::npos)
+      << cut.out;
+  EXPECT_NE(cut.out.find("\xE4\xB8\xAD\xEF\xBF\xBD"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.err.find(LogCharsetMark + "UTF-8（meta）→ GB18030，1 个无效序列已替换为 U+FFFD\n"),
+            std::string::npos)
+      << cut.err;
+}
+
 TEST(CliCharset, BadInputLosesNothingAndSaysSo) {
   const Args plain = {"--no-delete-useless", "--no-smart-paragraphs", "--no-indent", "--log"};
   // Half UTF-8, half GBK: read as GBK, every byte kept.

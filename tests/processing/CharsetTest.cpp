@@ -24,6 +24,11 @@ const std::string Big5Chinese = "\xA4\xA4\xA4\xE5";          // 中文
 const std::string Utf16LeChinese = "\x2D\x4E\x87\x65";       // 中文
 const std::string Utf16BeChinese = "\x4E\x2D\x65\x87";       // 中文
 const std::string ReplacementGb = "\x84\x31\xA4\x37";        // U+FFFD
+// 中文中文中文中文: 8 multi-byte sequences.
+const std::string Utf8Chinese8 = Utf8Chinese + Utf8Chinese + Utf8Chinese + Utf8Chinese;
+// 啱嘢嚟冇咗, Cantonese characters of HKSCS, as glibc's BIG5-HKSCS and GB18030 write them.
+const std::string Big5HkscsCantonese = "\x95\xDA\x9D\xCF\x91\xC1\xC9\x4E\x9D\xF7";
+const std::string Gb18030Cantonese = "\x86\xAB\x87\x53\x87\xAD\x83\xD3\x85\xF8";
 
 // The run's test whether a file is a web page.
 bool IsWebPage(const fs::path& path, std::string_view bytes) {
@@ -66,8 +71,50 @@ TEST(DetectCharset, Table) {
        CharsetSource::Default},
       {"declared GB2312, bytes UTF-8", "<meta charset=gb2312>" + Utf8Chinese + Utf8Chinese, true,
        "UTF-8", CharsetSource::Content},
-      {"declared Big5, bytes not Big5", "<meta charset=big5>\xD6\x80", true, "GBK",
-       CharsetSource::Default},  // 謤: a GBK trail byte Big5 lacks
+      {"declared Big5, bytes overwhelmingly not Big5", "<meta charset=big5>\xD6\x81\xD6\x90", true,
+       "GBK", CharsetSource::Default},  // 謥謵: GBK trail bytes Big5 lacks, 4 bad sequences
+      {"declared Big5, one character Big5 lacks", "<meta charset=big5>" + Big5Chinese + "\xD6\x80",
+       true, "BIG5", CharsetSource::Meta},
+      {"declared Big5-HKSCS, HKSCS characters", "<meta charset=big5-hkscs>" + Big5HkscsCantonese,
+       true, "BIG5-HKSCS", CharsetSource::Meta},
+      {"HKSCS characters guessed are not strict Big5", Big5HkscsCantonese + Big5HkscsCantonese,
+       false, "GBK", CharsetSource::Default},
+      // A browser reads a declared UTF-8 page as UTF-8 whatever its damage.
+      {"declared UTF-8, cut inside its last character",
+       "<meta charset=\"utf-8\">" + Utf8Chinese + "\xE4\xB8", true, "UTF-8", CharsetSource::Meta},
+      {"declared UTF-8, ASCII and a cut character", "<meta charset=utf-8>abc\xE4\xB8", true,
+       "UTF-8", CharsetSource::Meta},
+      {"declared UTF-8, one GBK character", "<meta charset=utf-8>\xB5\xC4", true, "UTF-8",
+       CharsetSource::Meta},  // 的: 2 bad sequences, within the allowance
+      {"declared UTF-8, more bad than valid",
+       "<meta charset=utf-8>" + Utf8Chinese + GbkChinese + "\xB5\xC4", true, "GBK",
+       CharsetSource::Default},  // 2 valid, 6 bad
+      // Undeclared: a few bad sequences among many valid ones.
+      {"UTF-8 of 16 sequences, 2 stray bytes", Utf8Chinese8 + "\xFF" + Utf8Chinese8 + "\xFF", false,
+       "UTF-8", CharsetSource::Content},
+      {"UTF-8 of 15 sequences, 1 stray byte", Utf8Chinese8.substr(3) + Utf8Chinese8 + "\xFF", false,
+       "GBK", CharsetSource::Default},
+      {"UTF-8 of 24 sequences, 3 bad", Utf8Chinese8 + Utf8Chinese8 + Utf8Chinese8 + "\xFF\x80\x80",
+       false, "UTF-8", CharsetSource::Content},
+      {"UTF-8 of 23 sequences, 3 bad",
+       Utf8Chinese8.substr(3) + Utf8Chinese8 + Utf8Chinese8 + "\xFF\x80\x80", false, "GBK",
+       CharsetSource::Default},
+      // UTF-16 without a BOM, by its NULs.
+      {"UTF-16LE without a BOM", Utf16LeChinese + std::string("a\0\r\0\n\0", 6), false, "UTF-16LE",
+       CharsetSource::Content},
+      {"UTF-16BE without a BOM", std::string("\0a", 2) + Utf16BeChinese + std::string("\0\n", 2),
+       true, "UTF-16BE", CharsetSource::Content},
+      {"UTF-16LE cut at the end", std::string("a\0b\0c", 5), false, "UTF-16LE",
+       CharsetSource::Content},
+      {"one NUL", std::string("a\0b", 3), false, "GBK", CharsetSource::Default},
+      {"NULs on both sides", std::string("a\0\0b", 4), false, "GBK", CharsetSource::Default},
+      {"zeros", std::string(16, '\0'), false, "GBK", CharsetSource::Default},
+      {"binary: control units", std::string("\x01\0\x02\0\x03\0", 6), false, "GBK",
+       CharsetSource::Default},
+      {"binary: a lone surrogate", std::string("a\0b\0\0\xDC", 6), false, "GBK",
+       CharsetSource::Default},
+      {"too few NULs for their length", std::string("a\0b\0", 4) + std::string(300, 'x'), false,
+       "GBK", CharsetSource::Default},
       {"UTF-8 without markup", Utf8Chinese + Utf8Chinese, false, "UTF-8", CharsetSource::Content},
       {"one UTF-8 character that is not GBK", "a\xE4\xB8\xAD", false, "UTF-8",
        CharsetSource::Content},  // 中: E4 B8 pairs in GBK, AD is left alone
@@ -88,6 +135,28 @@ TEST(DetectCharset, Table) {
     const Charset found = DetectCharset(c.bytes, c.webPage);
     EXPECT_EQ(found.name, c.charset);
     EXPECT_EQ(found.source, c.source);
+  }
+}
+
+// Standard input from a UTF-8 terminal: a short text valid in both charsets is what was typed.
+TEST(DetectCharset, ShortValidUtf8FromAUtf8Terminal) {
+  const struct {
+    std::string bytes;
+    ShortText shortText;
+    const char* charset;
+  } cases[] = {
+      {"\xE4\xBD\xA0\xE5\xA5\xBD", ShortText::AsGbk, "GBK"},  // 你好, 浣犲ソ in GBK
+      {"\xE4\xBD\xA0\xE5\xA5\xBD", ShortText::AsUtf8, "UTF-8"},
+      {"\xE6\xB5\x8B\xE8\xAF\x95\n", ShortText::AsGbk, "GBK"},  // 测试, 娴嬭瘯 in GBK
+      {"\xE6\xB5\x8B\xE8\xAF\x95\n", ShortText::AsUtf8, "UTF-8"},
+      {GbkChinese, ShortText::AsUtf8, "GBK"},  // not UTF-8 at all
+      {"abc", ShortText::AsUtf8, "GBK"},       // nothing to tell
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(DetectCharset(c.bytes, false, c.shortText).name, c.charset);
+    EXPECT_EQ(DecodeText(c.bytes, false, InputCharsetChoice{}, c.shortText).charset.name,
+              c.charset);
   }
 }
 
@@ -112,7 +181,7 @@ TEST(DetectCharset, EveryLabelInEveryForm) {
       {"utf8", "UTF-8"},
       {"unicode-1-1-utf-8", "UTF-8"},
       {"big5", "BIG5"},
-      {"big5-hkscs", "BIG5"},
+      {"big5-hkscs", "BIG5-HKSCS"},
       {"cn-big5", "BIG5"},
       {"csbig5", "BIG5"},
       {"x-x-big5", "BIG5"},
@@ -131,9 +200,10 @@ TEST(DetectCharset, EveryLabelInEveryForm) {
   };
   for (const LabelCase& entry : labels) {
     const std::string charset = entry.charset;
-    const std::string body = charset == "UTF-8"  ? Utf8Chinese
-                             : charset == "BIG5" ? Big5Chinese
-                                                 : GbkChinese;
+    const std::string body = charset == "UTF-8"        ? Utf8Chinese
+                             : charset == "BIG5"       ? Big5Chinese
+                             : charset == "BIG5-HKSCS" ? Big5HkscsCantonese
+                                                       : GbkChinese;
     for (const std::string& label : spellings(entry.label)) {
       const std::string declarations[] = {
           "<meta charset=" + label + ">",
@@ -280,6 +350,11 @@ TEST(ConvertToGb18030, Table) {
        "a",
        ReplacementGb + "a", 1},
       {"UTF-8 cut sequence at the end", "UTF-8", 0, "a\xE4\xB8", "a" + ReplacementGb, 1},
+      // glibc stops at both ends alike; each start that cannot go on is one U+FFFD.
+      {"UTF-8 surrogate cut at the end", "UTF-8", 0, "a\xED\xA0",
+       "a" + ReplacementGb + ReplacementGb, 2},
+      {"UTF-8 overlong cut at the end", "UTF-8", 0, "a\xE0\x80",
+       "a" + ReplacementGb + ReplacementGb, 2},
       {"UTF-8 surrogate", "UTF-8", 0, "\xED\xA0\x80", ReplacementGb + ReplacementGb + ReplacementGb,
        3},
       {"UTF-8 overlong slash", "UTF-8", 0, "\xC0\xAF", ReplacementGb + ReplacementGb, 2},
@@ -326,6 +401,94 @@ TEST(DecodeText, GbkPassesThroughByteForByte) {
       EXPECT_EQ(CharsetLogLine(decoded), "");
     }
   }
+}
+
+// Damaged UTF-8 is read as UTF-8, each bad sequence one counted U+FFFD; a declared HKSCS
+// page and UTF-16 without a BOM convert whole.
+TEST(DecodeText, DamagedUtf8HkscsAndUtf16WithoutBom) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool webPage;
+    std::string text;
+    std::size_t replaced;
+  } cases[] = {
+      {"declared UTF-8 cut", "<meta charset=utf-8>" + Utf8Chinese + "\xE4\xB8", true,
+       "<meta charset=utf-8>" + GbkChinese + ReplacementGb, 1},
+      {"a stray byte and a cut end", Utf8Chinese8 + "\xFF" + Utf8Chinese8 + "\xE4\xB8", false,
+       GbkChinese + GbkChinese + GbkChinese + GbkChinese + ReplacementGb + GbkChinese + GbkChinese +
+           GbkChinese + GbkChinese + ReplacementGb,
+       2},
+      {"declared Big5-HKSCS", "<meta charset=big5-hkscs>" + Big5HkscsCantonese, true,
+       "<meta charset=big5-hkscs>" + Gb18030Cantonese, 0},
+      {"UTF-16LE without a BOM", Utf16LeChinese + std::string("\r\0\n\0", 4), false,
+       GbkChinese + "\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedText decoded = DecodeText(c.bytes, c.webPage, InputCharsetChoice{});
+    EXPECT_EQ(decoded.text, c.text);
+    EXPECT_EQ(decoded.replaced, c.replaced);
+  }
+  EXPECT_EQ(CharsetLogLine(DecodeText(cases[0].bytes, true, InputCharsetChoice{})),
+            GbkText("编码：UTF-8（meta）→ GB18030，1 个无效序列已替换为 U+FFFD"));
+}
+
+// Real UTF-8 of the corpus, damaged as files are: cut inside a character, one stray byte in
+// 2.7 MB, a GBK line spliced in. Each is read as UTF-8 and only the damage is replaced.
+TEST(DecodeText, DamagedCorpusUtf8) {
+  const fs::path corpus = fs::path(KARVOLIN_SHARED_DIR) / "corpus";
+  const fs::path page = corpus / "utf8-html/GeneralNewsExtractor__tests_sina_1.html";
+  const fs::path novel = corpus / "text/Xiaoxuan-Zhang-Markov_chain__hongloumeng.txt";
+  const fs::path gbkNovel = corpus / "text/Liangwe-word-frequency-count__sanguoyanyi.txt";
+  if (!fs::exists(page) || !fs::exists(novel) || !fs::exists(gbkNovel)) {
+    GTEST_SKIP() << "corpus not found beside the project";
+  }
+  const std::string pageBytes = ReadDisk(page);
+  const std::string novelBytes = ReadDisk(novel);
+  const std::string gbkBytes = ReadDisk(gbkNovel);
+  // The page cut after two bytes of its last three-byte character.
+  std::size_t end = pageBytes.size();
+  while (end > 0 && static_cast<unsigned char>(pageBytes[end - 1]) < 0xE0) --end;
+  ASSERT_GT(end, 0u);
+  const std::size_t lastLead = end - 1;
+  const std::string cut = pageBytes.substr(0, lastLead + 2);
+  // A break between two lines in the middle of each text.
+  const std::size_t middle = novelBytes.find('\r', novelBytes.size() / 2);
+  const std::size_t gbkLineStart = gbkBytes.find('\n', gbkBytes.size() / 2) + 1;
+  const std::string gbkLine =
+      gbkBytes.substr(gbkLineStart, gbkBytes.find('\n', gbkLineStart) + 1 - gbkLineStart);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool webPage;
+    CharsetSource source;
+    std::string text;
+    std::size_t replaced;
+  } cases[] = {
+      {"page cut inside its last character", cut, true, CharsetSource::Meta,
+       *Utf8ToGb18030(cut.substr(0, lastLead)) + ReplacementGb, 1},
+      {"novel with one stray byte",
+       novelBytes.substr(0, middle) + "\xFF" + novelBytes.substr(middle), false,
+       CharsetSource::Content,
+       *Utf8ToGb18030(novelBytes.substr(0, middle)) + ReplacementGb +
+           *Utf8ToGb18030(novelBytes.substr(middle)),
+       1},
+      {"novel with a GBK line",
+       novelBytes.substr(0, middle + 1) + gbkLine + novelBytes.substr(middle + 1), false,
+       CharsetSource::Content, "", CountUtf8(gbkLine).bad},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedText decoded = DecodeText(c.bytes, c.webPage, InputCharsetChoice{});
+    EXPECT_EQ(decoded.charset.name, "UTF-8");
+    EXPECT_EQ(decoded.charset.source, c.source);
+    EXPECT_EQ(decoded.replaced, c.replaced);
+    if (!c.text.empty()) {
+      EXPECT_TRUE(decoded.text == c.text);
+    }
+  }
+  EXPECT_GT(CountUtf8(gbkLine).bad, 20u);
 }
 
 TEST(DecodeText, UserChoiceWinsAndDropsItsOwnBom) {
@@ -451,28 +614,44 @@ TEST(EncodeOutput, Utf8CorpusRoundTrips) {
   EXPECT_EQ(checked, 13u);
 }
 
-// Random files made of the pieces that steer detection. Without a BOM, detection never picks
-// a charset that replaces a byte: what it converts, it converts whole, and converting UTF-8
-// back gives the file's own bytes. GBK passes through.
-TEST(DecodeText, RandomFilesLoseNothingWithoutABom) {
+// Random files made of the pieces that steer detection. Without a BOM, detection replaces only
+// what its rule allows: the bad sequences of UTF-8, no more than its valid ones (or 2); of a
+// declared Big5 page likewise; the cut end of UTF-16; nothing of any other charset. UTF-8 read
+// whole converts back to the file's own bytes. GBK passes through.
+TEST(DecodeText, RandomFilesLoseOnlyWhatTheRuleAllows) {
   const std::string pieces[] = {
       "\xEF\xBB\xBF",
       "\xFF\xFE",
       "<meta charset=utf-8>",
       "<meta charset=gbk>",
       "<meta charset=big5>",
+      "<meta charset=big5-hkscs>",
       "<html>",
       "a",
       "\r\n",
       Utf8Chinese,
+      Utf8Chinese8,
       GbkChinese,
       Big5Chinese,
+      Big5HkscsCantonese,
       "\xC2\xAC",
       "\xB0",
       "\x80",
+      "\xFF",
       "\xE4\xB8",
       "\xF0\x9F\x98\x82",
       std::string(1, '\0'),
+  };
+  // Characters beyond ASCII in GB18030 text, U+FFFD included.
+  const auto nonAscii = [](std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t length =
+          static_cast<unsigned char>(text[i]) < 0x80 ? 1 : Gb18030CharLength(text.substr(i));
+      count += static_cast<std::size_t>(length > 1);
+      i += std::max<std::size_t>(length, 1);
+    }
+    return count;
   };
   std::mt19937 random(20261215);
   for (int round = 0; round < 3000; ++round) {
@@ -480,14 +659,26 @@ TEST(DecodeText, RandomFilesLoseNothingWithoutABom) {
     for (auto n = random() % 12; n > 0; --n) bytes += pieces[random() % std::size(pieces)];
     const DecodedText decoded = DecodeText(bytes, random() % 2 == 0, InputCharsetChoice{});
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    if (decoded.charset.PassesThrough()) {
+    const Charset& charset = decoded.charset;
+    if (charset.PassesThrough()) {
       ASSERT_EQ(decoded.text, bytes);
       continue;
     }
-    if (decoded.charset.source == CharsetSource::Bom) continue;
-    ASSERT_EQ(decoded.replaced, 0u) << decoded.charset.name;
-    if (decoded.charset.name == "UTF-8") {
-      ASSERT_EQ(EncodeOutput(decoded.text, OutputFormat{OutputCharset::Utf8}).bytes, bytes);
+    if (charset.source == CharsetSource::Bom) continue;
+    if (charset.name == "UTF-8") {
+      const Utf8Census census = CountUtf8(bytes);
+      ASSERT_EQ(decoded.replaced, census.bad);
+      ASSERT_LE(census.bad, std::max<std::size_t>(2, census.multiByte));
+      if (decoded.replaced == 0) {
+        ASSERT_EQ(EncodeOutput(decoded.text, OutputFormat{OutputCharset::Utf8}).bytes, bytes);
+      }
+    } else if (charset.name.starts_with("UTF-16")) {
+      ASSERT_LE(decoded.replaced, 1u);
+    } else if (charset.source == CharsetSource::Meta) {
+      ASSERT_LE(decoded.replaced,
+                std::max<std::size_t>(2, nonAscii(decoded.text) - decoded.replaced));
+    } else {
+      ASSERT_EQ(decoded.replaced, 0u) << charset.name;
     }
   }
 }
