@@ -157,15 +157,18 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   std::string().swap(editText);  // the result holds what is still needed
   terminalLog.Finish();
 
-  if (!outcome.completed) {
-    err << ProgramName << ": " << outcome.errorMessage << '\n';
-    return ExitStatus::RunFailed;
+  // Each file that failed was left out and the run went on; the status tells of them.
+  for (const RunFailure& failure : outcome.failures) {
+    err << ProgramName << ": " << failure.message << '\n';
   }
+  const ExitStatus status = outcome.completed ? ExitStatus::Success : ExitStatus::RunFailed;
   if (log.NamesLost()) {
     err << ProgramName << ": cannot write the saved names to standard output\n";
     return ExitStatus::RunFailed;
   }
-  if (options.processing.mode == OutputMode::Batch) return ExitStatus::Success;
+  if (options.processing.mode == OutputMode::Batch) return status;
+  // Every file failed: there is nothing to write, and an output file keeps what it holds.
+  if (!outcome.text) return status;
 
   const EncodedText result =
       EncodeOutput(std::move(outcome.text).value_or(std::string()), options.processing.output);
@@ -188,7 +191,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
       return ExitStatus::RunFailed;
     }
   }
-  return ExitStatus::Success;
+  return status;
 }
 
 }  // namespace karvolin::cli

@@ -13,7 +13,7 @@ namespace karvolin::cli {
 // Exit statuses of karvolin-cli.
 enum class ExitStatus : int {
   Success = 0,
-  RunFailed = 1,  // the run ended on a file that could not be read or saved
+  RunFailed = 1,  // a file could not be read or saved (the others were), or the output failed
   Usage = 2,      // bad options; nothing was read or written
 };
 

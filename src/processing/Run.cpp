@@ -34,6 +34,9 @@ struct RunTexts {
   std::string formatting = GbkText("开始对文本进行排版处理...");
   std::string itemDone = GbkText("处理完成，已删除 %d 个字节。");
   std::string endLine = GbkText("-------- 全部处理结束 --------");
+  std::string failed = GbkText("处理失败：");
+  std::string failureCount = GbkText("%d 个文件处理完成，%d 个失败");
+  std::string nameReason = GbkText("：");
   std::string nulAt =
       GbkText("注意：文件在第 %d 字节处有一个空字节（NUL），文本到此为止，其后 %d 个字节被忽略：");
   std::string statusSizes = GbkText("转换后文件：%.1f KB（原文件：%.1f KB）");
@@ -104,6 +107,83 @@ void ReportNul(std::string_view bytes, std::string_view name, ItemEvents& events
   warning.append(std::to_string(ignored));
   warning.append(" bytes ignored");
   events.Warning(std::move(warning));
+}
+
+// Why a file failed, in the words of the log and the desktop program (GBK).
+std::string ErrnoReason(int error) {
+  switch (error) {
+    case ENOENT:
+      return GbkText("文件不存在");
+    case EACCES:
+    case EPERM:
+      return GbkText("没有访问权限");
+    case EISDIR:
+      return GbkText("这是一个文件夹");
+    case ENOTDIR:
+      return GbkText("路径中有一段不是文件夹");
+    case ENOSPC:
+      return GbkText("磁盘空间不足");
+    case EDQUOT:
+      return GbkText("超出磁盘配额");
+    case EROFS:
+      return GbkText("文件系统只读");
+    case EIO:
+      return GbkText("读写出错");
+    case ENAMETOOLONG:
+      return GbkText("文件名太长");
+    case EMFILE:
+    case ENFILE:
+      return GbkText("同时打开的文件太多");
+    case ELOOP:
+      return GbkText("符号链接层数太多");
+    case EFBIG:
+      return GbkText("文件太大");
+    case ENOMEM:
+      return GbkText("内存不足");
+    case EBUSY:
+    case ETXTBSY:
+      return GbkText("文件正被占用");
+    default:
+      return GbkText(std::strerror(error));
+  }
+}
+
+std::string ActionReason(FileError::Action action) {
+  switch (action) {
+    case FileError::Action::Read:
+    case FileError::Action::Measure:
+      return GbkText("无法读取");
+    case FileError::Action::Save:
+      return GbkText("无法保存");
+    case FileError::Action::Rename:
+      return GbkText("无法改名");
+  }
+  return {};
+}
+
+// What a failure of the item Name tells: the message for a terminal and the reason for the log.
+RunFailure FailureOf(std::string_view name, const std::exception_ptr& failure) {
+  RunFailure told;
+  told.name = name;
+  const auto cannotProcess = [&](std::string_view why) {
+    told.message = "Cannot process file \"";
+    told.message += Gb18030ToUtf8Lossy(name);
+    told.message += "\": ";
+    told.message += why;
+  };
+  try {
+    std::rethrow_exception(failure);
+  } catch (const FileError& error) {
+    told.message = error.Message();
+    told.reason = ActionReason(error.What()) + Texts().nameReason + ErrnoReason(error.Errno());
+  } catch (const std::bad_alloc&) {
+    cannotProcess(std::strerror(ENOMEM));
+    told.reason = ErrnoReason(ENOMEM);
+  } catch (const std::exception& error) {
+    cannotProcess(error.what());
+    told.reason = GbkText("无法处理：") + GbkText(error.what());
+  }
+  return told;
 }
 
 // What the run needs of the options for every item, worked out once.
@@ -218,6 +298,8 @@ struct PendingSave {
   std::int64_t lenBefore = 0;
   std::int64_t lenAfter = 0;
   BatchSave::Staged staged;
+  // Set when the item could not be read, converted or staged: it is told in its turn.
+  std::exception_ptr failure;
 };
 
 // Names a batch result and writes it to its folder, unnamed. Its text is handed over.
@@ -280,6 +362,17 @@ std::string PageTitleOf(std::string_view text) {
   return Copy(text, first, close - first);
 }
 
+std::vector<std::string> FailureSummaryLines(const RunResult& result) {
+  const RunTexts& t = Texts();
+  std::vector<std::string> lines;
+  lines.push_back(Format(t.failureCount, {std::int64_t{result.filesDone},
+                                          static_cast<std::int64_t>(result.failures.size())}));
+  for (const RunFailure& failure : result.failures) {
+    lines.push_back(failure.name + t.nameReason + failure.reason);
+  }
+  return lines;
+}
+
 std::string RunStatusText(const RunStatistics& statistics) {
   return Format(Texts().statusSizes, {statistics.kbAfter, statistics.kbBefore});
 }
@@ -335,9 +428,18 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
     }
   }
 
+  // A file that cannot be read, converted or saved is told with its reason and left out; the
+  // run goes on with the next one.
+  const auto tellFailure = [&](std::string_view name, const std::exception_ptr& failure) {
+    RunFailure told = FailureOf(name, failure);
+    log.AddLine(t.failed + told.reason);
+    result.failures.push_back(std::move(told));
+    observer.StepProgress();
+  };
+
   // A batch saves in groups: each result is written to its folder as it comes, a group is made
   // durable at once and its results then get their names in order. What an item tells waits
-  // with it, so the log, the saved names and a failure come in the order one file at a time
+  // with it, so the log, the saved names and the failures come in the order one file at a time
   // gives them.
   std::vector<PendingSave> group;
   std::size_t groupBytes = 0;
@@ -345,24 +447,36 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
     if (group.empty()) return;
     std::vector<BatchSave::Staged*> staged;
     staged.reserve(group.size());
-    for (PendingSave& pending : group) staged.push_back(&pending.staged);
+    for (PendingSave& pending : group) {
+      if (!pending.failure) staged.push_back(&pending.staged);
+    }
     // An interruption waits until the group's names are claimed and told, so every name on
     // disk has been told, and every name told is on disk.
     const InterruptionHold hold;
-    std::exception_ptr failure;
-    std::vector<SavedResult> claimed;
+    // Results that could not be made durable are never given their names.
+    std::exception_ptr notDurable;
     try {
       saver.MakeDurable(staged);
-      for (PendingSave& pending : group) claimed.push_back(saver.Claim(pending.staged));
     } catch (...) {
-      failure = std::current_exception();
+      notDurable = std::current_exception();
     }
-    saver.SyncClaimed(staged);
-    for (std::size_t k = 0; k < claimed.size(); ++k) {
-      PendingSave& pending = group[k];
+    for (PendingSave& pending : group) {
       pending.events.Replay(events);
+      std::exception_ptr failure = pending.failure ? pending.failure : notDurable;
+      if (!failure) {
+        try {
+          result.saved.push_back(saver.Claim(pending.staged));
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+      if (failure) {
+        result.lastItemName = pending.inputName;
+        tellFailure(pending.inputName, failure);
+        continue;
+      }
+      ++result.filesDone;
       result.pageTitle = std::move(pending.pageTitle);
-      result.saved.push_back(std::move(claimed[k]));
       result.lastItemName = result.saved.back().name;
       observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
       const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
@@ -372,107 +486,119 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       result.totalAfter += pending.lenAfter;
       observer.StepProgress();
     }
-    if (failure) {
-      PendingSave& failed = group[claimed.size()];
-      failed.events.Replay(events);
-      result.lastItemName = failed.inputName;
-      result.pageTitle = std::move(failed.pageTitle);
-      group.clear();
-      std::rethrow_exception(failure);
+    try {
+      saver.SyncClaimed(staged);
+    } catch (const FileError& error) {
+      // The names are on disk and told, but their folder could not be made durable.
+      tellFailure(error.Path(), std::current_exception());
     }
     group.clear();
     groupBytes = 0;
   };
 
-  try {
-    for (std::int32_t i = 0; i < itemCount; ++i) {
-      const std::string& name = nameOf(i);
-      std::optional<OrderedAhead<AheadItem>::Done> early;
-      if (ahead) early = ahead->Take(i);
-      if (batchMode && name.empty()) commitGroup();
-      result.lastItemName = name;
-      if (name.empty()) continue;
-      ConvertedItem item;
-      std::optional<BatchSave::Staged> stagedAhead;
-      RecordedEvents recorded;
-      // A batch item's events wait for its save; the others are told at once.
-      ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
-      try {
-        if (early && !early->failure) {
-          early->result.events.Replay(sink);
-          item = std::move(early->result.item);
-          stagedAhead = std::move(early->result.staged);
-        } else {
-          // A conversion that failed ahead is done again in its turn: an earlier save may have
-          // made the file it could not read, and a failure is then told as one thread tells it.
-          item = ConvertItem(name, input, settings, files, sink, false);
-        }
-      } catch (...) {
-        // What came before is saved and told first.
-        commitGroup();
-        recorded.Replay(events);
-        result.lastItemName = name;
-        throw;
+  std::int32_t taken = 0;
+  for (std::int32_t i = 0; i < itemCount; ++i) {
+    const std::string& name = nameOf(i);
+    std::optional<OrderedAhead<AheadItem>::Done> early;
+    if (ahead) early = ahead->Take(i);
+    if (batchMode && name.empty()) commitGroup();
+    result.lastItemName = name;
+    if (name.empty()) continue;
+    ++taken;
+    ConvertedItem item;
+    std::optional<BatchSave::Staged> stagedAhead;
+    RecordedEvents recorded;
+    // A batch item's events wait for its save; the others are told at once.
+    ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
+    std::exception_ptr failure;
+    try {
+      if (early && !early->failure) {
+        early->result.events.Replay(sink);
+        item = std::move(early->result.item);
+        stagedAhead = std::move(early->result.staged);
+      } else {
+        // A conversion that failed ahead is done again in its turn: an earlier save may have
+        // made the file it could not read, and a failure is then told as one thread tells it.
+        item = ConvertItem(name, input, settings, files, sink, false);
       }
-      early.reset();
-      const std::int64_t lenAfter = item.lenAfter;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    early.reset();
+    const std::int64_t lenAfter = item.lenAfter;
 
-      if (batchMode) {
-        BatchSave::Staged staged;
+    if (batchMode) {
+      BatchSave::Staged staged;
+      if (!failure) {
         try {
           staged =
               stagedAhead ? std::move(*stagedAhead) : StageResult(saver, options, name, i, item);
         } catch (...) {
-          commitGroup();
-          recorded.Replay(events);
-          result.lastItemName = name;
-          result.pageTitle = item.pageTitle;
-          throw;
+          failure = std::current_exception();
         }
+      }
+      try {
         group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
-                         lenAfter, std::move(staged)});
-        groupBytes += static_cast<std::size_t>(lenAfter);
-        if (group.size() >= GroupFiles || groupBytes >= GroupBytes) commitGroup();
+                         lenAfter, std::move(staged), failure});
+      } catch (const std::bad_alloc&) {
+        // No room to keep it waiting: what came before is saved first, then it is told.
+        commitGroup();
+        recorded.Replay(events);
+        tellFailure(name, std::current_exception());
         continue;
       }
-      result.pageTitle = item.pageTitle;
-      if (mergedText.empty()) {
-        // Taking over the first result spares a copy of it (for a single large file, the
-        // copy would double the run's peak memory).
-        item.text += LineBreak;
-        item.text += LineBreak;
-        mergedText = std::move(item.text);
-      } else {
-        mergedText += item.text;
-        mergedText += LineBreak;
-        mergedText += LineBreak;
-      }
-      log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
-      result.totalBefore += item.lenBefore;
-      result.totalAfter += lenAfter;
-      observer.StepProgress();
+      groupBytes += static_cast<std::size_t>(lenAfter);
+      if (group.size() >= GroupFiles || groupBytes >= GroupBytes) commitGroup();
+      continue;
     }
-    commitGroup();
-  } catch (const FileError& error) {
-    // The run ends here; what it did so far stays, the statistics are not written.
-    result.completed = false;
-    result.errorMessage = error.Message();
-    return result;
-  } catch (const std::bad_alloc&) {
-    // A file too large for the memory left ends the run as one that cannot be read.
-    result.completed = false;
-    result.errorMessage = "Cannot process file \"";
-    result.errorMessage += Gb18030ToUtf8Lossy(result.lastItemName.value_or(""));
-    result.errorMessage += "\": ";
-    result.errorMessage += std::strerror(ENOMEM);
-    return result;
+    if (!failure) {
+      const std::size_t mergedBefore = mergedText.size();
+      try {
+        if (mergedText.empty()) {
+          // Taking over the first result spares a copy of it (for a single large file, the
+          // copy would double the run's peak memory).
+          item.text += LineBreak;
+          item.text += LineBreak;
+          mergedText = std::move(item.text);
+        } else {
+          mergedText += item.text;
+          mergedText += LineBreak;
+          mergedText += LineBreak;
+        }
+      } catch (const std::bad_alloc&) {
+        // The merged text keeps the files before this one.
+        mergedText.resize(mergedBefore);
+        failure = std::current_exception();
+      }
+    }
+    if (failure) {
+      tellFailure(name, failure);
+      continue;
+    }
+    ++result.filesDone;
+    result.pageTitle = item.pageTitle;
+    log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
+    result.totalBefore += item.lenBefore;
+    result.totalAfter += lenAfter;
+    observer.StepProgress();
+  }
+  commitGroup();
+
+  result.completed = result.failures.empty();
+  for (const RunFailure& failure : result.failures) {
+    if (!result.errorMessage.empty()) result.errorMessage += '\n';
+    result.errorMessage += failure.message;
   }
 
   log.AddLine("");
   log.AddLine(t.endLine);
   result.statistics = ComputeRunStatistics(result.totalBefore, result.totalAfter);
   const RunStatistics& stats = result.statistics;
-  if (!batchMode) result.text = std::move(mergedText);
+  // A merge whose every file failed leaves the editor's text alone.
+  const auto failedCount = static_cast<std::int32_t>(result.failures.size());
+  if (!batchMode && (failedCount == 0 || failedCount < taken)) {
+    result.text = std::move(mergedText);
+  }
   observer.SetProgressPosition(0);
 
   log.AddLine("");
@@ -481,6 +607,10 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   log.AddLine(Format(t.statsAfter, {result.totalAfter, stats.kbAfter}));
   log.AddLine(Format(t.statsDeleted,
                      {result.totalBefore - result.totalAfter, stats.deletedKb, stats.ratio}));
+  if (!result.failures.empty()) {
+    log.AddLine("");
+    for (const std::string& line : FailureSummaryLines(result)) log.AddLine(line);
+  }
   return result;
 }
 

@@ -5,8 +5,8 @@
 //
 // Desktop program: the quick-processing command and the Start button call RunConversion with
 // the listed files, the editor's text and the options; merge and edit runs put the result's
-// text into the editor with the status text RunStatusText(...). When the run is not completed,
-// show errorMessage in a message box titled "Karvolin".
+// text into the editor with the status text RunStatusText(...). A file that fails is told in
+// the log and the run goes on; at its end the desktop program shows FailureSummaryLines.
 #pragma once
 
 #include <cstdint>
@@ -47,16 +47,31 @@ struct RunStatistics {
   double ratio = 0;  // size after as a percentage of size before; 0.0 when nothing was before
 };
 
+// A file that could not be read, converted (for want of memory) or saved. The run told it in
+// its turn and went on with the next file.
+struct RunFailure {
+  // The item's path (GB18030), or the folder whose saved names could not be made durable.
+  std::string name;
+  // UTF-8, for a terminal; names the file and the system's reason.
+  std::string message;
+  // GBK, for the log and the desktop program: what failed and why, e.g. "无法读取：文件不存在".
+  std::string reason;
+};
+
 // What a run gives back.
 struct RunResult {
-  // False when a file could not be read or saved (or held in memory) and the run ended there.
+  // False when some file failed (see failures).
   bool completed = true;
-  // UTF-8; names the file and the system's reason. Empty when completed.
+  // UTF-8; the message of each failure, one per line. Empty when completed.
   std::string errorMessage;
-  // Merge and edit modes: the merged text (each result followed by two CR LF), set when the
-  // run reached its end with at least one item.
+  // The files that failed, in input order.
+  std::vector<RunFailure> failures;
+  // The files converted and kept (merged, or saved in a batch).
+  std::int32_t filesDone = 0;
+  // Merge and edit modes: the merged text of every file that worked (each result followed by
+  // two CR LF); unset when the run had items and every one failed.
   std::optional<std::string> text;
-  // Batch mode: the results saved, in order (also those saved before a failure).
+  // Batch mode: the results saved, in order.
   std::vector<SavedResult> saved;
   // The items of the run and the bytes before and after, with the statistics of a run that
   // reached its end.
@@ -75,6 +90,10 @@ struct RunResult {
 
 [[nodiscard]] RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
                                       RunObserver& observer, FileSystemPort& files);
+
+// The lines that close the log of a run with failures: "N 个文件处理完成，M 个失败", then each
+// failed file with its reason (GBK).
+[[nodiscard]] std::vector<std::string> FailureSummaryLines(const RunResult& result);
 
 // The status text of a merge or edit run: "转换后文件：%.1f KB（原文件：%.1f KB）" (GBK).
 [[nodiscard]] std::string RunStatusText(const RunStatistics& statistics);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -402,7 +403,14 @@ void EditorWindow::QuickRun() {
         }
       }
     }
-    if (!outcome.completed) app_.ShowError(this, QString::fromStdString(outcome.errorMessage));
+    // The files that failed were left out; the results of the others are shown above.
+    if (!outcome.completed) {
+      QStringList lines;
+      for (const std::string& line : FailureSummaryLines(outcome)) {
+        lines << platform::DisplayFromGbk(line);
+      }
+      app_.ShowError(this, lines.join(QLatin1Char('\n')));
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -200,9 +201,9 @@ TEST(CliEndToEnd, ParallelRunsEqualOneThread) {
   }
 }
 
-// A file that cannot be read in the middle of a parallel batch ends the run there, as with one
-// thread: the results before it are saved, none after.
-TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchEndsTheRunThere) {
+// A file that cannot be read in the middle of a parallel batch is told in its turn and the run
+// goes on, as with one thread: every other result is saved.
+TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchIsToldInItsTurn) {
   const std::vector<fs::path> inputs = Pages(6);
   if (inputs.size() < 6) GTEST_SKIP() << "corpus not found beside the project";
   TempFolder temp;
@@ -225,7 +226,8 @@ TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchEndsTheRunThere) {
   EXPECT_EQ(runs[0].status, 1);
   std::size_t saved = 0;
   for (const auto& [name, content] : states[0]) saved += name.ends_with(".txt") ? 1U : 0U;
-  EXPECT_EQ(saved, 3u);
+  EXPECT_EQ(saved, 6u);
+  EXPECT_NE(runs[0].err.find("missing.html"), std::string::npos);
   EXPECT_EQ(runs[1].status, runs[0].status);
   EXPECT_EQ(runs[1].out, runs[0].out);
   EXPECT_EQ(runs[1].err, runs[0].err);
@@ -234,31 +236,51 @@ TEST(CliEndToEnd, AnUnreadableFileInAParallelBatchEndsTheRunThere) {
 
 // Regression: at -j 2 a run that stopped at an unreadable file waited for its workers, one of
 // them reading ahead from a FIFO that nobody writes (it hung) or from /dev/zero (without end).
-// Workers read only regular files ahead; anything else is read in its turn.
-TEST(CliEndToEnd, ARunThatStopsLeavesNoWorkerOnAFifoOrDevice) {
+// Workers read only regular files ahead; anything else is read in its turn, as at -j 1: here
+// after the missing file has been told, once the shell writes to the FIFO.
+TEST(CliEndToEnd, AFifoIsReadInItsTurnWhateverTheWorkers) {
   TempFolder temp;
   const std::string page = temp.Path() + "/a.htm";
   std::ofstream(page) << "<p>a</p>";
   const std::string fifo = temp.Path() + "/f.htm";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const std::string missing = temp.Path() + "/missing.htm";
-  for (const std::string& last : {fifo, std::string("/dev/zero")}) {
-    for (const int jobs : {1, 2, 4}) {
-      SCOPED_TRACE(::testing::Message() << last << ", -j " << jobs);
-      const Result run = RunProgram(temp, {"-j" + std::to_string(jobs), page, missing, last});
-      EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.err.find("missing.htm"), std::string::npos) << run.err;
-    }
-  }
-  // A FIFO that is written to is read in its turn, whole, whatever the number of workers.
   for (const int jobs : {1, 2, 4}) {
     SCOPED_TRACE(jobs);
-    const Result run =
-        testing::RunCliProgram(temp, testing::QuoteAll({"-j" + std::to_string(jobs), page, fifo}),
-                               "", "{ printf '<p>from the fifo</p>' > f.htm & } && ");
-    EXPECT_EQ(run.status, 0) << run.err;
+    const Result run = testing::RunCliProgram(
+        temp, testing::QuoteAll({"-j" + std::to_string(jobs), page, missing, fifo}), "",
+        "{ printf '<p>from the fifo</p>' > f.htm & } && ");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("missing.htm"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("from the fifo"), std::string::npos);
   }
+}
+
+// A file that fails is named on standard error with its reason and left out; the merged output
+// holds every other file, and the status tells that something failed.
+TEST(CliEndToEnd, AFailedFileLeavesTheOthersInTheOutput) {
+  TempFolder temp;
+  const std::string first = temp.Path() + "/a.txt";
+  std::ofstream(first) << "first text\n";
+  const std::string last = temp.Path() + "/c.txt";
+  std::ofstream(last) << "last text\n";
+  const std::string missing = temp.Path() + "/missing.txt";
+  const std::string output = temp.Path() + "/out.txt";
+  for (const int jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    const Result run = RunProgram(temp, {"-j" + std::to_string(jobs), first, missing, last});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvolin-cli: Cannot open file \"" + missing +
+                           "\" for reading: No such file or directory\n");
+    EXPECT_NE(run.out.find("first text"), std::string::npos);
+    EXPECT_NE(run.out.find("last text"), std::string::npos);
+  }
+  // When every file fails, an output file keeps what it held.
+  std::ofstream(output) << "kept";
+  const Result none = RunProgram(temp, {"-o", output, missing});
+  EXPECT_EQ(none.status, 1);
+  std::ifstream kept(output);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

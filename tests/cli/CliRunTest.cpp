@@ -178,8 +178,8 @@ TEST(CliRun, LogLinesInUtf8OnStandardError) {
 TEST(CliRun, AFailedRunExitsWith1AndNamesTheFile) {
   Cli c;
   c.files.inner.files["/d/a.txt"] = "a";
-  EXPECT_EQ(c.Run({"/d/a.txt", "/d/missing.htm"}), ExitStatus::RunFailed);
-  EXPECT_EQ(c.out.str(), "");  // the merged result is not written
+  EXPECT_EQ(c.Run(With(Plain, {"/d/a.txt", "/d/missing.htm"})), ExitStatus::RunFailed);
+  EXPECT_EQ(c.out.str(), "a\r\n\r\n\r\n");  // the file that worked is written
   EXPECT_EQ(c.err.str(),
             "karvolin-cli: Cannot open file \"/d/missing.htm\" for reading: No such file or "
             "directory\n");
@@ -191,8 +191,10 @@ TEST(CliRun, AFailedBatchStillPrintsWhatItSaved) {
   c.files.inner.readOnlyFolders.insert("/ro");
   c.files.inner.files["/d/a.txt"] = "A";
   c.files.inner.files["/ro/b.txt"] = "B";
-  EXPECT_EQ(c.Run(With(Plain, {"--batch", "/d/a.txt", "/ro/b.txt"})), ExitStatus::RunFailed);
-  EXPECT_EQ(c.out.str(), "/d/A.txt\n");
+  c.files.inner.files["/d/c.txt"] = "C";
+  EXPECT_EQ(c.Run(With(Plain, {"--batch", "/d/a.txt", "/ro/b.txt", "/d/c.txt"})),
+            ExitStatus::RunFailed);
+  EXPECT_EQ(c.out.str(), "/d/A.txt\n/d/C.txt\n");
   EXPECT_EQ(c.err.str(), "karvolin-cli: Cannot create file \"/ro/B.txt\": Permission denied\n");
 }
 

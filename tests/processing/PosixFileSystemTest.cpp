@@ -196,7 +196,7 @@ TEST_F(PosixFileSystemTest, AnUnwritableFolderRefusesTheSave) {
   }
 }
 
-TEST_F(PosixFileSystemTest, ABatchEndsAtAnUnwritableFolderWithEarlierResultsKept) {
+TEST_F(PosixFileSystemTest, ABatchGoesOnPastAnUnwritableFolder) {
   const std::string open = temp_.Path() + "/open";
   const std::string locked = temp_.Path() + "/" + FolderUtf8;
   fs::create_directory(open);
@@ -220,11 +220,12 @@ TEST_F(PosixFileSystemTest, ABatchEndsAtAnUnwritableFolderWithEarlierResultsKept
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage,
             "Cannot create file \"" + locked + "/B.txt\": " + std::strerror(lock.Errno()));
-  ASSERT_EQ(outcome.saved.size(), 1u);
+  ASSERT_EQ(outcome.saved.size(), 2u);
   EXPECT_EQ(ReadDisk(open + "/A.txt"), "A\r\n");
-  EXPECT_FALSE(fs::exists(open + "/C.txt"));
+  EXPECT_EQ(ReadDisk(open + "/C.txt"), "C\r\n");
   EXPECT_EQ(Entries(locked), std::vector<std::string>{"b.txt"});  // no temporary file left
-  EXPECT_EQ(log.lines.back(), "\r\n\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xBA" + state.FileList()[1]);
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].name, state.FileList()[1]);
 }
 
 TEST_F(PosixFileSystemTest, ASaveThroughALinkKeepsTheLink) {

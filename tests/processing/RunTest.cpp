@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <utility>
@@ -47,6 +48,11 @@ std::string Done(const std::string& n) {
   return "\xB4\xA6\xC0\xED\xCD\xEA\xB3\xC9\xA3\xAC\xD2\xD1\xC9\xBE\xB3\xFD " + n +
          " \xB8\xF6\xD7\xD6\xBD\xDA\xA1\xA3";
 }
+// 处理失败：REASON
+std::string Failed(const std::string& reason) {
+  return GbkText("处理失败：") + reason;
+}
+
 // 文件处理统计信息：（共计 N 个文件）
 std::string StatsCount(const std::string& n) {
   return "\xCE\xC4\xBC\xFE\xB4\xA6\xC0\xED\xCD\xB3\xBC\xC6\xD0\xC5\xCF\xA2\xA3\xBA\xA3\xA8\xB9\xB2"
@@ -300,11 +306,20 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
   RecordingLog log;
   RunInput input;
   input.files = state.FileList().Lines();
+  state.AddFile("/d/a.txt", 1);
+  input.files = state.FileList().Lines();
   const RunResult outcome = RunConversion(input, ProcessingOptions{}, log, files);
+  // The file that does not fit is one failure, told as such; the run goes on.
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot process file \"/d/huge.txt\": Cannot allocate memory");
-  EXPECT_EQ(log.lines.back(), Processing("/d/huge.txt"));
-  EXPECT_FALSE(outcome.text.has_value());
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].reason, GbkText("内存不足"));
+  EXPECT_EQ(outcome.filesDone, 2);
+  const auto huge = std::find(log.lines.begin(), log.lines.end(), Processing("/d/huge.txt"));
+  ASSERT_NE(huge, log.lines.end());
+  EXPECT_EQ(*(huge + 1), GbkText("处理失败：内存不足"));
+  ASSERT_TRUE(outcome.text.has_value());
+  EXPECT_EQ(std::count(outcome.text->begin(), outcome.text->end(), 'A'), 2);  // both of a.txt
 }
 
 TEST(RunConversion, StatisticsRoundHalfEven) {
@@ -460,51 +475,77 @@ TEST(RunConversion, ABatchReadsEachInputAsItWasBeforeTheRun) {
   EXPECT_EQ(f.files.files.at("/d/Next.txt"), "Other\r\nfrom next");
 }
 
-TEST(RunConversion, AnUnreadableFileEndsTheRunThere) {
-  RunFixture f;
-  f.options.mode = OutputMode::Batch;
-  f.options.flags = NoFormatting();
-  f.AddFile("/d/a.txt", "A\r\n");
-  f.state.AddFile("/d/missing.htm", 0);
-  f.AddFile("/d/c.txt", "C\r\n");
-  const RunResult outcome = f.Run();
-  EXPECT_FALSE(outcome.completed);
-  EXPECT_EQ(outcome.errorMessage,
-            "Cannot open file \"/d/missing.htm\" for reading: No such file or directory");
-  ASSERT_EQ(outcome.saved.size(), 1u);
-  EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
-  EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
-  EXPECT_EQ(f.log.lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"),
-                                Processing("/d/missing.htm")}));
-  EXPECT_EQ(f.log.position, 4);  // the bar keeps its position
+// A file that cannot be read or saved is told with its reason in its turn and left out; the
+// run goes on with the next, keeps every result that worked and closes its log with a count.
+TEST(RunConversion, AFailedFileIsToldAndTheRunGoesOn) {
+  const std::string unreadable = GbkText("无法读取：文件不存在");
+  const std::string folder = GbkText("无法读取：这是一个文件夹");
+  const std::string unwritable = GbkText("无法保存：没有访问权限");
+  struct Case {
+    OutputMode mode;
+    std::string second;  // "/d/missing.htm", "/d" (a folder) or "/ro/b.txt"
+    std::string message;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {OutputMode::Batch, "/d/missing.htm",
+       "Cannot open file \"/d/missing.htm\" for reading: No such file or directory", unreadable},
+      {OutputMode::Batch, "/ro/b.txt", "Cannot create file \"/ro/B.txt\": Permission denied",
+       unwritable},
+      {OutputMode::Merge, "/d", "Cannot open file \"/d\" for reading: Is a directory", folder},
+      {OutputMode::Merge, "/d/missing.htm",
+       "Cannot open file \"/d/missing.htm\" for reading: No such file or directory", unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    RunFixture f;
+    f.options.mode = c.mode;
+    f.options.flags = NoFormatting();
+    f.files.folders.insert("/ro");
+    f.AddFile("/d/a.txt", "A\r\n");
+    if (c.second == "/ro/b.txt") {
+      f.AddFile(c.second, "B\r\n");
+    } else {
+      f.state.AddFile(c.second, 0);
+    }
+    f.AddFile("/d/c.txt", "C\r\n");
+    f.files.readOnlyFolders.insert("/ro");
+    const RunResult outcome = f.Run();
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.errorMessage, c.message);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].name, c.second);
+    EXPECT_EQ(outcome.failures[0].reason, c.reason);
+    EXPECT_EQ(outcome.filesDone, 2);
+    if (c.mode == OutputMode::Batch) {
+      ASSERT_EQ(outcome.saved.size(), 2u);
+      EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
+      EXPECT_EQ(f.files.files.at("/d/C.txt"), "C\r\n");
+      EXPECT_EQ(f.files.files.count("/ro/B.txt"), 0u);
+    } else {
+      EXPECT_EQ(outcome.text, "A\r\n\r\n\r\nC\r\n\r\n\r\n");
+    }
+    EXPECT_EQ(f.log.lines,
+              (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"), Processing(c.second),
+                     Failed(c.reason), Processing("/d/c.txt"), Done("0"), "", EndLine, "",
+                     StatsCount("3"), StatsBefore("6", "0.0"), StatsAfter("6", "0.0"),
+                     StatsDeleted("0", "0.0", "100.0"), "", GbkText("2 个文件处理完成，1 个失败"),
+                     c.second + GbkText("：") + c.reason}));
+    EXPECT_EQ(f.log.position, 0);  // the bar went on to the end
+  }
 }
 
-TEST(RunConversion, AnUnwritableFolderEndsTheRunWithEarlierResultsKept) {
-  RunFixture f;
-  f.options.mode = OutputMode::Batch;
-  f.options.flags = NoFormatting();
-  f.files.folders.insert("/ro");
-  f.AddFile("/d/a.txt", "A\r\n");
-  f.AddFile("/ro/b.txt", "B\r\n");
-  f.AddFile("/d/c.txt", "C\r\n");
-  f.files.readOnlyFolders.insert("/ro");
-  const RunResult outcome = f.Run();
-  EXPECT_FALSE(outcome.completed);
-  EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/ro/B.txt\": Permission denied");
-  EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
-  EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
-  EXPECT_EQ(f.log.lines.back(), Processing("/ro/b.txt"));
-}
-
-TEST(RunConversion, AMergeRunThatFailsLeavesTheEditorAlone) {
+TEST(RunConversion, AMergeWhoseEveryFileFailsLeavesTheEditorAlone) {
   RunFixture f;
   f.options.flags = NoFormatting();
-  f.AddFile("/d/a.txt", "A\r\n");
   f.state.AddFile("/d", 0);  // a folder
+  f.state.AddFile("/d/missing.txt", 0);
   const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
-  EXPECT_EQ(outcome.errorMessage, "Cannot open file \"/d\" for reading: Is a directory");
+  EXPECT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.filesDone, 0);
   EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text and status
+  EXPECT_EQ(f.log.lines.at(f.log.lines.size() - 3), GbkText("0 个文件处理完成，2 个失败"));
 }
 
 // Everything a run tells, in order: log lines, progress, saved names and warnings.
@@ -701,7 +742,7 @@ TEST(RunConversion, ARunWithoutWorkerThreadsDoesWhatOneThreadDoes) {
   }
 }
 
-TEST(RunConversion, AFailureInTheMiddleOfAParallelBatchKeepsWhatCameBeforeAndNothingAfter) {
+TEST(RunConversion, AFailureInTheMiddleOfAParallelBatchIsToldInItsTurn) {
   const ParallelCase testCase{"",
                               OutputMode::Batch,
                               NamingRule::InputName,
@@ -715,10 +756,13 @@ TEST(RunConversion, AFailureInTheMiddleOfAParallelBatchKeepsWhatCameBeforeAndNot
   EXPECT_FALSE(run.result.completed);
   EXPECT_EQ(run.result.errorMessage,
             "Cannot open file \"/d/missing.txt\" for reading: No such file or directory");
-  ASSERT_EQ(run.result.saved.size(), 2u);
-  EXPECT_EQ(run.disk.count("/d/c.txt"), 0u);  // converted ahead, never saved
-  EXPECT_EQ(run.disk.count("/d/e.txt"), 0u);
-  EXPECT_EQ(run.lines.back(), Processing("/d/missing.txt"));
+  ASSERT_EQ(run.result.saved.size(), 4u);
+  EXPECT_EQ(run.disk.count("/d/c.txt"), 1u);
+  EXPECT_EQ(run.disk.count("/d/e.txt"), 1u);
+  const auto missing = std::find(run.lines.begin(), run.lines.end(), Processing("/d/missing.txt"));
+  ASSERT_NE(missing, run.lines.end());
+  EXPECT_EQ(*(missing + 1), Failed(GbkText("无法读取：文件不存在")));
+  EXPECT_EQ(*(missing + 2), Processing("/d/c.htm"));
 }
 
 TEST(RunConversion, ABatchIsMadeDurableOnceForEachGroup) {
@@ -740,7 +784,7 @@ TEST(RunConversion, ABatchIsMadeDurableOnceForEachGroup) {
   }
 }
 
-TEST(RunConversion, AFailedClaimInAGroupKeepsTheNamesBeforeItAndClaimsNoneAfter) {
+TEST(RunConversion, AFailedClaimInAGroupFailsThatResultAlone) {
   RunFixture f;
   f.options.mode = OutputMode::Batch;
   f.options.flags = NoFormatting();
@@ -751,14 +795,42 @@ TEST(RunConversion, AFailedClaimInAGroupKeepsTheNamesBeforeItAndClaimsNoneAfter)
   const RunResult outcome = f.Run();
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errorMessage, "Cannot create file \"/d/C.txt\": Input/output error");
-  ASSERT_EQ(outcome.saved.size(), 2u);
+  ASSERT_EQ(outcome.saved.size(), 3u);
   EXPECT_EQ(f.files.files.at("/d/A.txt"), "A\r\n");
   EXPECT_EQ(f.files.files.at("/d/B.txt"), "B\r\n");
   EXPECT_EQ(f.files.files.count("/d/C.txt"), 0u);
-  EXPECT_EQ(f.files.files.count("/d/E.txt"), 0u);  // staged in the same group, never named
-  EXPECT_EQ(f.log.lines, (Lines{"", StartLine, Processing("/d/a.txt"), Done("0"),
-                                Processing("/d/b.txt"), Done("0"), Processing("/d/c.txt")}));
-  EXPECT_EQ(outcome.lastItemName, "/d/c.txt");
+  EXPECT_EQ(f.files.files.at("/d/E.txt"), "E\r\n");
+  const Lines expectedStart{"",
+                            StartLine,
+                            Processing("/d/a.txt"),
+                            Done("0"),
+                            Processing("/d/b.txt"),
+                            Done("0"),
+                            Processing("/d/c.txt"),
+                            Failed(GbkText("无法保存：读写出错")),
+                            Processing("/d/e.txt"),
+                            Done("0")};
+  EXPECT_EQ(Lines(f.log.lines.begin(), f.log.lines.begin() + 10), expectedStart);
+  EXPECT_EQ(outcome.lastItemName, "/d/E.txt");
+}
+
+// A group that cannot be made durable is never named: each of its results fails, and the
+// groups before and after it are saved.
+TEST(RunConversion, AGroupThatCannotBeMadeDurableFailsItsResults) {
+  RunFixture f;
+  f.options.mode = OutputMode::Batch;
+  f.options.naming = NamingRule::InputName;
+  f.options.flags = NoFormatting();
+  for (int i = 0; i < 130; ++i) f.AddFile("/d/" + std::to_string(i) + ".htm", "x");
+  f.files.failingGroup = 2;
+  const RunResult outcome = f.Run();
+  EXPECT_FALSE(outcome.completed);
+  EXPECT_EQ(outcome.saved.size(), 66u);  // the first group of 64 and the last of 2
+  EXPECT_EQ(outcome.failures.size(), 64u);
+  EXPECT_EQ(outcome.failures.front().name, "/d/64.htm");
+  EXPECT_EQ(f.files.files.count("/d/64.txt"), 0u);
+  EXPECT_EQ(f.files.files.count("/d/127.txt"), 0u);
+  EXPECT_EQ(f.files.files.count("/d/128.txt"), 1u);
 }
 
 }  // namespace

@@ -2139,17 +2139,24 @@ void WindowsTest::logSink() {
 void WindowsTest::runFailureShownInMessageBox() {
   const QString good = MakeFile("good.txt", "abc\r\n");
   const QString gone = MakeFile("gone.txt", "abc\r\n");
-  Drop(shell_->dropWindow, LocalUrls({good, gone}));
+  const QString last = MakeFile("last.txt", "xyz\r\n");
+  Drop(shell_->dropWindow, LocalUrls({good, gone, last}));
   QVERIFY(QFile::remove(gone));
   shell_->editorWindow->SetText("before");
   shell_->editorWindow->Command("contextQuickRunAction")->trigger();
-  // The run stops at the file it cannot read; the message names it; the editor stays.
+  // The run leaves out the file it cannot read and goes on; the editor holds what worked, and
+  // one message, in the user's language, names what failed and why.
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].caption, QString("Karvolin"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Critical);
-  QVERIFY(dialogs_->messages[0].text.contains(gone));
-  QCOMPARE(shell_->editorWindow->Text(), std::string("before"));
-  QVERIFY(shell_->detailsWindow->LogText().find("good.txt") != std::string::npos);
+  QCOMPARE(dialogs_->messages[0].text,
+           U(u"2 个文件处理完成，1 个失败\n") + gone + U(u"：无法读取：文件不存在"));
+  const std::string text = shell_->editorWindow->Text();
+  QVERIFY(text.find("abc") != std::string::npos);
+  QVERIFY(text.find("xyz") != std::string::npos);
+  const std::string log = shell_->detailsWindow->LogText();
+  QVERIFY(log.find(karvolin::GbkText("处理失败：无法读取：文件不存在")) != std::string::npos);
+  QVERIFY(log.find("last.txt") != std::string::npos);
 }
 
 QTEST_MAIN(WindowsTest)

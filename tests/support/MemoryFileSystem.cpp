@@ -87,7 +87,7 @@ std::unique_ptr<StagedSave> MemoryFileSystem::StageSave(std::string_view path, s
 
 void MemoryFileSystem::MakeDurable(std::span<StagedSave* const> /*staged*/) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ++durableGroups;
+  if (++durableGroups == failingGroup) throw FileError(FileError::Action::Save, "/d", EIO);
 }
 
 KeepingSave MemoryFileSystem::ClaimStaged(StagedSave& staged, std::string_view path) {

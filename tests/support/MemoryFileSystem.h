@@ -25,8 +25,10 @@ class MemoryFileSystem final : public FileSystemPort {
   std::set<std::string> specials;
   // Names whose claim fails with EIO after staging, as a disk error would.
   std::set<std::string> failingClaims;
-  // How many times a group was made durable.
+  // How many times a group was made durable; the group of that number (1 the first) fails
+  // with EIO instead, as a failed sync would.
   int durableGroups = 0;
+  int failingGroup = 0;
 
   // FileSystemPort's functions; PosixFileSystem overrides the same list.
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
