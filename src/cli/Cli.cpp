@@ -173,8 +173,9 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   const EncodedText result =
       EncodeOutput(std::move(outcome.text).value_or(std::string()), options.processing.output);
   if (result.replaced > 0) {
-    err << ProgramName << ": U+FFFD written for " << result.replaced
-        << " byte(s) that form no character\n";
+    const std::string shown =
+        options.output ? "\"" + ShownPath(*outputPath) + "\"" : std::string("standard output");
+    err << ProgramName << ": warning: " << OutputReplacedWarning(shown, result.replaced) << '\n';
   }
   if (outputPath) {
     try {

@@ -716,6 +716,14 @@ std::string OutputReplacedLogLine(std::size_t replaced) {
                 {static_cast<std::int64_t>(replaced)});
 }
 
+std::string OutputReplacedWarning(std::string_view shownOutput, std::size_t replaced) {
+  std::string warning(shownOutput);
+  warning += ": U+FFFD written for ";
+  warning += std::to_string(replaced);
+  warning += " byte(s) that form no character";
+  return warning;
+}
+
 bool IsWebPage(std::string_view fileName, std::string_view bytes) {
   return fileName.find("htm") != std::string_view::npos ||
          bytes.find("html") != std::string_view::npos;

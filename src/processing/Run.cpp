@@ -480,7 +480,11 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       result.lastItemName = result.saved.back().name;
       observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
       const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
-      if (!replaced.empty()) log.AddLine(replaced);
+      if (!replaced.empty()) {
+        log.AddLine(replaced);
+        observer.Warn(OutputReplacedWarning("\"" + ShownPath(result.saved.back().name) + "\"",
+                                            result.saved.back().replaced));
+      }
       log.AddLine(Format(t.itemDone, {pending.lenBefore - pending.lenAfter}));
       result.totalBefore += pending.lenBefore;
       result.totalAfter += pending.lenAfter;

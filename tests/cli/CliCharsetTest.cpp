@@ -268,8 +268,18 @@ TEST(CliCharset, BadInputLosesNothingAndSaysSo) {
   toUtf8.push_back("--output-encoding=utf-8");
   const Result invalid = RunOn("a.txt", "a\x80\r\n", toUtf8);
   EXPECT_EQ(invalid.out, "a\xEF\xBF\xBD\r\n\r\n\r\n");
-  EXPECT_NE(invalid.err.find("karvolin-cli: U+FFFD written for 1 byte(s) that form no character\n"),
+  EXPECT_NE(invalid.err.find("karvolin-cli: warning: standard output: U+FFFD written for 1 byte(s) "
+                             "that form no character\n"),
             std::string::npos);
+  // A batch warns of each result alike, naming it.
+  Args batch = toUtf8;
+  batch.push_back("--batch");
+  batch.push_back("--name-from=file");
+  const Result saved = RunOn("a.htm", "a\x80\r\n", batch);
+  EXPECT_NE(saved.err.find("karvolin-cli: warning: \"/d/a.txt\": U+FFFD written for 1 byte(s) "
+                           "that form no character\n"),
+            std::string::npos)
+      << saved.err;
 }
 
 }  // namespace
