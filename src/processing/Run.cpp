@@ -1,5 +1,7 @@
 #include "processing/Run.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -310,17 +312,35 @@ BatchSave::Staged StageResult(const BatchSave& saver, const ProcessingOptions& o
   return saver.Stage(std::move(item.text), outputName, i, options.output);
 }
 
-// A group's bounds: its results are held in memory until it is made durable, and each keeps a
-// file open.
+// A group's bounds: its results are held in memory until it is made durable, and each keeps
+// its file and folder open, so the descriptors a process may open can make a group smaller.
 constexpr std::size_t GroupFiles = 64;
 constexpr std::size_t GroupBytes = std::size_t{8} << 20;
 
-// An item converted ahead of its turn: what it told and its result. A batch result is staged by
-// the worker too, so the ordered part of the run only gives it its name.
+std::size_t GroupFilesWithin(rlim_t openFiles, int readers) {
+  // Room is left for the standard streams, the libraries' own and a file read by each worker.
+  const auto reserve = static_cast<rlim_t>(16 + std::max(readers, 1));
+  constexpr rlim_t PerResult = 2;
+  if (openFiles == RLIM_INFINITY || openFiles >= reserve + PerResult * GroupFiles) {
+    return GroupFiles;
+  }
+  return openFiles >= reserve + PerResult
+             ? static_cast<std::size_t>((openFiles - reserve) / PerResult)
+             : 1;
+}
+
+std::size_t GroupFilesForThisProcess(int readers) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return GroupFiles;
+  return GroupFilesWithin(limit.rlim_cur, readers);
+}
+
+// An item converted ahead of its turn: what it told and its result. A batch result is staged
+// in its turn, on the ordered thread: staged ahead, it would hold disk space and descriptors
+// that an earlier result needs, and the files a full disk takes would depend on the workers.
 struct AheadItem {
   RecordedEvents events;
   ConvertedItem item;
-  std::optional<BatchSave::Staged> staged;
 };
 
 // Workers run ahead by up to a group while the results waiting are small, so they keep busy
@@ -419,7 +439,6 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
             const std::string& name = nameOf(i);
             if (name.empty()) return;
             done.item = ConvertItem(name, input, settings, files, done.events, true);
-            if (batchMode) done.staged = StageResult(saver, options, name, i, done.item);
           },
           [](const AheadItem& done) { return done.item.lenAfter; });
     } catch (const std::bad_alloc&) {
@@ -443,6 +462,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   // gives them.
   std::vector<PendingSave> group;
   std::size_t groupBytes = 0;
+  const std::size_t groupFiles = batchMode ? GroupFilesForThisProcess(input.jobs) : GroupFiles;
   const auto commitGroup = [&] {
     if (group.empty()) return;
     std::vector<BatchSave::Staged*> staged;
@@ -510,7 +530,6 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
     if (name.empty()) continue;
     ++taken;
     ConvertedItem item;
-    std::optional<BatchSave::Staged> stagedAhead;
     RecordedEvents recorded;
     // A batch item's events wait for its save; the others are told at once.
     ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
@@ -519,7 +538,6 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       if (early && !early->failure) {
         early->result.events.Replay(sink);
         item = std::move(early->result.item);
-        stagedAhead = std::move(early->result.staged);
       } else {
         // A conversion that failed ahead is done again in its turn: an earlier save may have
         // made the file it could not read, and a failure is then told as one thread tells it.
@@ -535,8 +553,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       BatchSave::Staged staged;
       if (!failure) {
         try {
-          staged =
-              stagedAhead ? std::move(*stagedAhead) : StageResult(saver, options, name, i, item);
+          staged = StageResult(saver, options, name, i, item);
         } catch (...) {
           failure = std::current_exception();
         }
@@ -552,7 +569,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         continue;
       }
       groupBytes += static_cast<std::size_t>(lenAfter);
-      if (group.size() >= GroupFiles || groupBytes >= GroupBytes) commitGroup();
+      if (group.size() >= groupFiles || groupBytes >= GroupBytes) commitGroup();
       continue;
     }
     if (!failure) {

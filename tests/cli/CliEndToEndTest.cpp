@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,6 +254,68 @@ TEST(CliEndToEnd, AFifoIsReadInItsTurnWhateverTheWorkers) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("missing.htm"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("from the fifo"), std::string::npos);
+  }
+}
+
+// Regression: each staged result held two descriptors and workers staged ahead, so under a low
+// descriptor limit a batch failed at a point that depended on -j, and on a nearly full disk the
+// results staged ahead took the space of earlier ones. Results are staged in their turn, and a
+// group is only as large as the descriptor limit allows: every -j saves the same files.
+TEST(CliEndToEnd, LimitsSaveTheSameFilesForEveryJobCount) {
+  struct Case {
+    const char* name;
+    int pages;
+    std::string before;  // the shell's words before the program
+    std::string folder;  // where the pages are
+  };
+  const Case cases[] = {
+      {"ulimit -n 64", 150, "ulimit -n 64; ", "pages"},
+      // A 256 KiB file system of its own (a user and mount namespace), nearly filled by the
+      // pages: about half of the results fit.
+      {"a nearly full disk", 40,
+       "unshare -rm sh -c 'mount -t tmpfs -o size=256k tmpfs full && cp pages/* full/ && "
+       "exec \"$@\"' sh ",
+       "full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    std::filesystem::create_directory(temp.Path() + "/pages");
+    std::filesystem::create_directory(temp.Path() + "/full");
+    std::vector<std::string> args = {"--batch", "--name-from=file"};
+    for (int i = 0; i < c.pages; ++i) {
+      const std::string name = "p" + std::to_string(100 + i) + ".htm";
+      std::ofstream(temp.Path() + "/pages/" + name)
+          << "<p>" << std::string(3000, static_cast<char>('a' + i % 26)) << "</p>";
+      args.push_back(c.folder + "/" + name);
+    }
+    std::vector<testing::ProgramResult> runs;
+    for (const char* jobs : {"1", "2", "8"}) {
+      std::vector<std::string> withJobs = {"-j", jobs};
+      withJobs.insert(withJobs.end(), args.begin(), args.end());
+      runs.push_back(testing::RunCliProgram(temp, testing::QuoteAll(withJobs), "", c.before));
+      // The next run finds the folder as this one did.
+      for (const auto& entry : std::filesystem::directory_iterator(temp.Path() + "/pages")) {
+        if (entry.path().extension() != ".htm") std::filesystem::remove(entry.path());
+      }
+    }
+    if (c.folder == "full" && runs[0].err.find("unshare") != std::string::npos) {
+      GTEST_SKIP() << "no mount namespace here: " << runs[0].err;
+    }
+    const auto saved = std::count(runs[0].out.begin(), runs[0].out.end(), '\n');
+    if (c.folder == "pages") {
+      EXPECT_EQ(runs[0].status, 0) << runs[0].err;
+      EXPECT_EQ(saved, c.pages);
+    } else {
+      EXPECT_EQ(runs[0].status, 1) << runs[0].err;
+      EXPECT_GT(saved, 0);
+      EXPECT_LT(saved, c.pages);
+    }
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+      EXPECT_EQ(runs[k].status, runs[0].status);
+      EXPECT_EQ(runs[k].out, runs[0].out);
+      EXPECT_EQ(runs[k].err, runs[0].err);
+    }
   }
 }
 
