@@ -58,6 +58,7 @@ bool NoHardLink(int err) {
 }
 
 std::atomic<bool> namedTemporaryFiles{false};
+std::atomic<void (*)()> afterInPlaceWrite{nullptr};
 
 // ---- Temporary names that a signal handler can remove ----
 
@@ -387,6 +388,7 @@ void WriteRegularInPlace(FileDescriptor& out, std::string_view bytes) {
   const InterruptionHold hold;
   if (::lseek(out.Get(), 0, SEEK_SET) < 0) Fail(errno, "seek");
   if (const int err = WriteAll(out.Get(), bytes); err != 0) Fail(err, "write");
+  if (void (*hook)() = afterInPlaceWrite.load(); hook != nullptr) hook();
   if (::ftruncate(out.Get(), size) != 0) Fail(errno, "truncate");
   if (::fdatasync(out.Get()) != 0) Fail(errno, "sync");
   if (out.Close() != 0) Fail(errno, "close");
@@ -628,6 +630,10 @@ void RemoveTemporaryFilesNow() noexcept {
 
 void UseNamedTemporaryFilesForTesting(bool named) {
   namedTemporaryFiles.store(named);
+}
+
+void AfterInPlaceWriteForTesting(void (*hook)()) {
+  afterInPlaceWrite.store(hook);
 }
 
 }  // namespace karvolin

@@ -153,4 +153,8 @@ void RemoveTemporaryFilesNow() noexcept;
 // O_TMPFILE.
 void UseNamedTemporaryFilesForTesting(bool named);
 
+// Tests only: Hook runs in an in-place write between the new bytes and the truncation of the
+// old tail (nullptr: nothing runs).
+void AfterInPlaceWriteForTesting(void (*hook)());
+
 }  // namespace karvolin

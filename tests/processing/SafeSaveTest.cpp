@@ -621,6 +621,32 @@ TEST_P(SafeSaveTest, InterruptionWaitsForTheHoldAndExitsWithTheSignalsStatus) {
   EXPECT_FALSE(HasTemporaryFile(Folder()));
 }
 
+// Regression (N8): an in-place write (the file has another hard link) interrupted between its
+// bytes and the truncation left the new bytes followed by the old tail. The interruption waits
+// until the file holds the new content alone.
+TEST_P(SafeSaveTest, AnInterruptedInPlaceWriteLeavesNoOldTail) {
+  const std::string fresh(1000, 'n');
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    ::unlink(At("out.txt").c_str());
+    ::unlink(At("link.txt").c_str());
+    WriteDisk(At("out.txt"), std::string(5000, 'o'));
+    ASSERT_EQ(::link(At("out.txt").c_str(), At("link.txt").c_str()), 0);
+    static int raised = 0;
+    raised = signal;
+    const int status = InChild(
+        [&] {
+          ExitCleanlyOnInterruption();
+          AfterInPlaceWriteForTesting([] { ::raise(raised); });
+          (void)WriteAsRedirection(At("out.txt"), fresh);
+          return 0;
+        },
+        false);
+    EXPECT_EQ(status, 128 + signal);
+    EXPECT_EQ(ReadDisk(At("link.txt")), fresh);
+  }
+}
+
 // A signal ignored from the start (nohup, a background job) stays ignored.
 TEST_P(SafeSaveTest, ASignalIgnoredFromTheStartStaysIgnored) {
   for (const int signal : {SIGINT, SIGHUP, SIGQUIT}) {
