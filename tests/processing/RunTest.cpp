@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <new>
 #include <utility>
@@ -563,6 +564,7 @@ struct ParallelCase {
   std::vector<std::pair<std::string, std::string>> files;  // listed in order; "" bytes: absent
   std::vector<std::string> unwritable;
   std::vector<std::string> failingClaims = {};
+  std::map<std::string, int> failingReads = {};
 };
 
 // What one run did: everything it told, its result and the files afterwards.
@@ -583,6 +585,7 @@ RunRecord RunWithJobs(const ParallelCase& testCase, int jobs) {
   }
   for (const std::string& folder : testCase.unwritable) files.readOnlyFolders.insert(folder);
   for (const std::string& name : testCase.failingClaims) files.failingClaims.insert(name);
+  files.failingReads = testCase.failingReads;
   ProcessingOptions options;
   options.mode = testCase.mode;
   options.naming = testCase.rule;
@@ -669,6 +672,20 @@ TEST(RunConversion, WorkerThreadsChangeNothingButTheSpeed) {
        NamingRule::FirstLine,
        {{"/d/a.txt", "A"}, {"/d", ""}, {"/d/c.txt", "C"}},
        {}},
+      {"an allocation that fails and a read error in a batch",
+       OutputMode::Batch,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/d/b.txt", "B"}, {"/d/c.txt", "C"}, {"/d/e.txt", "E"}},
+       {},
+       {},
+       {{"/d/b.txt", ENOMEM}, {"/d/c.txt", EIO}}},
+      {"an allocation that fails in a merge",
+       OutputMode::Merge,
+       NamingRule::FirstLine,
+       {{"/d/a.txt", "A"}, {"/d/b.txt", "B"}, {"/d/c.txt", "C"}},
+       {},
+       {},
+       {{"/d/b.txt", ENOMEM}}},
   };
   for (const ParallelCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -681,6 +698,7 @@ TEST(RunConversion, WorkerThreadsChangeNothingButTheSpeed) {
       EXPECT_EQ(many.disk, one.disk);
       EXPECT_EQ(many.result.completed, one.result.completed);
       EXPECT_EQ(many.result.errorMessage, one.result.errorMessage);
+      EXPECT_EQ(many.result.filesDone, one.result.filesDone);
       EXPECT_EQ(many.result.text, one.result.text);
       EXPECT_EQ(many.result.log, one.result.log);
       ASSERT_EQ(many.result.saved.size(), one.result.saved.size());

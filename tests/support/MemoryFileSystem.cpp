@@ -1,6 +1,7 @@
 #include "support/MemoryFileSystem.h"
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "engine/Paths.h"
@@ -26,6 +27,10 @@ std::string MemoryFileSystem::ReadFile(std::string_view path) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string key(path);
   if (folders.count(key) != 0) throw FileError(FileError::Action::Read, key, EISDIR);
+  if (const auto fault = failingReads.find(key); fault != failingReads.end()) {
+    if (fault->second == ENOMEM) throw std::bad_alloc();
+    throw FileError(FileError::Action::Read, key, fault->second);
+  }
   auto it = files.find(key);
   if (it == files.end()) throw FileError(FileError::Action::Read, key, ENOENT);
   return it->second;

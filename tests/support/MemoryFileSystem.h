@@ -25,6 +25,9 @@ class MemoryFileSystem final : public FileSystemPort {
   std::set<std::string> specials;
   // Names whose claim fails with EIO after staging, as a disk error would.
   std::set<std::string> failingClaims;
+  // Files whose every read fails with this errno; ENOMEM throws std::bad_alloc, as an
+  // allocation that fails does.
+  std::map<std::string, int> failingReads;
   // How many times a group was made durable; the group of that number (1 the first) fails
   // with EIO instead, as a failed sync would.
   int durableGroups = 0;
