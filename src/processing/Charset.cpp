@@ -571,39 +571,12 @@ std::string Charset::Describe() const {
   return shown;
 }
 
-Utf8Check CheckUtf8(std::string_view bytes) {
-  Utf8Check check;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  std::size_t i = 0;
-  while (i < size) {
-    // Eight ASCII bytes at a time: pages are mostly markup.
-    if (size - i >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    bool valid = true;
-    const std::size_t length = Utf8Step(p + i, size - i, &valid);
-    if (!valid) {
-      check.valid = false;
-      return check;
-    }
-    ++check.multiByteSequences;
-    i += length;
-  }
-  return check;
-}
+namespace {
 
-Utf8Census CountUtf8(std::string_view bytes) {
-  Utf8Census census;
+// Walks the multi-byte sequences of Bytes, ASCII eight bytes at a time (pages are mostly
+// markup); Visit(valid) returns false to stop.
+template <typename Visit>
+void ForEachMultiByte(std::string_view bytes, Visit visit) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -622,8 +595,31 @@ Utf8Census CountUtf8(std::string_view bytes) {
     }
     bool valid = true;
     i += Utf8Step(p + i, size - i, &valid);
-    ++(valid ? census.multiByte : census.bad);
+    if (!visit(valid)) return;
   }
+}
+
+}  // namespace
+
+Utf8Check CheckUtf8(std::string_view bytes) {
+  Utf8Check check;
+  ForEachMultiByte(bytes, [&check](bool valid) {
+    if (!valid) {
+      check.valid = false;
+      return false;
+    }
+    ++check.multiByteSequences;
+    return true;
+  });
+  return check;
+}
+
+Utf8Census CountUtf8(std::string_view bytes) {
+  Utf8Census census;
+  ForEachMultiByte(bytes, [&census](bool valid) {
+    ++(valid ? census.multiByte : census.bad);
+    return true;
+  });
   return census;
 }
 

@@ -113,41 +113,32 @@ void ReportNul(std::string_view bytes, std::string_view name, ItemEvents& events
 
 // Why a file failed, in the words of the log and the desktop program (GBK).
 std::string ErrnoReason(int error) {
-  switch (error) {
-    case ENOENT:
-      return GbkText("文件不存在");
-    case EACCES:
-    case EPERM:
-      return GbkText("没有访问权限");
-    case EISDIR:
-      return GbkText("这是一个文件夹");
-    case ENOTDIR:
-      return GbkText("路径中有一段不是文件夹");
-    case ENOSPC:
-      return GbkText("磁盘空间不足");
-    case EDQUOT:
-      return GbkText("超出磁盘配额");
-    case EROFS:
-      return GbkText("文件系统只读");
-    case EIO:
-      return GbkText("读写出错");
-    case ENAMETOOLONG:
-      return GbkText("文件名太长");
-    case EMFILE:
-    case ENFILE:
-      return GbkText("同时打开的文件太多");
-    case ELOOP:
-      return GbkText("符号链接层数太多");
-    case EFBIG:
-      return GbkText("文件太大");
-    case ENOMEM:
-      return GbkText("内存不足");
-    case EBUSY:
-    case ETXTBSY:
-      return GbkText("文件正被占用");
-    default:
-      return GbkText(std::strerror(error));
+  static constexpr struct {
+    int error;
+    std::string_view reason;
+  } Reasons[] = {
+      {ENOENT, "文件不存在"},
+      {EACCES, "没有访问权限"},
+      {EPERM, "没有访问权限"},
+      {EISDIR, "这是一个文件夹"},
+      {ENOTDIR, "路径中有一段不是文件夹"},
+      {ENOSPC, "磁盘空间不足"},
+      {EDQUOT, "超出磁盘配额"},
+      {EROFS, "文件系统只读"},
+      {EIO, "读写出错"},
+      {ENAMETOOLONG, "文件名太长"},
+      {EMFILE, "同时打开的文件太多"},
+      {ENFILE, "同时打开的文件太多"},
+      {ELOOP, "符号链接层数太多"},
+      {EFBIG, "文件太大"},
+      {ENOMEM, "内存不足"},
+      {EBUSY, "文件正被占用"},
+      {ETXTBSY, "文件正被占用"},
+  };
+  for (const auto& entry : Reasons) {
+    if (entry.error == error) return GbkText(entry.reason);
   }
+  return GbkText(std::strerror(error));
 }
 
 std::string ActionReason(FileError::Action action) {
