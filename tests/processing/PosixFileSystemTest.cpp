@@ -154,6 +154,26 @@ TEST_F(PosixFileSystemTest, ReadingAFolderFails) {
   }
 }
 
+// Regression (N2): a worker reading ahead blocked on a FIFO that nobody writes, or read
+// /dev/zero without end, and a run waited for it. Only a regular file is read ahead; anything
+// else is left at once to its turn.
+TEST_F(PosixFileSystemTest, OnlyARegularFileIsReadAhead) {
+  WriteDisk(temp_.Path() + "/f.htm", "<p>x</p>");
+  EXPECT_EQ(files_.ReadFileAhead(root_ + "/f.htm"), "<p>x</p>");
+  ASSERT_EQ(::mkfifo((temp_.Path() + "/fifo.htm").c_str(), 0644), 0);
+  for (const std::string& path : {root_ + "/fifo.htm", std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW((void)files_.ReadFileAhead(path), NotReadAhead);
+  }
+  // What cannot be read at all fails as a read in its turn would.
+  try {
+    (void)files_.ReadFileAhead(root_ + "/missing.htm");
+    FAIL();
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Errno(), ENOENT);
+  }
+}
+
 TEST_F(PosixFileSystemTest, ExistsIsTrueOnlyForAFile) {
   WriteDisk(temp_.Path() + "/f", "x");
   EXPECT_TRUE(files_.FileExists(root_ + "/f"));
