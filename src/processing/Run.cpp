@@ -512,95 +512,115 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   };
 
   std::int32_t taken = 0;
-  for (std::int32_t i = 0; i < itemCount; ++i) {
-    const std::string& name = nameOf(i);
-    std::optional<OrderedAhead<AheadItem>::Done> early;
-    if (ahead) early = ahead->Take(i);
-    if (batchMode && name.empty()) commitGroup();
-    result.lastItemName = name;
-    if (name.empty()) continue;
-    ++taken;
-    ConvertedItem item;
-    RecordedEvents recorded;
-    // A batch item's events wait for its save; the others are told at once.
-    ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
-    std::exception_ptr failure;
-    try {
-      if (early && !early->failure) {
-        early->result.events.Replay(sink);
-        item = std::move(early->result.item);
-      } else {
-        // A conversion that failed ahead is done again in its turn: an earlier save may have
-        // made the file it could not read, and a failure is then told as one thread tells it.
-        item = ConvertItem(name, input, settings, files, sink, false);
+  std::exception_ptr runFailure;
+  try {
+    for (std::int32_t i = 0; i < itemCount; ++i) {
+      const std::string& name = nameOf(i);
+      std::optional<OrderedAhead<AheadItem>::Done> early;
+      if (ahead) early = ahead->Take(i);
+      if (batchMode && name.empty()) commitGroup();
+      result.lastItemName = name;
+      if (name.empty()) continue;
+      ++taken;
+      ConvertedItem item;
+      RecordedEvents recorded;
+      // A batch item's events wait for its save; the others are told at once.
+      ItemEvents& sink = batchMode ? static_cast<ItemEvents&>(recorded) : events;
+      std::exception_ptr failure;
+      try {
+        if (early && !early->failure) {
+          early->result.events.Replay(sink);
+          item = std::move(early->result.item);
+        } else {
+          // A conversion that failed ahead is done again in its turn: an earlier save may have
+          // made the file it could not read, and a failure is then told as one thread tells it.
+          item = ConvertItem(name, input, settings, files, sink, false);
+        }
+      } catch (...) {
+        failure = std::current_exception();
       }
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    early.reset();
-    const std::int64_t lenAfter = item.lenAfter;
+      early.reset();
+      const std::int64_t lenAfter = item.lenAfter;
 
-    if (batchMode) {
-      BatchSave::Staged staged;
-      if (!failure) {
+      if (batchMode) {
+        BatchSave::Staged staged;
+        if (!failure) {
+          try {
+            staged = StageResult(saver, options, name, i, item);
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        }
         try {
-          staged = StageResult(saver, options, name, i, item);
-        } catch (...) {
+          group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
+                           lenAfter, std::move(staged), failure});
+        } catch (const std::bad_alloc&) {
+          // No room to keep it waiting: what came before is saved first, then it is told.
+          commitGroup();
+          recorded.Replay(events);
+          tellFailure(name, std::current_exception());
+          continue;
+        }
+        groupBytes += static_cast<std::size_t>(lenAfter);
+        if (group.size() >= groupFiles || groupBytes >= GroupBytes) commitGroup();
+        continue;
+      }
+      if (!failure) {
+        const std::size_t mergedBefore = mergedText.size();
+        try {
+          if (mergedText.empty()) {
+            // Taking over the first result spares a copy of it (for a single large file, the
+            // copy would double the run's peak memory).
+            item.text += LineBreak;
+            item.text += LineBreak;
+            mergedText = std::move(item.text);
+          } else {
+            mergedText += item.text;
+            mergedText += LineBreak;
+            mergedText += LineBreak;
+          }
+        } catch (const std::bad_alloc&) {
+          // The merged text keeps the files before this one.
+          mergedText.resize(mergedBefore);
           failure = std::current_exception();
         }
       }
-      try {
-        group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
-                         lenAfter, std::move(staged), failure});
-      } catch (const std::bad_alloc&) {
-        // No room to keep it waiting: what came before is saved first, then it is told.
-        commitGroup();
-        recorded.Replay(events);
-        tellFailure(name, std::current_exception());
+      if (failure) {
+        tellFailure(name, failure);
         continue;
       }
-      groupBytes += static_cast<std::size_t>(lenAfter);
-      if (group.size() >= groupFiles || groupBytes >= GroupBytes) commitGroup();
-      continue;
+      ++result.filesDone;
+      result.pageTitle = item.pageTitle;
+      log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
+      result.totalBefore += item.lenBefore;
+      result.totalAfter += lenAfter;
+      observer.StepProgress();
     }
-    if (!failure) {
-      const std::size_t mergedBefore = mergedText.size();
-      try {
-        if (mergedText.empty()) {
-          // Taking over the first result spares a copy of it (for a single large file, the
-          // copy would double the run's peak memory).
-          item.text += LineBreak;
-          item.text += LineBreak;
-          mergedText = std::move(item.text);
-        } else {
-          mergedText += item.text;
-          mergedText += LineBreak;
-          mergedText += LineBreak;
-        }
-      } catch (const std::bad_alloc&) {
-        // The merged text keeps the files before this one.
-        mergedText.resize(mergedBefore);
-        failure = std::current_exception();
-      }
-    }
-    if (failure) {
-      tellFailure(name, failure);
-      continue;
-    }
-    ++result.filesDone;
-    result.pageTitle = item.pageTitle;
-    log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
-    result.totalBefore += item.lenBefore;
-    result.totalAfter += lenAfter;
-    observer.StepProgress();
+    commitGroup();
+  } catch (...) {
+    // Only the run's own bookkeeping gets here (a log line or a name that finds no memory, where
+    // each file's own failures are caught above): the run ends with what it did so far.
+    runFailure = std::current_exception();
   }
-  commitGroup();
 
-  result.completed = result.failures.empty();
-  for (const RunFailure& failure : result.failures) {
-    if (!result.errorMessage.empty()) result.errorMessage += '\n';
-    result.errorMessage += failure.message;
+  const auto joinFailures = [&result] {
+    result.completed = result.failures.empty();
+    for (const RunFailure& failure : result.failures) {
+      if (!result.errorMessage.empty()) result.errorMessage += '\n';
+      result.errorMessage += failure.message;
+    }
+  };
+  if (runFailure) {
+    try {
+      result.failures.push_back(FailureOf(result.lastItemName.value_or(""), runFailure));
+      joinFailures();
+    } catch (...) {
+      // Without memory even for the message, the run still returns as one that failed.
+    }
+    result.completed = false;
+    return result;
   }
+  joinFailures();
 
   log.AddLine("");
   log.AddLine(t.endLine);

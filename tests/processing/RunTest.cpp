@@ -536,6 +536,31 @@ TEST(RunConversion, AFailedFileIsToldAndTheRunGoesOn) {
   }
 }
 
+// Memory that fails in the run's own bookkeeping (here a log line), not in a file's work, ends
+// the run as a failure that names the file; it never leaves the run by an exception.
+TEST(RunConversion, MemoryThatFailsOutsideAFileEndsTheRunAsAFailure) {
+  struct FailingLog final : RecordingLog {
+    void AddLine(std::string_view line) override {
+      if (line == Done("0")) throw std::bad_alloc();
+      RecordingLog::AddLine(line);
+    }
+  };
+  for (const OutputMode mode : {OutputMode::Merge, OutputMode::Batch}) {
+    RunFixture f;
+    f.options.mode = mode;
+    f.options.flags = NoFormatting();
+    f.AddFile("/d/a.txt", "A\r\n");
+    FailingLog log;
+    RunResult outcome;
+    EXPECT_NO_THROW(outcome = RunConversion(f.Input(), f.options, log, f.files));
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.errorMessage,
+              "Cannot process file \"" +
+                  std::string(mode == OutputMode::Batch ? "/d/A.txt" : "/d/a.txt") +
+                  "\": Cannot allocate memory");
+  }
+}
+
 TEST(RunConversion, AMergeWhoseEveryFileFailsLeavesTheEditorAlone) {
   RunFixture f;
   f.options.flags = NoFormatting();
