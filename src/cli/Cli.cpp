@@ -173,8 +173,13 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   const EncodedText result =
       EncodeOutput(std::move(outcome.text).value_or(std::string()), options.processing.output);
   if (result.replaced > 0) {
-    const std::string shown =
-        options.output ? "\"" + ShownPath(*outputPath) + "\"" : std::string("standard output");
+    // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
+    std::string shown = "standard output";
+    if (outputPath) {
+      shown = "\"";
+      shown += ShownPath(*outputPath);
+      shown += '"';
+    }
     err << ProgramName << ": warning: " << OutputReplacedWarning(shown, result.replaced) << '\n';
   }
   if (outputPath) {

@@ -493,8 +493,10 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
       if (!replaced.empty()) {
         log.AddLine(replaced);
-        observer.Warn(OutputReplacedWarning("\"" + ShownPath(result.saved.back().name) + "\"",
-                                            result.saved.back().replaced));
+        std::string shown = "\"";
+        shown += ShownPath(result.saved.back().name);
+        shown += '"';
+        observer.Warn(OutputReplacedWarning(shown, result.saved.back().replaced));
       }
       log.AddLine(Format(t.itemDone, {pending.lenBefore - pending.lenAfter}));
       result.totalBefore += pending.lenBefore;
