@@ -108,8 +108,7 @@ struct DecodedText {
 [[nodiscard]] std::string OutputReplacedLogLine(std::size_t replaced);
 // The same as a warning (UTF-8) naming where the result went, e.g. `"/d/A.txt": U+FFFD written
 // for 2 byte(s) that form no character`; a batch and a merge warn alike.
-[[nodiscard]] std::string OutputReplacedWarning(std::string_view shownOutput,
-                                                std::size_t replaced);
+[[nodiscard]] std::string OutputReplacedWarning(std::string_view shownOutput, std::size_t replaced);
 
 // The run's test whether a file is a web page, on its name and bytes: "htm" in the name or
 // "html" in the bytes.
