@@ -170,17 +170,10 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   // Every file failed: there is nothing to write, and an output file keeps what it holds.
   if (!outcome.text) return status;
 
-  const EncodedText result =
-      EncodeOutput(std::move(outcome.text).value_or(std::string()), options.processing.output);
+  const EncodedText result = EncodeOutput(std::move(*outcome.text), options.processing.output);
   if (result.replaced > 0) {
-    // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
-    std::string shown = "standard output";
-    if (outputPath) {
-      shown = "\"";
-      shown += ShownPath(*outputPath);
-      shown += '"';
-    }
-    err << ProgramName << ": warning: " << OutputReplacedWarning(shown, result.replaced) << '\n';
+    err << ProgramName << ": warning: " << OutputReplacedWarning(outputPath, result.replaced)
+        << '\n';
   }
   if (outputPath) {
     try {

@@ -12,6 +12,7 @@
 
 #include "engine/Numbers.h"
 #include "processing/Encoding.h"
+#include "processing/FileNames.h"
 #include "processing/Iconv.h"
 
 namespace karvolin {
@@ -712,8 +713,15 @@ std::string OutputReplacedLogLine(std::size_t replaced) {
                 {static_cast<std::int64_t>(replaced)});
 }
 
-std::string OutputReplacedWarning(std::string_view shownOutput, std::size_t replaced) {
-  std::string warning(shownOutput);
+std::string OutputReplacedWarning(std::optional<std::string_view> outputPath,
+                                  std::size_t replaced) {
+  // Built by appending: GCC 12 at -O3 sees a false overlap in a chain of string additions.
+  std::string warning = "standard output";
+  if (outputPath) {
+    warning = "\"";
+    warning += ShownPath(*outputPath);
+    warning += '"';
+  }
   warning += ": U+FFFD written for ";
   warning += std::to_string(replaced);
   warning += " byte(s) that form no character";

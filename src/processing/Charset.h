@@ -106,9 +106,11 @@ struct DecodedText {
 // The log line after a result written as UTF-8 in which bytes that form no character became
 // U+FFFD, GBK bytes; empty when there were none.
 [[nodiscard]] std::string OutputReplacedLogLine(std::size_t replaced);
-// The same as a warning (UTF-8) naming where the result went, e.g. `"/d/A.txt": U+FFFD written
-// for 2 byte(s) that form no character`; a batch and a merge warn alike.
-[[nodiscard]] std::string OutputReplacedWarning(std::string_view shownOutput, std::size_t replaced);
+// The same as a warning (UTF-8) naming where the result went (a GB18030 path, or standard
+// output when none), e.g. `"/d/A.txt": U+FFFD written for 2 byte(s) that form no character`;
+// a batch and a merge warn alike.
+[[nodiscard]] std::string OutputReplacedWarning(std::optional<std::string_view> outputPath,
+                                                std::size_t replaced);
 
 // The run's test whether a file is a web page, on its name and bytes: "htm" in the name or
 // "html" in the bytes.

@@ -308,22 +308,16 @@ BatchSave::Staged StageResult(const BatchSave& saver, const ProcessingOptions& o
 constexpr std::size_t GroupFiles = 64;
 constexpr std::size_t GroupBytes = std::size_t{8} << 20;
 
-std::size_t GroupFilesWithin(rlim_t openFiles, int readers) {
-  // Room is left for the standard streams, the libraries' own and a file read by each worker.
-  const auto reserve = static_cast<rlim_t>(16 + std::max(readers, 1));
-  constexpr rlim_t PerResult = 2;
-  if (openFiles == RLIM_INFINITY || openFiles >= reserve + PerResult * GroupFiles) {
-    return GroupFiles;
-  }
-  return openFiles >= reserve + PerResult
-             ? static_cast<std::size_t>((openFiles - reserve) / PerResult)
-             : 1;
-}
-
 std::size_t GroupFilesForThisProcess(int readers) {
   struct rlimit limit {};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return GroupFiles;
-  return GroupFilesWithin(limit.rlim_cur, readers);
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return GroupFiles;
+  }
+  // Room is left for the standard streams, the libraries' own and a file read by each worker;
+  // each result waiting holds two.
+  const auto reserve = static_cast<rlim_t>(16 + std::max(readers, 1));
+  const rlim_t room = limit.rlim_cur > reserve ? (limit.rlim_cur - reserve) / 2 : 0;
+  return static_cast<std::size_t>(std::clamp<rlim_t>(room, 1, GroupFiles));
 }
 
 // An item converted ahead of its turn: what it told and its result. A batch result is staged
@@ -493,10 +487,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
       if (!replaced.empty()) {
         log.AddLine(replaced);
-        std::string shown = "\"";
-        shown += ShownPath(result.saved.back().name);
-        shown += '"';
-        observer.Warn(OutputReplacedWarning(shown, result.saved.back().replaced));
+        observer.Warn(
+            OutputReplacedWarning(result.saved.back().name, result.saved.back().replaced));
       }
       log.AddLine(Format(t.itemDone, {pending.lenBefore - pending.lenAfter}));
       result.totalBefore += pending.lenBefore;
@@ -513,7 +505,6 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
     groupBytes = 0;
   };
 
-  std::int32_t taken = 0;
   std::exception_ptr runFailure;
   try {
     for (std::int32_t i = 0; i < itemCount; ++i) {
@@ -523,7 +514,6 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       if (batchMode && name.empty()) commitGroup();
       result.lastItemName = name;
       if (name.empty()) continue;
-      ++taken;
       ConvertedItem item;
       RecordedEvents recorded;
       // A batch item's events wait for its save; the others are told at once.
@@ -629,8 +619,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   result.statistics = ComputeRunStatistics(result.totalBefore, result.totalAfter);
   const RunStatistics& stats = result.statistics;
   // A merge whose every file failed leaves the editor's text alone.
-  const auto failedCount = static_cast<std::int32_t>(result.failures.size());
-  if (!batchMode && (failedCount == 0 || failedCount < taken)) {
+  if (!batchMode && (result.filesDone > 0 || result.failures.empty())) {
     result.text = std::move(mergedText);
   }
   observer.SetProgressPosition(0);
