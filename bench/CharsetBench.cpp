@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
 
 namespace karvolin::bench {
 namespace {

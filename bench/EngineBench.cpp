@@ -8,7 +8,7 @@
 
 #include "BenchInputs.h"
 #include "app/Allocator.h"
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 
 #ifdef KARVOLIN_BENCH_REFERENCE
 #include "reference/Reference.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
-#include "processing/Iconv.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/Iconv.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "processing/Charset.h"
+#include "processing/text/Charset.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "FuzzCheck.h"
 #include "engine/Numbers.h"
-#include "processing/FileNames.h"
-#include "processing/Naming.h"
+#include "processing/storage/Naming.h"
+#include "processing/text/FileNames.h"
 
 namespace {
 

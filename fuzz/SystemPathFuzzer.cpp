@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
-#include "processing/FileNames.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 
 namespace {
 

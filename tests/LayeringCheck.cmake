@@ -6,6 +6,10 @@
 #   cli         -> engine, processing, cli, app
 #   shell       -> engine, processing, shell, app
 #   app         -> app
+# Inside processing, each folder includes only the folders below it:
+#   processing/text     -> processing/text           (charsets, encodings, names as text)
+#   processing/storage  -> processing/text, storage  (the file system, safe saving)
+#   processing/run      -> processing/text, storage, run
 # engine/internal/ is the engine's own: only src/engine, the engine's tests, the benchmarks
 # and the fuzzers may include it. tests/ may include src/ layers and tests/ folders; a
 # benchmark or fuzzer may include a helper in its own folder.
@@ -19,6 +23,9 @@ set(allowed_processing engine processing)
 set(allowed_cli engine processing cli app)
 set(allowed_shell engine processing shell app)
 set(allowed_app app)
+set(allowed_processing_text text)
+set(allowed_processing_storage text storage)
+set(allowed_processing_run text storage run)
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
@@ -55,9 +62,23 @@ foreach(file IN LISTS sources)
     if(target MATCHES "^engine/internal/" AND NOT file MATCHES "^(src/engine|tests/engine|tests/reference|bench|fuzz)/")
       list(APPEND failures "${file}: engine internals outside the engine: \"${target}\"")
     endif()
+    if(target MATCHES "^processing/" AND NOT target MATCHES "^processing/(text|storage|run)/[^/]+$")
+      list(APPEND failures "${file}: \"${target}\" lies in no folder of processing")
+    endif()
     if(file MATCHES "^src/")
       if(NOT top IN_LIST allowed_${layer})
         list(APPEND failures "${file}: layer ${layer} may not include \"${target}\"")
+      endif()
+      if(file MATCHES "^src/processing/" AND target MATCHES "^processing/([^/]+)/")
+        set(to "${CMAKE_MATCH_1}")
+        if(NOT file MATCHES "^src/processing/(text|storage|run)/[^/]+$")
+          list(APPEND failures "${file}: lies in no folder of processing")
+        else()
+          string(REGEX REPLACE "^src/processing/([^/]+)/.*" "\\1" from "${file}")
+          if(NOT to IN_LIST allowed_processing_${from})
+            list(APPEND failures "${file}: processing/${from} may not include \"${target}\"")
+          endif()
+        endif()
       endif()
     elseif(file MATCHES "^(tests|bench|fuzz)/")
       if(top STREQUAL "shell" AND NOT file MATCHES "^tests/(shell|support)/")

@@ -9,11 +9,12 @@
 
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
-#include "processing/FileNames.h"
-#include "processing/Run.h"
-#include "processing/SharedState.h"
+#include "processing/run/Run.h"
+#include "processing/run/RunObserver.h"
+#include "processing/run/SharedState.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 
 namespace karvolin::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "processing/Ports.h"
+#include "processing/storage/FileSystemPort.h"
 
 namespace karvolin::cli {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Version.h"
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 
 namespace karvolin::cli {
 

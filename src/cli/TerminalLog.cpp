@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "processing/FileNames.h"
+#include "processing/text/FileNames.h"
 
 namespace karvolin::cli {
 namespace {

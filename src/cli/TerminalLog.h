@@ -4,7 +4,8 @@
 #include <chrono>
 #include <ostream>
 
-#include "processing/Ports.h"
+#include "processing/run/RunObserver.h"
+#include "processing/storage/FileSystemPort.h"
 
 namespace karvolin::cli {
 

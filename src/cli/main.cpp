@@ -9,8 +9,8 @@
 
 #include "app/Allocator.h"
 #include "cli/Cli.h"
-#include "processing/PosixFileSystem.h"
-#include "processing/SafeSave.h"
+#include "processing/storage/Interruption.h"
+#include "processing/storage/PosixFileSystem.h"
 
 namespace {
 

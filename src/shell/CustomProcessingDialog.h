@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 
 class QCheckBox;
 class QGroupBox;

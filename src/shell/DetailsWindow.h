@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "processing/Ports.h"
+#include "processing/run/RunObserver.h"
+#include "processing/storage/FileSystemPort.h"
 
 class QProgressBar;
 class QPushButton;

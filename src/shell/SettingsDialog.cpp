@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
 #include "shell/WindowParts.h"

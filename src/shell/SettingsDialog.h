@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "processing/Charset.h"
+#include "processing/text/Charset.h"
 
 class QComboBox;
 class QGroupBox;

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "processing/Charset.h"
+#include "processing/text/Charset.h"
 
 namespace karvolin {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 
 class QSettings;
 

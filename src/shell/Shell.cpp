@@ -14,7 +14,8 @@
 #include <optional>
 
 #include "engine/Numbers.h"
-#include "processing/Encoding.h"
+#include "processing/run/RunObserver.h"
+#include "processing/text/Encoding.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"

@@ -14,9 +14,10 @@
 #include <string_view>
 
 #include "app/Version.h"
-#include "processing/Ports.h"
-#include "processing/ProcessingOptions.h"
-#include "processing/SharedState.h"
+#include "processing/run/ProcessingOptions.h"
+#include "processing/run/RunObserver.h"
+#include "processing/run/SharedState.h"
+#include "processing/storage/FileSystemPort.h"
 #include "shell/platform/Dialogs.h"
 
 class QDragEnterEvent;

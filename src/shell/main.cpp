@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "app/Allocator.h"
-#include "processing/Ports.h"
-#include "processing/PosixFileSystem.h"
+#include "processing/storage/FileSystemPort.h"
+#include "processing/storage/PosixFileSystem.h"
 #include "shell/CommandLine.h"
 #include "shell/DropWindow.h"
 #include "shell/QtTranslations.h"

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
-#include "processing/Iconv.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/Iconv.h"
 #include "support/DiskFiles.h"
 #include "support/MemoryFileSystem.h"
 

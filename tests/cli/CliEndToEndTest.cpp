@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/LineList.h"
-#include "processing/Encoding.h"
+#include "processing/text/Encoding.h"
 #include "support/CliProgram.h"
 #include "support/DiskFiles.h"
 #include "support/TempFolder.h"

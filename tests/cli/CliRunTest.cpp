@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
-#include "processing/FileNames.h"
+#include "processing/text/FileNames.h"
 #include "support/MemoryFileSystem.h"
 
 namespace karvolin::cli {

@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "engine/Paths.h"
-#include "processing/Naming.h"
+#include "processing/run/ProcessingOptions.h"
+#include "processing/storage/BatchSave.h"
+#include "processing/storage/Naming.h"
 #include "support/MemoryFileSystem.h"
 
 namespace karvolin {

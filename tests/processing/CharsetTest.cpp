@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
 #include "support/DiskFiles.h"
 
 namespace karvolin {

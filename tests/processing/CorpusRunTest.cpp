@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "processing/Encoding.h"
-#include "processing/PosixFileSystem.h"
-#include "processing/Run.h"
-#include "processing/SharedState.h"
+#include "processing/run/Run.h"
+#include "processing/run/SharedState.h"
+#include "processing/storage/PosixFileSystem.h"
+#include "processing/text/Encoding.h"
 #include "support/RunFakes.h"
 
 namespace karvolin {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "processing/Encoding.h"
-#include "processing/Iconv.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/Iconv.h"
 
 namespace karvolin {
 namespace {

@@ -1,10 +1,10 @@
-#include "processing/FileNames.h"
+#include "processing/text/FileNames.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "processing/Encoding.h"
+#include "processing/text/Encoding.h"
 
 namespace karvolin {
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
 #include "engine/SmartParagraphs.h"
-#include "processing/FormatText.h"
-#include "processing/TextLoad.h"
+#include "processing/run/FormatText.h"
+#include "processing/text/LineListText.h"
 
 namespace karvolin {
 namespace {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Paths.h"
-#include "processing/Encoding.h"
-#include "processing/Naming.h"
+#include "processing/run/ProcessingOptions.h"
+#include "processing/storage/Naming.h"
+#include "processing/text/Encoding.h"
 
 namespace karvolin {
 namespace {

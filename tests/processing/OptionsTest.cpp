@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "processing/ProcessingOptions.h"
-#include "processing/SharedState.h"
+#include "processing/run/ProcessingOptions.h"
+#include "processing/run/SharedState.h"
 
 namespace karvolin {
 namespace {

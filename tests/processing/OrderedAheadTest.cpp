@@ -1,4 +1,4 @@
-#include "processing/OrderedAhead.h"
+#include "processing/run/OrderedAhead.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 
 #include "engine/HtmlToText.h"
 #include "engine/LineList.h"
-#include "processing/Encoding.h"
-#include "processing/Run.h"
-#include "processing/SharedState.h"
+#include "processing/run/Run.h"
+#include "processing/run/SharedState.h"
+#include "processing/text/Encoding.h"
 #include "support/MemoryFileSystem.h"
 #include "support/RunFakes.h"
 

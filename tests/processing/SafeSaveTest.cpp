@@ -26,7 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "processing/SafeSave.h"
+#include "processing/storage/Interruption.h"
+#include "processing/storage/SafeSave.h"
 #include "support/DiskFiles.h"
 #include "support/TempFolder.h"
 
@@ -181,21 +182,21 @@ TEST_P(SafeSaveTest, KeepingOldKeepsAFileOrTheLinkItselfAndPassesOverEverythingE
     const std::string path = At("k-" + std::to_string(++number));
     entry.make(path, Folder());
     const std::string targetBefore = LinkTarget(path);
-    const KeptSave kept = SaveKeepingOld(path, "new");
+    const KeepingSave kept = SaveKeepingOld(path, "new");
     const bool replaceable = entry.type == S_IFREG || entry.type == S_IFLNK;
     EXPECT_EQ(kept.saved, replaceable);
     if (replaceable) {
-      EXPECT_EQ(kept.backupPath, path + ".old");
+      EXPECT_EQ(kept.backup, path + ".old");
       EXPECT_EQ(TypeOf(path), S_IFREG);
       EXPECT_EQ(ReadDisk(path), "new");
       // The backup is what stood there: the file, or the link itself with its target.
-      EXPECT_EQ(TypeOf(kept.backupPath), entry.type);
-      EXPECT_EQ(LinkTarget(kept.backupPath), targetBefore);
+      EXPECT_EQ(TypeOf(kept.backup), entry.type);
+      EXPECT_EQ(LinkTarget(kept.backup), targetBefore);
       if (entry.type == S_IFREG) {
-        EXPECT_EQ(ReadDisk(kept.backupPath), "old");
+        EXPECT_EQ(ReadDisk(kept.backup), "old");
       }
     } else {
-      EXPECT_EQ(kept.backupPath, "");
+      EXPECT_EQ(kept.backup, "");
       EXPECT_EQ(TypeOf(path), entry.type);
     }
   }
@@ -227,9 +228,9 @@ TEST_P(SafeSaveTest, KeepingOldNumbersBackupsPastTakenNames) {
         WriteDisk(dir.Path() + "/" + name, "taken " + name);
       }
     }
-    const KeptSave kept = SaveKeepingOld(base, "new");
-    EXPECT_EQ(kept.backupPath, dir.Path() + "/" + c.backup);
-    EXPECT_EQ(ReadDisk(kept.backupPath), "current");
+    const KeepingSave kept = SaveKeepingOld(base, "new");
+    EXPECT_EQ(kept.backup, dir.Path() + "/" + c.backup);
+    EXPECT_EQ(ReadDisk(kept.backup), "current");
     EXPECT_EQ(ReadDisk(base), "new");
     for (const std::string& name : c.taken) {
       if (name[0] != '@') {
@@ -244,11 +245,11 @@ TEST_P(SafeSaveTest, KeepingOldLeavesOtherHardLinksAndTheModeOfTheOldFile) {
   fs::create_hard_link(At("h.txt"), At("other-name"));
   fs::permissions(At("h.txt"),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const KeptSave kept = SaveKeepingOld(At("h.txt"), "new");
+  const KeepingSave kept = SaveKeepingOld(At("h.txt"), "new");
   EXPECT_EQ(ReadDisk(At("h.txt")), "new");
   EXPECT_EQ(ReadDisk(At("other-name")), "old");
-  EXPECT_EQ(ReadDisk(kept.backupPath), "old");
-  EXPECT_EQ(fs::status(kept.backupPath).permissions() & fs::perms::all,
+  EXPECT_EQ(ReadDisk(kept.backup), "old");
+  EXPECT_EQ(fs::status(kept.backup).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
@@ -258,7 +259,7 @@ TEST_P(SafeSaveTest, AFifoNeverBlocksASave) {
   const int status = InChild(
       [&] {
         ::alarm(120);  // only a hang; the save itself never waits
-        const KeptSave kept = SaveKeepingOld(At("p.txt"), "new");
+        const KeepingSave kept = SaveKeepingOld(At("p.txt"), "new");
         return kept.saved ? 1 : 0;
       },
       false);
@@ -283,9 +284,9 @@ TEST_P(SafeSaveTest, AGroupIsNamedInOrderAndAFailureInTheMiddleLeavesNoTrace) {
   std::erase_if(named, [](const std::string& name) { return name.rfind(".karvolin-", 0) == 0; });
   EXPECT_EQ(named, std::vector<std::string>{"b.txt"});
   EXPECT_TRUE(ClaimStaged(group[0], At("a.txt")).saved);
-  const KeptSave kept = ClaimStaged(group[1], At("b.txt"));
+  const KeepingSave kept = ClaimStaged(group[1], At("b.txt"));
   EXPECT_TRUE(kept.saved);
-  EXPECT_EQ(kept.backupPath, At("b.txt.old"));
+  EXPECT_EQ(kept.backup, At("b.txt.old"));
   // The third cannot take a name outside the folder it was written into.
   EXPECT_THROW((void)ClaimStaged(group[2], Folder() + "/sub/c.txt"), std::system_error);
   SyncFolderOf(group[0]);
@@ -342,8 +343,8 @@ TEST_P(SafeSaveTest, KeepingOldWithoutHardLinksStillKeepsTheOldFile) {
                                       fs::perms::group_read | fs::perms::others_read);
   OpenFolderTo(true);
   const int status = AsNobody([&] {
-    const KeptSave kept = SaveKeepingOld(At("root.txt"), "nobody's");
-    return kept.saved && kept.backupPath == At("root.txt.old") ? 0 : 1;
+    const KeepingSave kept = SaveKeepingOld(At("root.txt"), "nobody's");
+    return kept.saved && kept.backup == At("root.txt.old") ? 0 : 1;
   });
   if (status == 77) GTEST_SKIP() << "cannot drop privileges to nobody";
   EXPECT_EQ(status, 0);

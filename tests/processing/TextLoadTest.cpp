@@ -3,7 +3,7 @@
 #include <random>
 
 #include "engine/LineList.h"
-#include "processing/TextLoad.h"
+#include "processing/text/LineListText.h"
 
 namespace karvolin {
 namespace {

@@ -7,7 +7,7 @@
 
 namespace karvolin::reference {
 
-// The defaults of src/processing/ProcessingOptions.cpp written again on purpose: a copy of
+// The defaults of src/processing/run/ProcessingOptions.cpp written again on purpose: a copy of
 // their own, so a changed default there cannot pass the tests unnoticed.
 inline const std::vector<std::string>& ProgramWideMarks() {
   static const std::vector<std::string> marks{

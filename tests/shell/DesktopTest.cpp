@@ -21,7 +21,7 @@
 
 #include <memory>
 
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 #include "shell/CommandLine.h"
 #include "shell/QtTranslations.h"
 #include "shell/SettingsStore.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "processing/Ports.h"
-#include "processing/PosixFileSystem.h"
+#include "processing/storage/FileSystemPort.h"
+#include "processing/storage/PosixFileSystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"

@@ -42,11 +42,12 @@
 #include <vector>
 
 #include "engine/Paths.h"
-#include "processing/Encoding.h"
-#include "processing/Naming.h"
-#include "processing/Ports.h"
-#include "processing/PosixFileSystem.h"
-#include "processing/Run.h"
+#include "processing/run/Run.h"
+#include "processing/run/RunObserver.h"
+#include "processing/storage/FileSystemPort.h"
+#include "processing/storage/Naming.h"
+#include "processing/storage/PosixFileSystem.h"
+#include "processing/text/Encoding.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"

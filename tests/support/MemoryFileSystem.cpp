@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/Paths.h"
-#include "processing/Naming.h"
+#include "processing/storage/SafeSave.h"
 
 namespace karvolin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "processing/Ports.h"
+#include "processing/storage/FileSystemPort.h"
 
 namespace karvolin {
 

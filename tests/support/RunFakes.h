@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "processing/Ports.h"
+#include "processing/run/RunObserver.h"
+#include "processing/storage/FileSystemPort.h"
 
 namespace karvolin::testing {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "processing/Iconv.h"
+#include "processing/text/Iconv.h"
 
 namespace karvolin::platform {
 namespace {

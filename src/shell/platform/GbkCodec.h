@@ -35,7 +35,7 @@ inline constexpr char32_t RawByteBase = 0xF700;
 [[nodiscard]] qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool roundUp);
 
 // The system's own texts (log lines, status texts, fixed names) become bytes through
-// GbkText of processing/Encoding.h, written as UTF-8 in the source; text a user typed goes
+// GbkText of processing/text/Encoding.h, written as UTF-8 in the source; text a user typed goes
 // through GbkFromDisplay.
 
 // Paths: held inside as GB18030 bytes (every Unicode character has a sequence); no line-break

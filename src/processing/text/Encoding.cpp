@@ -1,10 +1,10 @@
-#include "processing/Encoding.h"
+#include "processing/text/Encoding.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "processing/Iconv.h"
+#include "processing/text/Iconv.h"
 
 namespace karvolin {
 namespace {

@@ -1,10 +1,5 @@
-// The small interfaces through which processing reaches the outside: what a front end sees of
-// a run as it goes (RunObserver) and the file system (FileSystemPort). The programs' file
-// system is PosixFileSystem (PosixFileSystem.h).
-//
-// Desktop program: the details window is the RunObserver, and the application passes a
-// PosixFileSystem. A failed file operation throws FileError; show FileError::Message() (UTF-8)
-// in a message box titled "Karvolin".
+// The file system as processing sees it (FileSystemPort) and its failures (FileError). The
+// programs' file system is PosixFileSystem; the tests use a memory fake.
 #pragma once
 
 #include <cstdint>
@@ -16,31 +11,6 @@
 #include <string_view>
 
 namespace karvolin {
-
-// What a front end sees of a run while it goes on: the log lines, the progress bar, each batch
-// result as it reaches its name, and warnings. Everything also comes back in the run's result;
-// this is for showing it as it happens. Texts are GBK bytes unless said otherwise.
-class RunObserver {
- public:
-  virtual ~RunObserver() = default;
-  // The run begins: the details window becomes visible and comes to the front.
-  virtual void Show() = 0;
-  // Line and a CR LF join the log; an empty Line adds an empty line, and a Line that begins
-  // with CR LF adds an empty line before its text.
-  virtual void AddLine(std::string_view line) = 0;
-  // The progress bar: maximum, position, and one step forward. A position above the
-  // maximum is shown as the maximum.
-  virtual void SetProgressMax(std::int32_t max) = 0;
-  virtual void SetProgressPosition(std::int32_t position) = 0;
-  virtual void StepProgress() = 0;
-  // A batch result has reached its name (GB18030), with the name its old file is kept under
-  // (empty when the name was free). Called as each save completes, so a front end can report
-  // it at once.
-  virtual void ResultSaved(std::string_view /*name*/, std::string_view /*backup*/) {}
-  // A warning in UTF-8 for front ends that show warnings without the log, such as text
-  // ignored after a NUL byte; the log gets a line of its own.
-  virtual void Warn(std::string_view /*utf8Message*/) {}
-};
 
 // A file operation that failed: names the file and carries the system's reason (errno).
 class FileError : public std::runtime_error {

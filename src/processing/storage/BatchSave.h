@@ -1,8 +1,4 @@
-// Output naming (OutputName) and the batch save that keeps every file it would replace.
-//
-// Desktop program: the Save command proposes OutputName(...) (GB18030) in its save dialog, from
-// the last run's item and title, the editor's first line and the folder of the list's first
-// entry. The batch save is used by the run only.
+// The batch save: each result saved as a file of its own, keeping every file it would replace.
 #pragma once
 
 #include <cstdint>
@@ -13,43 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "processing/Ports.h"
-#include "processing/ProcessingOptions.h"
+#include "processing/storage/FileSystemPort.h"
+#include "processing/text/Charset.h"
 
 namespace karvolin {
-
-inline constexpr std::string_view TextExtension = ".txt";
-inline constexpr std::string_view BackupSuffix = ".old";
-inline constexpr std::string_view FallbackPrefix = "OUT-";
-// The file system's limit for one name, in bytes of its own encoding (UTF-8).
-inline constexpr std::size_t NameLimitBytes = 255;
-// Room kept in every output name for the suffixes a save may add (" (12)", ".old.123"), and in a
-// title or first-line name for ".txt" as well.
-inline constexpr std::size_t NameReserveBytes = 20;
-
-// What an output name is made from. Each rule reads its own part; nothing else is consulted.
-struct NameSource {
-  // The input-name rule: the input's path (the edit-mode name "无标题", or for the Save command
-  // the last item of the last run).
-  std::string_view inputPath;
-  // The title rule: the page title.
-  std::string_view pageTitle;
-  // The first-line rule: the result's first line in a batch, the editor's for the Save command.
-  std::string_view firstLine;
-  // The folder, with its trailing '/', that a title or first-line name goes in; may be empty.
-  std::string_view folder;
-  // Numbers the fallback name "OUT-<itemIndex + 1>.txt".
-  std::int32_t itemIndex = 0;
-  // A batch keeps the fallback name in Folder, beside its input; the Save command proposes it
-  // bare.
-  bool fallbackInFolder = false;
-};
-
-// The output name under Rule. Cannot fail: every source gives a name, at worst the fallback.
-[[nodiscard]] std::string OutputName(NamingRule rule, const NameSource& source);
-
-// Line 0 of Text as a line list would hold it: up to the first CR or LF, and never past a NUL.
-[[nodiscard]] std::string_view FirstLineOf(std::string_view text);
 
 // One saved result: its name and, when a file stood there, the name it was kept under.
 struct SavedResult {

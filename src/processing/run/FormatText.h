@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 
 namespace karvolin {
 

@@ -1,4 +1,4 @@
-#include "processing/Charset.h"
+#include "processing/text/Charset.h"
 
 #include <uchardet.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/Numbers.h"
-#include "processing/Encoding.h"
-#include "processing/FileNames.h"
-#include "processing/Iconv.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
+#include "processing/text/Iconv.h"
 
 namespace karvolin {
 namespace {

@@ -1,10 +1,10 @@
-#include "processing/Ports.h"
+#include "processing/storage/FileSystemPort.h"
 
 #include <cstring>
 #include <utility>
 
-#include "processing/Encoding.h"
-#include "processing/FileNames.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 
 namespace karvolin {
 namespace {

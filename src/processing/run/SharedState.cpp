@@ -1,4 +1,4 @@
-#include "processing/SharedState.h"
+#include "processing/run/SharedState.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "processing/PosixFileSystem.h"
+#include "processing/storage/PosixFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "processing/FileNames.h"
-#include "processing/Naming.h"
-#include "processing/SafeSave.h"
+#include "processing/storage/SafeSave.h"
+#include "processing/text/FileNames.h"
 
 namespace karvolin {
 namespace {
@@ -30,11 +29,12 @@ std::string SystemPath(FileError::Action what, std::string_view path) {
 
 // What a save that kept the old file did, in the caller's names: the backup differs from Path
 // only in its ASCII suffix.
-KeepingSave Reported(const KeptSave& kept, std::string_view path, const std::string& systemPath) {
+KeepingSave Reported(const KeepingSave& kept, std::string_view path,
+                     const std::string& systemPath) {
   KeepingSave result;
   result.saved = kept.saved;
-  if (!kept.backupPath.empty()) {
-    result.backup = std::string(path) + kept.backupPath.substr(systemPath.size());
+  if (!kept.backup.empty()) {
+    result.backup = std::string(path) + kept.backup.substr(systemPath.size());
   }
   return result;
 }
@@ -79,9 +79,8 @@ void PosixFileSystem::MakeDurable(std::span<StagedSave* const> staged) {
 KeepingSave PosixFileSystem::ClaimStaged(StagedSave& staged, std::string_view path) {
   const std::string sys = SystemPath(FileError::Action::Save, path);
   try {
-    return Reported(
-        karvolin::ClaimStaged(static_cast<PosixStaged&>(staged).File(), sys, BackupSuffix), path,
-        sys);
+    return Reported(karvolin::ClaimStaged(static_cast<PosixStaged&>(staged).File(), sys), path,
+                    sys);
   } catch (const std::system_error& error) {
     throw FileError(FileError::Action::Save, std::string(path), error.code().value());
   }
@@ -174,7 +173,7 @@ void PosixFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
 KeepingSave PosixFileSystem::SaveKeepingOld(std::string_view path, std::string_view bytes) {
   const std::string sys = SystemPath(FileError::Action::Save, path);
   try {
-    return Reported(karvolin::SaveKeepingOld(sys, bytes, BackupSuffix), path, sys);
+    return Reported(karvolin::SaveKeepingOld(sys, bytes), path, sys);
   } catch (const std::system_error& error) {
     throw FileError(FileError::Action::Save, std::string(path), error.code().value());
   }

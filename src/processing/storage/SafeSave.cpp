@@ -1,8 +1,6 @@
-#include "processing/SafeSave.h"
+#include "processing/storage/SafeSave.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +17,8 @@
 #include <vector>
 
 #include "engine/Paths.h"
+#include "processing/storage/Interruption.h"
+#include "processing/storage/TemporaryNames.h"
 
 namespace karvolin {
 namespace {
@@ -59,83 +58,6 @@ bool NoHardLink(int err) {
 
 std::atomic<bool> namedTemporaryFiles{false};
 std::atomic<void (*)()> afterInPlaceWrite{nullptr};
-
-// ---- Temporary names that a signal handler can remove ----
-
-// Enough for a batch group of named temporary files (see StagedFile).
-constexpr std::size_t TempSlotCount = 256;
-constexpr std::size_t TempNameCapacity = 32;
-
-struct TempSlot {
-  // 0 free, 1 being filled, 2 holds a name to remove.
-  std::atomic<int> state{0};
-  int folderFd = -1;
-  std::array<char, TempNameCapacity> name{};
-};
-std::array<TempSlot, TempSlotCount> tempSlots;
-
-std::string RandomTempName() {
-  static constexpr std::string_view Alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::array<unsigned char, 6> raw{};
-  if (::getrandom(raw.data(), raw.size(), 0) != static_cast<ssize_t>(raw.size())) {
-    // Without the random source a clock and a counter still make collisions rare; a collision
-    // only costs another attempt.
-    static std::atomic<unsigned> counter{0};
-    auto seed = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    seed ^= static_cast<unsigned long long>(::getpid()) << 20 ^ counter.fetch_add(1) * 7919ULL;
-    for (unsigned char& byte : raw) {
-      byte = static_cast<unsigned char>(seed);
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    }
-  }
-  std::string name = ".karvolin-";
-  for (const unsigned char byte : raw) name += Alphabet[byte % Alphabet.size()];
-  return name;
-}
-
-// A temporary name in a folder, listed for the signal handler while it exists. The destructor
-// removes the name unless Forget() said a rename has consumed it.
-class TempName {
- public:
-  TempName(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {
-    for (std::size_t i = 0; i < tempSlots.size() && name_.size() < TempNameCapacity; ++i) {
-      int expected = 0;
-      if (!tempSlots[i].state.compare_exchange_strong(expected, 1)) continue;
-      TempSlot& slot = tempSlots[i];
-      slot.folderFd = folderFd_;
-      std::memcpy(slot.name.data(), name_.c_str(), name_.size() + 1);
-      slot.state.store(2);
-      slot_ = static_cast<int>(i);
-      break;
-    }
-  }
-  ~TempName() {
-    if (present_) ::unlinkat(folderFd_, name_.c_str(), 0);
-    Unlist();
-  }
-  TempName(const TempName&) = delete;
-  TempName& operator=(const TempName&) = delete;
-
-  [[nodiscard]] const std::string& Name() const { return name_; }
-  // The name no longer belongs to us (a rename consumed it, or it was never created).
-  void Forget() {
-    Unlist();
-    present_ = false;
-  }
-
- private:
-  void Unlist() {
-    if (slot_ >= 0) tempSlots[static_cast<std::size_t>(slot_)].state.store(0);
-    slot_ = -1;
-  }
-
-  int folderFd_;
-  std::string name_;
-  int slot_ = -1;
-  bool present_ = true;
-};
 
 FileDescriptor OpenFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -441,9 +363,9 @@ bool ReplaceRegular(const SplitPath& where, const struct stat& opened, std::stri
 }
 
 // Gives File the name Path, keeping a file or link that stands there under a backup name.
-KeptSave ClaimKeepingOld(const FileDescriptor& folder, PendingFile& file, const std::string& path,
-                         const SplitPath& where, std::string_view backupSuffix) {
-  const std::string backupBase = where.name + std::string(backupSuffix);
+KeepingSave ClaimKeepingOld(const FileDescriptor& folder, PendingFile& file,
+                            const std::string& path, const SplitPath& where) {
+  const std::string backupBase = where.name + std::string(BackupSuffix);
   // Each round ends unless another process removes the name between two steps; a bound keeps
   // a hostile loop of that from holding the batch for ever.
   for (int round = 0; round < 64; ++round) {
@@ -459,21 +381,6 @@ KeptSave ClaimKeepingOld(const FileDescriptor& folder, PendingFile& file, const 
     return {true, path.substr(0, path.size() - where.name.size()) + *backup};
   }
   Fail(EAGAIN, "save");
-}
-
-// ---- Signals ----
-
-std::atomic<int> holdDepth{0};
-std::atomic<int> pendingSignal{0};
-
-[[noreturn]] void ExitForSignal(int signal) {
-  RemoveTemporaryFilesNow();
-  ::_exit(128 + signal);
-}
-
-void OnInterruption(int signal) {
-  pendingSignal.store(signal);
-  if (holdDepth.load() == 0) ExitForSignal(signal);
 }
 
 }  // namespace
@@ -496,13 +403,12 @@ ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes) {
   return result;
 }
 
-KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
-                        std::string_view backupSuffix) {
+KeepingSave SaveKeepingOld(const std::string& path, std::string_view bytes) {
   const SplitPath where = SplitSystemPath(path);
   if (where.name.empty()) Fail(EISDIR, "save");
   const FileDescriptor folder = OpenFolder(where.folder);
   PendingFile file(folder, bytes, 0666);
-  KeptSave kept = ClaimKeepingOld(folder, file, path, where, backupSuffix);
+  KeepingSave kept = ClaimKeepingOld(folder, file, path, where);
   if (kept.saved) SyncFolder(folder);
   return kept;
 }
@@ -558,13 +464,13 @@ void MakeDurableTogether(std::span<StagedFile* const> files) {
   }
 }
 
-KeptSave ClaimStaged(StagedFile& staged, const std::string& path, std::string_view backupSuffix) {
+KeepingSave ClaimStaged(StagedFile& staged, const std::string& path) {
   const SplitPath where = SplitSystemPath(path);
   if (where.name.empty()) Fail(EISDIR, "save");
   // The name lies in the folder the file was written into.
   StagedFile::Parts& parts = *staged.parts_;
   if (where.folder != parts.folderPath) Fail(EXDEV, "save");
-  return ClaimKeepingOld(parts.folder, parts.file, path, where, backupSuffix);
+  return ClaimKeepingOld(parts.folder, parts.file, path, where);
 }
 
 void SyncFolderOf(const StagedFile& staged) {
@@ -595,37 +501,6 @@ RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view byt
   }
   WriteRegularInPlace(out, bytes);
   return RedirectedWrite::InPlace;
-}
-
-void ExitCleanlyOnInterruption() {
-  struct sigaction action {};
-  action.sa_handler = OnInterruption;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  // A closed terminal (HUP) and Ctrl+\ (QUIT) end a run as TERM does. A signal ignored from the
-  // start (nohup, a background job) stays ignored.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction before {};
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
-InterruptionHold::InterruptionHold() {
-  holdDepth.fetch_add(1);
-}
-
-InterruptionHold::~InterruptionHold() {
-  if (holdDepth.fetch_sub(1) == 1) {
-    const int signal = pendingSignal.load();
-    if (signal != 0) ExitForSignal(signal);
-  }
-}
-
-void RemoveTemporaryFilesNow() noexcept {
-  for (TempSlot& slot : tempSlots) {
-    if (slot.state.load() == 2) ::unlinkat(slot.folderFd, slot.name.data(), 0);
-  }
 }
 
 void UseNamedTemporaryFilesForTesting(bool named) {

@@ -1,4 +1,4 @@
-#include "processing/Run.h"
+#include "processing/run/Run.h"
 
 #include <sys/resource.h>
 
@@ -16,13 +16,13 @@
 #include "engine/Numbers.h"
 #include "engine/Paths.h"
 #include "engine/Strings.h"
-#include "processing/Charset.h"
-#include "processing/Encoding.h"
-#include "processing/FileNames.h"
-#include "processing/FormatText.h"
-#include "processing/OrderedAhead.h"
-#include "processing/SafeSave.h"
-#include "processing/TextLoad.h"
+#include "processing/run/FormatText.h"
+#include "processing/run/OrderedAhead.h"
+#include "processing/storage/Interruption.h"
+#include "processing/text/Charset.h"
+#include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
+#include "processing/text/LineListText.h"
 
 namespace karvolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "processing/FormatText.h"
+#include "processing/run/FormatText.h"
 
 #include <algorithm>
 #include <atomic>

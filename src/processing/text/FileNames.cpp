@@ -1,9 +1,9 @@
-#include "processing/FileNames.h"
+#include "processing/text/FileNames.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "processing/Encoding.h"
+#include "processing/text/Encoding.h"
 
 namespace karvolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "processing/Iconv.h"
+#include "processing/text/Iconv.h"
 
 #include <cerrno>
 #include <new>

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "processing/Charset.h"
+#include "processing/storage/Naming.h"
+#include "processing/text/Charset.h"
 
 namespace karvolin {
 
@@ -19,13 +20,6 @@ enum class OutputMode {
   Merge,  // mergeButton: all results joined into the editor
   Batch,  // batchButton: each result saved as a file of its own
   Edit,   // editButton: the editor's own text, processed once
-};
-
-// How a saved result is named (group "保存文件命名规则").
-enum class NamingRule {
-  InputName,  // nameFromFileButton: the input path with the extension changed to .txt
-  Title,      // nameFromTitleButton: the web page's title
-  FirstLine,  // nameFromLineButton: the first line of the result
 };
 
 // The eight on/off flags (group "处理内容"), named after their check boxes, with the

@@ -1,4 +1,4 @@
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
 
 namespace karvolin {
 

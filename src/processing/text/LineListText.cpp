@@ -1,4 +1,4 @@
-#include "processing/TextLoad.h"
+#include "processing/text/LineListText.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -16,10 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "processing/Charset.h"
-#include "processing/Naming.h"
-#include "processing/Ports.h"
-#include "processing/ProcessingOptions.h"
+#include "processing/run/ProcessingOptions.h"
+#include "processing/run/RunObserver.h"
+#include "processing/storage/BatchSave.h"
+#include "processing/storage/FileSystemPort.h"
+#include "processing/storage/Naming.h"
+#include "processing/text/Charset.h"
 
 namespace karvolin {
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "processing/storage/FileSystemPort.h"
+
 namespace karvolin {
 
 // Owns a file descriptor and closes it when it goes out of scope.
@@ -58,20 +60,17 @@ enum class ClaimResult {
 // folder, a device, a FIFO or a socket all count as taken. Never follows a link.
 [[nodiscard]] ClaimResult SaveAsNewFile(const std::string& path, std::string_view bytes);
 
-struct KeptSave {
-  // False when Path is a folder, device, FIFO or socket: nothing changed, take another name.
-  bool saved = false;
-  // The name the entry that stood at Path is kept under (Path + ".old" or Path + ".old.N"),
-  // empty when Path was free.
-  std::string backupPath;
-};
+// What a file or link that stood at a result's name is kept as: NAME.old, or the first free
+// NAME.old.N.
+inline constexpr std::string_view BackupSuffix = ".old";
 
 // Saves Bytes under Path for a batch. A file or link at Path is kept under the first free
 // Path.old, Path.old.1, ... (a link as the link itself, never its target) before the new
 // content takes the name, so Path holds the whole old or the whole new content at every
 // instant. Nothing is ever written into an existing file, link target, device or pipe.
-[[nodiscard]] KeptSave SaveKeepingOld(const std::string& path, std::string_view bytes,
-                                      std::string_view backupSuffix = ".old");
+// Saved false: Path is a folder, device, FIFO or socket; nothing changed, take another name. The
+// backup is Path + ".old" or Path + ".old.N", empty when Path was free.
+[[nodiscard]] KeepingSave SaveKeepingOld(const std::string& path, std::string_view bytes);
 
 // ---- Groups ----
 
@@ -98,8 +97,7 @@ class StagedFile {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   friend void MakeDurableTogether(std::span<StagedFile* const> files);
-  friend KeptSave ClaimStaged(StagedFile& staged, const std::string& path,
-                              std::string_view backupSuffix);
+  friend KeepingSave ClaimStaged(StagedFile& staged, const std::string& path);
   friend void SyncFolderOf(const StagedFile& staged);
 };
 
@@ -109,8 +107,7 @@ void MakeDurableTogether(std::span<StagedFile* const> files);
 // Gives a durable staged file the name Path (in the folder it was written into), keeping a
 // file or link of that name as SaveKeepingOld does. Saved false: a folder, device, FIFO or
 // socket has the name; the file stays staged for another name.
-[[nodiscard]] KeptSave ClaimStaged(StagedFile& staged, const std::string& path,
-                                   std::string_view backupSuffix = ".old");
+[[nodiscard]] KeepingSave ClaimStaged(StagedFile& staged, const std::string& path);
 
 // Makes the names claimed in the staged file's folder durable.
 void SyncFolderOf(const StagedFile& staged);
@@ -127,27 +124,6 @@ enum class RedirectedWrite {
 // protections deciding access (a 0444 file or a protected link fails with EACCES), but never
 // truncating a regular file before the new content is safely on disk where that is possible.
 RedirectedWrite WriteAsRedirection(const std::string& path, std::string_view bytes);
-
-// ---- Interruption ----
-
-// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (each unless it is ignored) that
-// remove the temporary file of a save in progress and end the process with 128 + the signal
-// (130, 143, 129, 131). Inside an InterruptionHold the exit waits until the hold ends.
-void ExitCleanlyOnInterruption();
-
-// While one exists (in any thread), those signals are held back: a save and the report
-// of its name finish together, or neither is seen.
-class InterruptionHold {
- public:
-  InterruptionHold();
-  ~InterruptionHold();
-  InterruptionHold(const InterruptionHold&) = delete;
-  InterruptionHold& operator=(const InterruptionHold&) = delete;
-};
-
-// Removes every temporary file that a save has named and not yet renamed. Safe in a signal
-// handler. Files made with O_TMPFILE have no name until their final one and need nothing.
-void RemoveTemporaryFilesNow() noexcept;
 
 // Tests only: true makes saves use named temporary files, as on a file system without
 // O_TMPFILE.
