@@ -9,6 +9,7 @@
 
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
+#include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
 #include "processing/run/SharedState.h"
@@ -141,13 +142,12 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
       return ExitStatus::RunFailed;
     }
     // Standard input is read as a file is: in its own charset, to GB18030.
-    const bool webPage = IsWebPage("", bytes);
-    DecodedText decoded = DecodeText(std::move(bytes), webPage, options.processing.inputCharset,
-                                     term.utf8Locale ? ShortText::AsUtf8 : ShortText::AsGbk);
-    editText = std::move(decoded.text);
+    LoadedText loaded = LoadBytes(std::move(bytes), "", options.processing.inputCharset,
+                                  term.utf8Locale ? ShortText::AsUtf8 : ShortText::AsGbk);
+    editText = std::move(loaded.text);
     input.editText = editText;
-    input.editTextCharset = decoded.charset;
-    input.editTextReplaced = decoded.replaced;
+    input.editTextCharset = loaded.charset;
+    input.editTextReplaced = loaded.replaced;
     input.totalKb =
         static_cast<std::int32_t>(KilobytesRounded(static_cast<std::int64_t>(editText.size())));
   }

@@ -20,6 +20,7 @@
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
 #include "engine/Paths.h"
+#include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
 #include "processing/storage/Naming.h"
@@ -260,12 +261,10 @@ void EditorWindow::ReadFileList() {
     const InputCharsetChoice choice = app_.Options().inputCharset;
     for (const std::string& entry : files.Lines()) {
       if (entry.empty()) continue;
-      std::string bytes = app_.files.ReadFile(entry);
-      const bool webPage = IsWebPage(entry, bytes);
-      const DecodedText decoded = DecodeText(std::move(bytes), webPage, choice);
-      const std::string charsetLine = CharsetLogLine(decoded);
+      const LoadedText loaded = LoadText(app_.files, entry, choice);
+      const std::string charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
       if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
-      temporary.SetText(decoded.text);
+      temporary.SetText(loaded.text);
       accumulator += temporary.Text();
       accumulator += "\r\n";
       log.StepProgress();
@@ -300,14 +299,10 @@ void EditorWindow::OpenFile() {
   ResetEditorFont();
   bool loaded = false;
   app_.Guarded(this, [&] {
-    std::string bytes = app_.files.ReadFile(*path);
-    const bool webPage = IsWebPage(*path, bytes);
-    DecodedText decoded = DecodeText(std::move(bytes), webPage, app_.Options().inputCharset);
-    editor->SetText(decoded.text);
+    const LoadedText file = LoadText(app_.files, *path, app_.Options().inputCharset);
+    editor->SetText(file.text);
     editor->document()->setModified(true);
-    std::string shown = "编码：" + decoded.charset.Describe();
-    if (decoded.replaced > 0) shown += "，" + std::to_string(decoded.replaced) + " 处 U+FFFD";
-    charsetLabel->setText(QString::fromStdString(shown));
+    charsetLabel->setText(QString::fromStdString(CharsetStatusText(file.charset, file.replaced)));
     loaded = true;
   });
   if (!loaded) return;

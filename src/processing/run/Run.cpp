@@ -17,6 +17,7 @@
 #include "engine/Paths.h"
 #include "engine/Strings.h"
 #include "processing/run/FormatText.h"
+#include "processing/run/LoadText.h"
 #include "processing/run/OrderedAhead.h"
 #include "processing/storage/Interruption.h"
 #include "processing/text/Charset.h"
@@ -218,20 +219,21 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     item.text = LineListText(input.editText);
     charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced);
   } else {
-    std::string bytes = readAhead ? files.ReadFileAhead(name) : files.ReadFile(name);
-    const bool webPage = IsWebPage(name, bytes);
-    DecodedText decoded = DecodeText(std::move(bytes), webPage, settings.options.inputCharset);
-    charsetLine = CharsetLogLine(decoded);
+    LoadedText loaded = LoadText(files, name, settings.options.inputCharset,
+                                 readAhead ? ReadTime::Ahead : ReadTime::InTurn);
+    charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
     // Where the text ends at a NUL is told in the converted text, the one the engine reads.
-    ReportNul(decoded.text, name, events);
-    item.text = std::move(decoded.text);
+    ReportNul(loaded.text, name, events);
+    item.text = std::move(loaded.text);
     MakeLineListText(item.text);
   }
   if (!charsetLine.empty()) events.Line(std::move(charsetLine));
   item.lenBefore = static_cast<std::int64_t>(item.text.size());
   events.Step();
 
-  if (Pos("htm", name) > 0 || Pos("html", item.text) > 0) {
+  // The same test as the charset's, now on the converted text: a UTF-16 page shows its markup
+  // only once converted, and nothing after a NUL counts.
+  if (IsWebPage(name, item.text)) {
     events.Line(t.webPage);
     item.pageTitle = PageTitleOf(item.text);
     item.text = HtmlToText(std::move(item.text), settings.tokens);

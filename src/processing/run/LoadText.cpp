@@ -1,0 +1,35 @@
+#include "processing/run/LoadText.h"
+
+#include <string>
+#include <utility>
+
+namespace karvolin {
+
+LoadedText LoadText(FileSystemPort& files, std::string_view path, const InputCharsetChoice& choice,
+                    ReadTime when) {
+  std::string bytes = when == ReadTime::Ahead ? files.ReadFileAhead(path) : files.ReadFile(path);
+  return LoadBytes(std::move(bytes), path, choice);
+}
+
+LoadedText LoadBytes(std::string bytes, std::string_view name, const InputCharsetChoice& choice,
+                     ShortText shortText) {
+  LoadedText loaded;
+  loaded.webPage = IsWebPage(name, bytes);
+  DecodedText decoded = DecodeText(std::move(bytes), loaded.webPage, choice, shortText);
+  loaded.text = std::move(decoded.text);
+  loaded.charset = std::move(decoded.charset);
+  loaded.replaced = decoded.replaced;
+  return loaded;
+}
+
+std::string CharsetStatusText(const Charset& charset, std::size_t replaced) {
+  std::string shown = "编码：" + charset.Describe();
+  if (replaced > 0) {
+    shown += "，";
+    shown += std::to_string(replaced);
+    shown += " 处 U+FFFD";
+  }
+  return shown;
+}
+
+}  // namespace karvolin

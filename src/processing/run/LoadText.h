@@ -1,0 +1,43 @@
+// A file, or bytes read already, as the program's text: read, its charset chosen (the user's,
+// or detected) and converted to GB18030. The run, the CLI's standard input and the editor all
+// load text through here, so that they read every file alike and describe its charset alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "processing/storage/FileSystemPort.h"
+#include "processing/text/Charset.h"
+
+namespace karvolin {
+
+struct LoadedText {
+  std::string text;  // GB18030
+  Charset charset;
+  // Invalid or incomplete sequences that became U+FFFD; 0 when the bytes passed through.
+  std::size_t replaced = 0;
+  // Whether the charset was chosen as a web page's (IsWebPage on the name and the bytes read).
+  bool webPage = false;
+};
+
+// How a file is read: in its turn, or by a worker ahead of its turn (a FIFO or a device is then
+// left to its turn, see FileSystemPort::ReadFileAhead).
+enum class ReadTime { InTurn, Ahead };
+
+// Reads Path through Files and decodes it under Choice. Throws FileError when it cannot be read,
+// NotReadAhead for a file left to its turn, std::bad_alloc when it does not fit in memory.
+[[nodiscard]] LoadedText LoadText(FileSystemPort& files, std::string_view path,
+                                  const InputCharsetChoice& choice,
+                                  ReadTime when = ReadTime::InTurn);
+
+// Decodes Bytes read already (standard input) as the file Name would be.
+[[nodiscard]] LoadedText LoadBytes(std::string bytes, std::string_view name,
+                                   const InputCharsetChoice& choice,
+                                   ShortText shortText = ShortText::AsGbk);
+
+// The status bar's text of a loaded text's charset (UTF-8), e.g. "编码：UTF-8（meta）" or
+// "编码：Big5（uchardet），3 处 U+FFFD"; the log's is CharsetLogLine.
+[[nodiscard]] std::string CharsetStatusText(const Charset& charset, std::size_t replaced);
+
+}  // namespace karvolin
