@@ -3,45 +3,46 @@
 #include <QUrl>
 
 #include "app/Version.h"
+#include "shell/SystemPaths.h"
 
 namespace karvolin {
 
-StartCommand ParseStartArguments(const QStringList& arguments, const QDir& workingDir) {
+StartCommand ParseStartArguments(const QByteArrayList& arguments, const QByteArray& workingDir) {
   StartCommand command;
-  for (const QString& argument : arguments) {
-    if (argument == QLatin1String("--")) break;
-    if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+  for (const QByteArray& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") {
       command.action = StartAction::Help;
       return command;
     }
   }
-  for (const QString& argument : arguments) {
-    if (argument == QLatin1String("--")) break;
-    if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+  for (const QByteArray& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--version" || argument == "-v") {
       command.action = StartAction::Version;
       return command;
     }
   }
 
   bool optionsEnded = false;
-  for (const QString& argument : arguments) {
-    if (!optionsEnded && argument == QLatin1String("--")) {
+  for (const QByteArray& argument : arguments) {
+    if (!optionsEnded && argument == "--") {
       optionsEnded = true;
       continue;
     }
-    if (!optionsEnded && argument.startsWith(QLatin1Char('-'))) {
+    if (!optionsEnded && argument.startsWith('-')) {
       command.action = StartAction::BadUsage;
-      command.error = QStringLiteral("unknown option %1").arg(argument);
+      command.error = QStringLiteral("unknown option %1").arg(ShownSystemPath(argument));
       command.files.clear();
       return command;
     }
     if (argument.isEmpty()) continue;
-    QString path = argument;
-    if (!optionsEnded && argument.startsWith(QLatin1String("file:"))) {
-      const QUrl url(argument);
-      if (url.isLocalFile()) path = url.toLocalFile();
+    QByteArray path = argument;
+    if (!optionsEnded && argument.startsWith("file:")) {
+      const QUrl url = QUrl::fromEncoded(argument);
+      if (url.isLocalFile()) path = SystemPathOfUrl(url);
     }
-    command.files << QDir::cleanPath(workingDir.absoluteFilePath(path));
+    command.files << AbsoluteSystemPath(path, workingDir);
   }
   return command;
 }
@@ -49,7 +50,7 @@ StartCommand ParseStartArguments(const QStringList& arguments, const QDir& worki
 QString StartUsageText() {
   return QStringLiteral(
       "Usage: karvolin [options] [FILE...]\n"
-      "Turns saved Simplified-Chinese web pages and text files (GBK) into typeset\n"
+      "Turns saved Simplified-Chinese web pages and text files into typeset\n"
       "plain text. Shows the drop window; each FILE joins the file list. When the\n"
       "program is already running, the files go to its list and this start ends.\n"
       "\n"

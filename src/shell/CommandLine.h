@@ -1,9 +1,9 @@
 // The desktop program's command line: `karvolin [--help] [--version] [--] [FILE...]`.
 #pragma once
 
-#include <QDir>
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
-#include <QStringList>
 
 namespace karvolin {
 
@@ -16,18 +16,18 @@ enum class StartAction {
 
 struct StartCommand {
   StartAction action = StartAction::Run;
-  // The files to add to the list, absolute and in the order given.
-  QStringList files;
+  // The files to add to the list, absolute and in the order given, as the system's bytes.
+  QByteArrayList files;
   // What was wrong, for BadUsage.
   QString error;
 };
 
-// Reads the arguments after the program name. --help and --version win over everything else on
-// the line, errors included, so that they also work before Qt has taken its own options out.
-// Relative paths are taken from workingDir; file:// URLs, as some launchers pass them, become
-// paths.
-[[nodiscard]] StartCommand ParseStartArguments(const QStringList& arguments,
-                                               const QDir& workingDir);
+// Reads the arguments after the program name, the system's bytes as main() gets them. --help and
+// --version win over everything else on the line, errors included, so that they also work
+// before Qt has taken its own options out. Relative paths are taken from WorkingDir (absolute);
+// file:// URLs, as some launchers pass them, become paths.
+[[nodiscard]] StartCommand ParseStartArguments(const QByteArrayList& arguments,
+                                               const QByteArray& workingDir);
 
 [[nodiscard]] QString StartUsageText();
 [[nodiscard]] QString StartVersionText();

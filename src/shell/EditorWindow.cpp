@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
@@ -26,11 +27,13 @@
 #include "processing/storage/Naming.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 #include "shell/CommandTable.h"
 #include "shell/DetailsWindow.h"
 #include "shell/FindReplace.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
+#include "shell/SystemPaths.h"
 #include "shell/UiFont.h"
 #include "shell/UnsavedTextPrompt.h"
 #include "shell/WindowParts.h"
@@ -41,17 +44,19 @@
 namespace karvolin {
 namespace {
 
-// A path held as GB18030 bytes, for a dialog.
+// A path of the processing layer, for a dialog.
 QString PathForDialog(const std::string& path) {
-  if (std::optional<std::string> utf8 = Gb18030ToUtf8(path)) {
-    return QFile::decodeName(QByteArray::fromStdString(*utf8));
+  if (const std::optional<std::string> system = SystemFromPath(path)) {
+    return ShownSystemPath(QByteArray::fromStdString(*system));
   }
-  return platform::PathFromGb18030(path);
+  return QString::fromStdString(ShownPath(path));
 }
 
-// A path from a dialog, as the GB18030 bytes the processing layer holds.
-std::optional<std::string> PathFromDialog(const QString& path) {
-  return Utf8ToGb18030(QFile::encodeName(path).toStdString());
+// A path from a dialog as the processing layer holds it.
+std::string PathFromDialog(const QString& path) {
+  const QByteArray system = SystemPathOf(path);
+  return PathFromSystem(
+      std::string_view(system.constData(), static_cast<std::size_t>(system.size())));
 }
 
 // Filters as the platform gives them ("description", "*.a;*.b") turned into Qt's form. A
@@ -290,16 +295,12 @@ void EditorWindow::OpenFile() {
   editor->document()->setModified(false);  // answered above
   app_.ClearFileList();
   app_.ShowFileList();
-  const std::optional<std::string> path = PathFromDialog(chosen);
-  if (!path) {
-    app_.ShowError(this, QStringLiteral("文件名无法转换：") + chosen);
-    return;
-  }
-  app_.state.AddFile(*path, 0);  // the opened text's size is counted once it is read
+  const std::string path = PathFromDialog(chosen);
+  app_.state.AddFile(path, 0);  // the opened text's size is counted once it is read
   ResetEditorFont();
   bool loaded = false;
   app_.Guarded(this, [&] {
-    const LoadedText file = LoadText(app_.files, *path, app_.Options().inputCharset);
+    const LoadedText file = LoadText(app_.files, path, app_.Options().inputCharset);
     editor->SetText(file.text);
     editor->document()->setModified(true);
     charsetLabel->setText(QString::fromStdString(CharsetStatusText(file.charset, file.replaced)));
@@ -318,21 +319,17 @@ bool EditorWindow::SaveText() {
   const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(ProposedSaveName()),
                                                SaveFilters(), QStringLiteral("txt"));
   if (chosen.isEmpty()) return false;
-  const std::optional<std::string> path = PathFromDialog(chosen);
-  if (!path) {
-    app_.ShowError(this, QStringLiteral("文件名无法转换：") + chosen);
-    return false;
-  }
+  const std::string path = PathFromDialog(chosen);
   bool saved = false;
   app_.Guarded(this, [&] {
-    if (app_.files.FileExists(*path)) {
+    if (app_.files.FileExists(path)) {
       const auto answer =
           app_.dialogs.Message(this, QMessageBox::Question, QString::fromUtf16(AppTitle),
                                QStringLiteral("文件名已存在，是否覆盖？"),
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       if (answer != QMessageBox::Yes) return;
     }
-    app_.files.SaveFile(*path, EncodeOutput(editor->Text(), app_.Options().output).bytes);
+    app_.files.SaveFile(path, EncodeOutput(editor->Text(), app_.Options().output).bytes);
     editor->document()->setModified(false);
     saved = true;
   });

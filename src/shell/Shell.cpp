@@ -10,12 +10,21 @@
 #include <QMimeData>
 #include <QSystemTrayIcon>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "engine/Numbers.h"
 #include "processing/run/RunObserver.h"
 #include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
@@ -24,6 +33,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/SettingsDialog.h"
 #include "shell/SettingsStore.h"
+#include "shell/SystemPaths.h"
 #include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
@@ -132,41 +142,51 @@ void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {
 // The file list ---------------------------------------------------------------------------------
 
 void Shell::AddFiles(const QList<QUrl>& urls) {
+  QByteArrayList paths;
   QStringList refused;
   for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) {
-      refused << url.toDisplayString() + QStringLiteral("：不是本地文件");
-      continue;
-    }
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    QString reason;
-    qint64 size = 0;
-    // Measured with read access only: a read-only file is an ordinary input.
-    if (!info.exists()) {
-      reason = QStringLiteral("文件不存在");
-    } else if (info.isDir()) {
-      reason = QStringLiteral("是文件夹，不是文件");
-    } else if (!info.isFile()) {
-      reason = QStringLiteral("不是普通文件");
+    if (url.isLocalFile()) {
+      paths << SystemPathOfUrl(url);
     } else {
-      QFile file(path);
-      if (file.open(QIODevice::ReadOnly)) {
-        size = file.size();
-      } else {
-        reason = QStringLiteral("无法读取（%1）").arg(file.errorString());
-      }
+      refused << url.toDisplayString() + QStringLiteral("：不是本地文件");
     }
-    std::optional<std::string> bytes;
-    if (reason.isEmpty()) {
-      bytes = Utf8ToGb18030(QFile::encodeName(path).toStdString());
-      if (!bytes) reason = QStringLiteral("文件名无法转换");
+  }
+  AddFiles(paths, refused);
+}
+
+void Shell::AddFiles(const QByteArrayList& systemPaths) {
+  AddFiles(systemPaths, {});
+}
+
+void Shell::AddFiles(const QByteArrayList& systemPaths, QStringList refused) {
+  for (const QByteArray& path : systemPaths) {
+    // Measured with read access only: a read-only file is an ordinary input. A FIFO is never
+    // opened, as its open would wait for a writer.
+    QString reason;
+    std::int64_t size = 0;
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+      reason =
+          errno == ENOENT
+              ? QStringLiteral("文件不存在")
+              : QStringLiteral("无法读取（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (S_ISDIR(info.st_mode)) {
+      reason = QStringLiteral("是文件夹，不是文件");
+    } else if (!S_ISREG(info.st_mode)) {
+      reason = QStringLiteral("不是普通文件");
+    } else if (const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); fd < 0) {
+      reason = QStringLiteral("无法读取（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    } else {
+      ::close(fd);
+      size = info.st_size;
     }
     if (!reason.isEmpty()) {
-      refused << QDir::toNativeSeparators(path) + QStringLiteral("：") + reason;
+      refused << ShownSystemPath(path) + QStringLiteral("：") + reason;
       continue;
     }
-    state.AddFile(std::move(*bytes), size);
+    state.AddFile(
+        PathFromSystem(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
+        size);
   }
   dropWindow->ShowCounts();
   if (!refused.isEmpty()) {
@@ -177,14 +197,12 @@ void Shell::AddFiles(const QList<QUrl>& urls) {
   }
 }
 
-void Shell::AddFiles(const QStringList& paths) {
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  if (!urls.isEmpty()) AddFiles(urls);
-}
-
 void Shell::AddFilesFromDialog() {
-  AddFiles(dialogs.OpenFiles(FrontWindow(), EditorWindow::OpenFilters()));
+  QByteArrayList paths;
+  for (const QString& path : dialogs.OpenFiles(FrontWindow(), EditorWindow::OpenFilters())) {
+    paths << SystemPathOf(path);
+  }
+  AddFiles(paths);
 }
 
 std::string Shell::ListSummary() const {

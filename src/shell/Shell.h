@@ -3,6 +3,7 @@
 // commands that reach more than one window, so that no window reaches into another.
 #pragma once
 
+#include <QByteArrayList>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -83,8 +84,8 @@ class Shell {
   // The file list. Every local file that can be read joins it; the others are named in one
   // message box with the reason.
   void AddFiles(const QList<QUrl>& urls);
-  // The same for paths: the command line's, a later start's.
-  void AddFiles(const QStringList& paths);
+  // The same for paths as the system's bytes: the command line's, a later start's.
+  void AddFiles(const QByteArrayList& systemPaths);
   // "添加文件…": files chosen in a multi-select dialog join the list.
   void AddFilesFromDialog();
   // "本次处理文件共有：%d 个，共计 %d KB", CR LF, then every listed path with CR LF (GBK).
@@ -135,6 +136,9 @@ class Shell {
   HelpWindow* helpWindow = nullptr;
 
  private:
+  // Adds the readable files of SystemPaths; names the others, after those Refused already, in one
+  // message box.
+  void AddFiles(const QByteArrayList& systemPaths, QStringList refused);
   // The window in front for a message or a dialog: the drop window, or the editor while the
   // drop window hides.
   [[nodiscard]] QWidget* FrontWindow() const;

@@ -14,14 +14,14 @@ namespace karvolin {
 namespace {
 
 // Marks a message of this program (and of this message layout) on the socket.
-constexpr quint32 MessageMagic = 0x4B564C31;  // "KVL1"
+constexpr quint32 MessageMagic = 0x4B564C32;  // "KVL2": paths as bytes
 constexpr char Acknowledge = '\x06';
 // A list of paths is small; anything larger is not from a start of this program.
 constexpr qint64 MaxMessageBytes = qint64{4} * 1024 * 1024;
 
 }  // namespace
 
-std::optional<SingleInstance::Role> SingleInstance::TryHandOver(const QStringList& files,
+std::optional<SingleInstance::Role> SingleInstance::TryHandOver(const QByteArrayList& files,
                                                                 int timeoutMs) {
   switch (HandOver(files, timeoutMs)) {
     case HandOverResult::Delivered:
@@ -49,7 +49,7 @@ QString SingleInstance::DefaultSocketName() {
   return QStringLiteral("karvolin-%1.socket").arg(::getuid());
 }
 
-SingleInstance::Role SingleInstance::Claim(const QStringList& files, int timeoutMs) {
+SingleInstance::Role SingleInstance::Claim(const QByteArrayList& files, int timeoutMs) {
   if (const std::optional<Role> role = TryHandOver(files, timeoutMs)) return *role;
   if (Listen()) return Role::Primary;
   // Another start may have begun listening between our look and our listen: ask it once more
@@ -61,7 +61,8 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& files, int timeout
   return Role::Primary;
 }
 
-SingleInstance::HandOverResult SingleInstance::HandOver(const QStringList& files, int timeoutMs) {
+SingleInstance::HandOverResult SingleInstance::HandOver(const QByteArrayList& files,
+                                                        int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(socketName_);
   if (!socket.waitForConnected(timeoutMs)) return HandOverResult::NotRunning;
@@ -108,7 +109,7 @@ void SingleInstance::Receive(QLocalSocket* socket) {
   in.setVersion(QDataStream::Qt_6_0);
   in.startTransaction();
   quint32 magic = 0;
-  QStringList files;
+  QByteArrayList files;
   in >> magic >> files;
   if (!in.commitTransaction()) return;  // the rest of the message is still on its way
   if (magic != MessageMagic) {

@@ -2,9 +2,9 @@
 // socket and ends, so there is one drop window and one tray icon.
 #pragma once
 
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -31,21 +31,22 @@ class SingleInstance : public QObject {
 
   // Hands files (possibly none: the running program then only comes forward) to a running
   // program; where none runs, starts listening for later starts.
-  [[nodiscard]] Role Claim(const QStringList& files, int timeoutMs = 3000);
+  [[nodiscard]] Role Claim(const QByteArrayList& files, int timeoutMs = 3000);
 
   // One socket per user: in $XDG_RUNTIME_DIR (private to the user) where there is one, else
   // a name with the user id in the temporary folder.
   [[nodiscard]] static QString DefaultSocketName();
 
  signals:
-  // A later start's files, absolute paths in its order; empty when it gave none.
-  void FilesArrived(const QStringList& files);
+  // A later start's files, absolute paths as the system's bytes in its order; empty when it
+  // gave none.
+  void FilesArrived(const QByteArrayList& files);
 
  private:
   enum class HandOverResult { NotRunning, Delivered, NoAnswer };
-  HandOverResult HandOver(const QStringList& files, int timeoutMs);
+  HandOverResult HandOver(const QByteArrayList& files, int timeoutMs);
   // The role a delivered or unanswered hand-over settles; nothing when no program runs.
-  std::optional<Role> TryHandOver(const QStringList& files, int timeoutMs);
+  std::optional<Role> TryHandOver(const QByteArrayList& files, int timeoutMs);
   bool Listen();
   void Accept();
   void Receive(QLocalSocket* socket);

@@ -1,10 +1,14 @@
 // karvolin: the desktop program. `karvolin [FILE...]` starts it with the files in its list, or
 // hands them to the copy already running; --help and --version print and exit.
 #include <QApplication>
-#include <QDir>
+#include <QByteArrayList>
 #include <QTranslator>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "app/Allocator.h"
 #include "processing/storage/FileSystemPort.h"
@@ -20,10 +24,21 @@
 
 namespace {
 
-QStringList RawArguments(int argc, char* argv[]) {
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+// The arguments after the program name as the system's bytes: a file name need not be UTF-8.
+QByteArrayList RawArguments(int argc, char* argv[]) {
+  QByteArrayList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
   return arguments;
+}
+
+// The working folder as the system's bytes; "/" when it cannot be named (it was removed).
+QByteArray WorkingDir() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return QByteArray(buffer.data());
 }
 
 }  // namespace
@@ -31,7 +46,7 @@ QStringList RawArguments(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   // --help and --version answer before Qt starts, so they work without a display.
   const karvolin::StartCommand early =
-      karvolin::ParseStartArguments(RawArguments(argc, argv), QDir::current());
+      karvolin::ParseStartArguments(RawArguments(argc, argv), WorkingDir());
   if (early.action == karvolin::StartAction::Help) {
     std::fputs(karvolin::StartUsageText().toLocal8Bit().constData(), stdout);
     return 0;
@@ -53,9 +68,9 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QString::fromUtf16(karvolin::AppVersion));
   QGuiApplication::setDesktopFileName(QStringLiteral("karvolin"));
 
-  // Qt has taken its own options (-platform, -style, ...) out by now.
+  // Qt has taken its own options (-platform, -style, ...) out of argc and argv by now.
   const karvolin::StartCommand command =
-      karvolin::ParseStartArguments(QCoreApplication::arguments().mid(1), QDir::current());
+      karvolin::ParseStartArguments(RawArguments(argc, argv), WorkingDir());
   if (command.action == karvolin::StartAction::BadUsage) {
     std::fprintf(stderr, "karvolin: %s\nTry 'karvolin --help' for more information.\n",
                  command.error.toLocal8Bit().constData());
@@ -92,7 +107,7 @@ int main(int argc, char* argv[]) {
   shell.AddFiles(command.files);
   // A later start's files join the list; the drop window comes forward to show them.
   QObject::connect(&instance, &karvolin::SingleInstance::FilesArrived, shell.dropWindow,
-                   [&shell](const QStringList& arrived) {
+                   [&shell](const QByteArrayList& arrived) {
                      shell.AddFiles(arrived);
                      if (!shell.dropWindow->isVisible()) shell.dropWindow->ToggleShown();
                      shell.dropWindow->raise();

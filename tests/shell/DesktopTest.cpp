@@ -81,41 +81,45 @@ void DesktopTest::initTestCase() {
 // Command line -----------------------------------------------------------------------------
 
 void DesktopTest::StartArguments_data() {
-  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QByteArrayList>("arguments");
   QTest::addColumn<StartAction>("action");
-  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<QByteArrayList>("files");
 
-  const QStringList none;
+  const QByteArrayList none;
   QTest::newRow("nothing") << none << StartAction::Run << none;
   QTest::newRow("relative and absolute files, in order")
-      << QStringList{"page.htm", "/srv/a b/帖子.html", "../up.txt"} << StartAction::Run
-      << QStringList{"/work/dir/page.htm", "/srv/a b/帖子.html", "/work/up.txt"};
-  QTest::newRow("file URL of a launcher")
-      << QStringList{"file:///tmp/%E5%B8%96.htm"} << StartAction::Run << QStringList{"/tmp/帖.htm"};
-  QTest::newRow("help") << QStringList{"--help"} << StartAction::Help << none;
+      << QByteArrayList{"page.htm", "/srv/a b/帖子.html", "../up.txt"} << StartAction::Run
+      << QByteArrayList{"/work/dir/page.htm", "/srv/a b/帖子.html", "/work/up.txt"};
+  QTest::newRow("file URL of a launcher") << QByteArrayList{"file:///tmp/%E5%B8%96.htm"}
+                                          << StartAction::Run << QByteArrayList{"/tmp/帖.htm"};
+  // Names in GBK (论 is C2 DB) are no UTF-8: their bytes go through as they are.
+  QTest::newRow("names that are no UTF-8")
+      << QByteArrayList{"\xC2\xDB.htm", "file:///tmp/%C2%DB.txt", "../x/\xFF/./y"}
+      << StartAction::Run
+      << QByteArrayList{"/work/dir/\xC2\xDB.htm", "/tmp/\xC2\xDB.txt", "/work/x/\xFF/y"};
+  QTest::newRow("help") << QByteArrayList{"--help"} << StartAction::Help << none;
   QTest::newRow("short help after a file")
-      << QStringList{"a.htm", "-h"} << StartAction::Help << none;
+      << QByteArrayList{"a.htm", "-h"} << StartAction::Help << none;
   QTest::newRow("help wins over an unknown option")
-      << QStringList{"--frob", "--help"} << StartAction::Help << none;
-  QTest::newRow("version") << QStringList{"--version"} << StartAction::Version << none;
-  QTest::newRow("short version") << QStringList{"-v"} << StartAction::Version << none;
+      << QByteArrayList{"--frob", "--help"} << StartAction::Help << none;
+  QTest::newRow("version") << QByteArrayList{"--version"} << StartAction::Version << none;
+  QTest::newRow("short version") << QByteArrayList{"-v"} << StartAction::Version << none;
   QTest::newRow("help wins over version")
-      << QStringList{"--version", "--help"} << StartAction::Help << none;
-  QTest::newRow("unknown option") << QStringList{"a.htm", "--frob"} << StartAction::BadUsage
+      << QByteArrayList{"--version", "--help"} << StartAction::Help << none;
+  QTest::newRow("unknown option") << QByteArrayList{"a.htm", "--frob"} << StartAction::BadUsage
                                   << none;
   QTest::newRow("after -- everything is a file")
-      << QStringList{"--", "--help", "-v", "file:x"} << StartAction::Run
-      << QStringList{"/work/dir/--help", "/work/dir/-v", "/work/dir/file:x"};
+      << QByteArrayList{"--", "--help", "-v", "file:x"} << StartAction::Run
+      << QByteArrayList{"/work/dir/--help", "/work/dir/-v", "/work/dir/file:x"};
   QTest::newRow("empty argument skipped")
-      << QStringList{"", "a.txt"} << StartAction::Run << QStringList{"/work/dir/a.txt"};
+      << QByteArrayList{"", "a.txt"} << StartAction::Run << QByteArrayList{"/work/dir/a.txt"};
 }
 
 void DesktopTest::StartArguments() {
-  QFETCH(QStringList, arguments);
+  QFETCH(QByteArrayList, arguments);
   QFETCH(StartAction, action);
-  QFETCH(QStringList, files);
-  const karvolin::StartCommand command =
-      karvolin::ParseStartArguments(arguments, QDir(QStringLiteral("/work/dir")));
+  QFETCH(QByteArrayList, files);
+  const karvolin::StartCommand command = karvolin::ParseStartArguments(arguments, "/work/dir");
   QCOMPARE(command.action, action);
   QCOMPARE(command.files, files);
   QCOMPARE(command.error.isEmpty(), action != StartAction::BadUsage);
@@ -267,9 +271,11 @@ void DesktopTest::ResetForgetsEverything() {
 namespace {
 
 // Starts the second-start helper and returns its exit status (-1 when it did not end).
-int RunSecondStart(const QString& socket, const QStringList& files) {
+int RunSecondStart(const QString& socket, const QByteArrayList& files) {
+  QStringList arguments{socket};
+  for (const QByteArray& file : files) arguments << QString::fromLatin1(file.toHex());
   QProcess second;
-  second.start(QStringLiteral(KARVOLIN_SECOND_START), QStringList{socket} + files);
+  second.start(QStringLiteral(KARVOLIN_SECOND_START), arguments);
   if (!second.waitForStarted(karvolin::testing::EventWaitMs)) return -1;
   // The hand-over needs this process's event loop: wait while serving it.
   QElapsedTimer timer;
@@ -290,14 +296,15 @@ int RunSecondStart(const QString& socket, const QStringList& files) {
 }  // namespace
 
 void DesktopTest::SecondStartHandsItsFilesOver_data() {
-  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<QByteArrayList>("files");
   QTest::newRow("two files, one with a Chinese name and a space")
-      << QStringList{"/tmp/a.htm", "/tmp/论坛 帖子.html"};
-  QTest::newRow("no files: the running program only comes forward") << QStringList{};
+      << QByteArrayList{"/tmp/a.htm", "/tmp/论坛 帖子.html"};
+  QTest::newRow("a name that is no UTF-8 (GBK bytes)") << QByteArrayList{"/tmp/\xC2\xDB.htm"};
+  QTest::newRow("no files: the running program only comes forward") << QByteArrayList{};
 }
 
 void DesktopTest::SecondStartHandsItsFilesOver() {
-  QFETCH(QStringList, files);
+  QFETCH(QByteArrayList, files);
   QTemporaryDir dir;
   const QString socket = dir.filePath(QStringLiteral("karvolin.socket"));
   SingleInstance running(socket);
@@ -306,7 +313,7 @@ void DesktopTest::SecondStartHandsItsFilesOver() {
 
   QCOMPARE(RunSecondStart(socket, files), 0);
   QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, karvolin::testing::EventWaitMs);
-  QCOMPARE(arrived.at(0).at(0).toStringList(), files);
+  QCOMPARE(arrived.at(0).at(0).value<QByteArrayList>(), files);
 }
 
 void DesktopTest::StartWithoutRunningProgramBecomesIt() {
@@ -327,7 +334,7 @@ void DesktopTest::SocketLeftByACrashIsTakenOver() {
   QSignalSpy arrived(&running, &SingleInstance::FilesArrived);
   QCOMPARE(RunSecondStart(socket, {"/tmp/b.txt"}), 0);
   QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, karvolin::testing::EventWaitMs);
-  QCOMPARE(arrived.at(0).at(0).toStringList(), QStringList{"/tmp/b.txt"});
+  QCOMPARE(arrived.at(0).at(0).value<QByteArrayList>(), QByteArrayList{"/tmp/b.txt"});
 }
 
 // The check that the window tests rely on: it passes a laid-out window and names each fault

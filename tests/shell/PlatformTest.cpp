@@ -84,7 +84,6 @@ class PlatformTest : public QObject {
   void codecCases();
   void codecRoundTripOfRandomBytes();
   void editorRoundTripOfRandomBytes();
-  void pathsAsGb18030();
   void findText_data();
   void findText();
   void replaceAll_data();
@@ -178,15 +177,6 @@ void PlatformTest::editorRoundTripOfRandomBytes() {
     const std::string back = editor.Text();
     if (back != WithCrLfBreaks(bytes)) QFAIL(qPrintable("editor lost bytes: " + Hex(bytes)));
   }
-}
-
-void PlatformTest::pathsAsGb18030() {
-  // /tmp/中文/😀.txt: a character outside GBK gets its four-byte sequence.
-  const QString path = QString::fromUtf8("/tmp/\xE4\xB8\xAD\xE6\x96\x87/\xF0\x9F\x98\x80.txt");
-  const std::string bytes = Gb18030FromPath(path);
-  QCOMPARE(Hex(bytes), Hex("/tmp/\xD6\xD0\xCE\xC4/\x94\x39\xFC\x36.txt"));
-  QCOMPARE(PathFromGb18030(bytes), path);
-  QCOMPARE(Gb18030FromPath(QString(QChar(0xD800))), std::string());
 }
 
 struct FindRow {

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@
 #include "processing/storage/Naming.h"
 #include "processing/storage/PosixFileSystem.h"
 #include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
@@ -185,6 +187,7 @@ class WindowsTest : public QObject {
   void replaceAll();
 
   void batchRunListsSavedFiles();
+  void namesThatAreNoUtf8AreFilesLikeAnyOther();
   void unsavedTextIsAskedAbout_data();
   void unsavedTextIsAskedAbout();
   void settingsKeptBetweenStarts();
@@ -1916,6 +1919,57 @@ void WindowsTest::batchRunListsSavedFiles() {
                     GbkFromDisplay(U(u"已保存：")) + b + "\r\n") != std::string::npos,
            log.c_str());
   QCOMPARE(ReadBytes(taken + ".old"), std::string("kept"));
+}
+
+void WindowsTest::namesThatAreNoUtf8AreFilesLikeAnyOther() {
+  // A name written in GBK (论坛 is C2 DB CC B3), as old archives and CD copies hold them: no
+  // UTF-8, so no QString can name it. A file manager's drop and the command line carry it as
+  // bytes, and it is listed, converted and saved beside itself as the command line does.
+  const QByteArray folder = QFile::encodeName(temp_->path());
+  const QByteArray page = folder + "/\xC2\xDB\xCC\xB3.htm";
+  const QByteArray saved = folder + "/\xC2\xDB\xCC\xB3.txt";
+  // QTemporaryDir cannot name these files to remove them.
+  struct RemoveAtEnd {
+    const QByteArray& page;
+    const QByteArray& saved;
+    ~RemoveAtEnd() {
+      ::unlink(page.constData());
+      ::unlink(saved.constData());
+    }
+  } removeAtEnd{page, saved};
+  const int fd = ::open(page.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  QVERIFY(fd >= 0);
+  const std::string_view html = "<title>t</title><p>\xD6\xD0\xCE\xC4</p>";  // 中文
+  QCOMPARE(::write(fd, html.data(), html.size()), static_cast<ssize_t>(html.size()));
+  ::close(fd);
+  const std::string inProgram = karvolin::PathFromSystem(page.toStdString());
+
+  // Dropped: the URL holds the bytes percent-escaped.
+  Drop(shell_->dropWindow,
+       {QUrl::fromEncoded("file://" + page.toPercentEncoding("/"), QUrl::StrictMode)});
+  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(shell_->state.FileCount(), 1);
+  QCOMPARE(Hex(shell_->state.FileList()[0]), Hex(inProgram));
+  // From the command line or a later start.
+  shell_->AddFiles(QByteArrayList{page});
+  QCOMPARE(shell_->state.FileCount(), 2);
+  QCOMPARE(Hex(shell_->state.FileList()[1]), Hex(inProgram));
+  shell_->ShowFileList();
+  QVERIFY(shell_->detailsWindow->LogText().find(inProgram + "\r\n") != std::string::npos);
+
+  // Converted and saved beside its input, under the input's name.
+  shell_->ClearFileList();
+  shell_->AddFiles(QByteArrayList{page});
+  shell_->customProcessingDialog->batchButton->click();
+  shell_->customProcessingDialog->nameFromFileButton->click();
+  shell_->editorWindow->Command("quickRunAction")->trigger();
+  QVERIFY(dialogs_->messages.empty());
+  struct stat info {};
+  QVERIFY(::stat(saved.constData(), &info) == 0);
+  const std::string log = shell_->detailsWindow->LogText();
+  QVERIFY2(log.find(GbkFromDisplay(U(u"已保存：")) + karvolin::PathFromSystem(saved.toStdString()) +
+                    "\r\n") != std::string::npos,
+           log.c_str());
 }
 
 // A command that would replace or throw away an edited text, and what it then did.

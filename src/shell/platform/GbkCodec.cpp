@@ -124,7 +124,7 @@ void AppendCodePoint(QString& out, char32_t c) {
   }
 }
 
-QString Decode(std::string_view bytes, bool lineBreaks) {
+QString Decode(std::string_view bytes) {
   Tables& table = Table();
   QString out;
   out.reserve(static_cast<qsizetype>(bytes.size()));
@@ -132,7 +132,7 @@ QString Decode(std::string_view bytes, bool lineBreaks) {
   std::size_t i = 0;
   while (i < n) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (lineBreaks && (b == '\r' || b == '\n')) {
+    if (b == '\r' || b == '\n') {
       out.append(QChar(u'\n'));
       i += (b == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2u : 1u;
       continue;
@@ -173,10 +173,9 @@ QString Decode(std::string_view bytes, bool lineBreaks) {
 }
 
 // Walks Text by code point and hands the bytes of each to Emit(bytes, length, index after the
-// code point), which returns false to stop early. Strict (paths) gives up on an unpaired
-// surrogate and knows no line-break or reserved-code-point rules.
+// code point), which returns false to stop early.
 template <typename Sink>
-bool Encode(QStringView text, bool strict, Sink&& Emit) {
+void Encode(QStringView text, Sink&& Emit) {
   Tables& table = Table();
   const qsizetype n = text.size();
   std::string scratch;
@@ -186,17 +185,16 @@ bool Encode(QStringView text, bool strict, Sink&& Emit) {
       c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[i + 1].unicode());
       ++i;
     } else if (QChar::isSurrogate(c)) {
-      if (strict) return false;
-      if (!Emit("?", 1, i + 1)) return true;
+      if (!Emit("?", 1, i + 1)) return;
       continue;
     }
-    if (!strict && (c == u'\n' || c == u'\r')) {
+    if (c == u'\n' || c == u'\r') {
       if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-      if (!Emit("\r\n", 2, i + 1)) return true;
+      if (!Emit("\r\n", 2, i + 1)) return;
       continue;
     }
     bool go = true;
-    if (!strict && IsRawByteStandIn(c)) {
+    if (IsRawByteStandIn(c)) {
       const char byte = static_cast<char>(c - RawByteBase);
       go = Emit(&byte, 1, i + 1);
     } else if (c < 0x80) {
@@ -208,24 +206,22 @@ bool Encode(QStringView text, bool strict, Sink&& Emit) {
     } else if (table.EncodeOne(c, scratch)) {
       go = Emit(scratch.data(), scratch.size(), i + 1);
     } else {
-      if (strict) return false;
       go = Emit("?", 1, i + 1);
     }
-    if (!go) return true;
+    if (!go) return;
   }
-  return true;
 }
 
 }  // namespace
 
 QString DisplayFromGbk(std::string_view bytes) {
-  return Decode(bytes, true);
+  return Decode(bytes);
 }
 
 std::string GbkFromDisplay(QStringView text) {
   std::string out;
   out.reserve(static_cast<std::size_t>(text.size()) * 2);
-  Encode(text, false, [&out](const char* p, std::size_t len, qsizetype) {
+  Encode(text, [&out](const char* p, std::size_t len, qsizetype) {
     out.append(p, len);
     return true;
   });
@@ -234,7 +230,7 @@ std::string GbkFromDisplay(QStringView text) {
 
 std::size_t GbkLength(QStringView text) {
   std::size_t len = 0;
-  Encode(text, false, [&len](const char*, std::size_t chunkLen, qsizetype) {
+  Encode(text, [&len](const char*, std::size_t chunkLen, qsizetype) {
     len += chunkLen;
     return true;
   });
@@ -246,7 +242,7 @@ qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool RoundUp) {
   std::size_t done = 0;
   qsizetype before = 0;
   qsizetype result = text.size();
-  Encode(text, false, [&](const char*, std::size_t len, qsizetype after) {
+  Encode(text, [&](const char*, std::size_t len, qsizetype after) {
     done += len;
     if (done == byte) {
       result = after;
@@ -260,22 +256,6 @@ qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool RoundUp) {
     return true;
   });
   return result;
-}
-
-std::string Gb18030FromPath(QStringView path) {
-  std::string out;
-  const bool whole = Encode(path, true, [&out](const char* p, std::size_t len, qsizetype) {
-    out.append(p, len);
-    return true;
-  });
-  if (!whole) {
-    return {};
-  }
-  return out;
-}
-
-QString PathFromGb18030(std::string_view bytes) {
-  return Decode(bytes, false);
 }
 
 }  // namespace karvolin::platform

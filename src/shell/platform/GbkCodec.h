@@ -38,10 +38,4 @@ inline constexpr char32_t RawByteBase = 0xF700;
 // GbkText of processing/text/Encoding.h, written as UTF-8 in the source; text a user typed goes
 // through GbkFromDisplay.
 
-// Paths: held inside as GB18030 bytes (every Unicode character has a sequence); no line-break
-// or reserved-code-point rules apply. An unpaired surrogate (a name the system could not
-// decode) has no sequence: the result is then empty.
-[[nodiscard]] std::string Gb18030FromPath(QStringView path);
-[[nodiscard]] QString PathFromGb18030(std::string_view bytes);
-
 }  // namespace karvolin::platform
