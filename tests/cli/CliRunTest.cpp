@@ -29,14 +29,6 @@ class CountingFileSystem final : public FileSystemPort {
     ++calls;
     return inner.FileExists(path);
   }
-  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override {
-    ++calls;
-    return inner.RenameNoReplace(from, to);
-  }
-  [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override {
-    ++calls;
-    return inner.SaveKeepingOld(path, bytes);
-  }
   [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override {
     ++calls;
     return inner.FileIdentity(path);

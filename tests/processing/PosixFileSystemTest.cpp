@@ -183,28 +183,6 @@ TEST_F(PosixFileSystemTest, ExistsIsTrueOnlyForAFile) {
   EXPECT_FALSE(files_.FileExists(""));
 }
 
-TEST_F(PosixFileSystemTest, RenameNeverReplaces) {
-  WriteDisk(temp_.Path() + "/a", "A");
-  WriteDisk(temp_.Path() + "/b", "B");
-  EXPECT_EQ(files_.RenameNoReplace(root_ + "/a", root_ + "/b"), RenameResult::TargetExists);
-  EXPECT_EQ(files_.RenameNoReplace(root_ + "/a", root_ + "/" + FolderGb),
-            RenameResult::TargetExists);
-  EXPECT_EQ(ReadDisk(temp_.Path() + "/a"), "A");
-  EXPECT_EQ(ReadDisk(temp_.Path() + "/b"), "B");
-  EXPECT_EQ(files_.RenameNoReplace(root_ + "/a", root_ + "/" + FolderGb + "/c"),
-            RenameResult::Renamed);
-  EXPECT_EQ(ReadDisk(temp_.Path() + "/" + FolderUtf8 + "/c"), "A");
-  EXPECT_FALSE(fs::exists(temp_.Path() + "/a"));
-  try {
-    (void)files_.RenameNoReplace(root_ + "/a", root_ + "/d");
-    FAIL();
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.What(), FileError::Action::Rename);
-    EXPECT_EQ(error.Errno(), ENOENT);
-    EXPECT_EQ(error.NewPath(), root_ + "/d");
-  }
-}
-
 TEST_F(PosixFileSystemTest, AnUnwritableFolderRefusesTheSave) {
   const std::string folder = temp_.Path() + "/" + FolderUtf8;
   const UnwritableFolder locked(folder);

@@ -277,13 +277,6 @@ TEST(RunConversion, RunningOutOfMemoryEndsTheRunWithTheFilesName) {
       inner.SaveFile(path, bytes);
     }
     [[nodiscard]] bool FileExists(std::string_view path) override { return inner.FileExists(path); }
-    RenameResult RenameNoReplace(std::string_view from, std::string_view to) override {
-      return inner.RenameNoReplace(from, to);
-    }
-    [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path,
-                                             std::string_view bytes) override {
-      return inner.SaveKeepingOld(path, bytes);
-    }
     [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override {
       return inner.FileIdentity(path);
     }

@@ -119,21 +119,6 @@ bool MemoryFileSystem::FileExists(std::string_view path) {
   return files.count(std::string(path)) != 0;
 }
 
-RenameResult MemoryFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const std::string source(from);
-  const std::string target(to);
-  auto it = files.find(source);
-  if (it == files.end()) throw FileError(FileError::Action::Rename, source, ENOENT, target);
-  if (readOnlyFolders.count(FolderOf(from)) != 0 || readOnlyFolders.count(FolderOf(to)) != 0) {
-    throw FileError(FileError::Action::Rename, source, EACCES, target);
-  }
-  if (files.count(target) != 0 || folders.count(target) != 0) return RenameResult::TargetExists;
-  files[target] = std::move(it->second);
-  files.erase(source);
-  return RenameResult::Renamed;
-}
-
 std::int64_t MemoryFileSystem::FileSize(std::string_view path) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = files.find(std::string(path));

@@ -36,7 +36,6 @@ class MemoryFileSystem final : public FileSystemPort {
   // FileSystemPort's functions; PosixFileSystem overrides the same list.
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
-  [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,
                                                       std::string bytes) override;
   void MakeDurable(std::span<StagedSave* const> staged) override;
@@ -44,10 +43,11 @@ class MemoryFileSystem final : public FileSystemPort {
   void SyncClaimed(std::span<StagedSave* const> staged) override;
   [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override;
   [[nodiscard]] bool FileExists(std::string_view path) override;
-  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
 
  private:
+  // A claim of a staged file: keeps a file of the name as NAME.old or NAME.old.N.
+  KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes);
   // A run reads ahead on worker threads while it saves on its own.
   std::recursive_mutex mutex_;
 };

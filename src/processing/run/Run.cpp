@@ -149,8 +149,6 @@ std::string ActionReason(FileError::Action action) {
       return GbkText("无法读取");
     case FileError::Action::Save:
       return GbkText("无法保存");
-    case FileError::Action::Rename:
-      return GbkText("无法改名");
   }
   return {};
 }

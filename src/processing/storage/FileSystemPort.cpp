@@ -13,16 +13,13 @@ std::string Shown(std::string_view path) {
   return ShownPath(path);
 }
 
-std::string FileErrorText(FileError::Action what, std::string_view path, int Errno,
-                          std::string_view newPath) {
+std::string FileErrorText(FileError::Action what, std::string_view path, int Errno) {
   std::string reason = std::strerror(Errno);
   switch (what) {
     case FileError::Action::Read:
       return "Cannot open file \"" + Shown(path) + "\" for reading: " + reason;
     case FileError::Action::Save:
       return "Cannot create file \"" + Shown(path) + "\": " + reason;
-    case FileError::Action::Rename:
-      return "Cannot rename \"" + Shown(path) + "\" to \"" + Shown(newPath) + "\": " + reason;
     case FileError::Action::Measure:
       return "Cannot read the size of file \"" + Shown(path) + "\": " + reason;
   }
@@ -31,11 +28,10 @@ std::string FileErrorText(FileError::Action what, std::string_view path, int Err
 
 }  // namespace
 
-FileError::FileError(Action what, std::string path, int Errno, std::string newPath)
-    : std::runtime_error(FileErrorText(what, path, Errno, newPath)),
+FileError::FileError(Action what, std::string path, int Errno)
+    : std::runtime_error(FileErrorText(what, path, Errno)),
       what_(what),
       path_(std::move(path)),
-      newPath_(std::move(newPath)),
       errno_(Errno) {}
 
 }  // namespace karvolin

@@ -15,12 +15,11 @@ namespace karvolin {
 // A file operation that failed: names the file and carries the system's reason (errno).
 class FileError : public std::runtime_error {
  public:
-  enum class Action { Read, Save, Rename, Measure };
-  // Path (and NewPath for a rename) are GB18030 bytes.
-  FileError(Action what, std::string path, int Errno, std::string newPath = {});
+  enum class Action { Read, Save, Measure };
+  // Path is GB18030 bytes.
+  FileError(Action what, std::string path, int Errno);
   [[nodiscard]] Action What() const { return what_; }
   [[nodiscard]] const std::string& Path() const { return path_; }
-  [[nodiscard]] const std::string& NewPath() const { return newPath_; }
   [[nodiscard]] int Errno() const { return errno_; }
   // The message in UTF-8, e.g. `Cannot open file "/a/b.htm" for reading: No such file or
   // directory`; the same text as what().
@@ -29,7 +28,6 @@ class FileError : public std::runtime_error {
  private:
   Action what_;
   std::string path_;
-  std::string newPath_;
   int errno_;
 };
 
@@ -38,9 +36,6 @@ class NotReadAhead : public std::runtime_error {
  public:
   NotReadAhead() : std::runtime_error("read in its turn") {}
 };
-
-// What a rename that never replaces did.
-enum class RenameResult { Renamed, TargetExists };
 
 // What a save that keeps the old file did.
 struct KeepingSave {
@@ -74,11 +69,6 @@ class FileSystemPort {
   // place; a plain file is replaced whole, keeping its owner and mode, where that changes
   // nothing else (no hard links, a writable folder), and written in place otherwise.
   virtual void SaveFile(std::string_view path, std::string_view bytes) = 0;
-  // Saves Bytes under Path as a new file, never writing into anything that exists. A file or
-  // link of that name is kept as Path.old or the first free Path.old.N (a link as the link
-  // itself), and Path holds the whole old or the whole new content at every instant.
-  [[nodiscard]] virtual KeepingSave SaveKeepingOld(std::string_view path,
-                                                   std::string_view bytes) = 0;
   // A batch's saves in groups: Bytes written into a new file in the folder of Path without a
   // name and without a sync; then the content of a whole group made durable at once; then
   // each file given its name in order, keeping what stood there as SaveKeepingOld does (saved
@@ -94,9 +84,6 @@ class FileSystemPort {
   [[nodiscard]] virtual std::optional<std::string> FileIdentity(std::string_view path) = 0;
   // True only for an existing file (not a folder).
   [[nodiscard]] virtual bool FileExists(std::string_view path) = 0;
-  // Renames From to To unless something named To exists already (then TargetExists and
-  // nothing changes). Throws for any other failure.
-  virtual RenameResult RenameNoReplace(std::string_view from, std::string_view to) = 0;
   // The file's size in bytes.
   [[nodiscard]] virtual std::int64_t FileSize(std::string_view path) = 0;
 };

@@ -170,15 +170,6 @@ void PosixFileSystem::SaveFile(std::string_view path, std::string_view bytes) {
   }
 }
 
-KeepingSave PosixFileSystem::SaveKeepingOld(std::string_view path, std::string_view bytes) {
-  const std::string sys = SystemPath(FileError::Action::Save, path);
-  try {
-    return Reported(karvolin::SaveKeepingOld(sys, bytes), path, sys);
-  } catch (const std::system_error& error) {
-    throw FileError(FileError::Action::Save, std::string(path), error.code().value());
-  }
-}
-
 std::optional<std::string> PosixFileSystem::FileIdentity(std::string_view path) {
   const std::optional<std::string> sys = path.empty() ? std::nullopt : SystemFromPath(path);
   struct stat info {};
@@ -192,27 +183,6 @@ bool PosixFileSystem::FileExists(std::string_view path) {
   if (!sys) return false;
   struct stat info {};
   return ::stat(sys->c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-RenameResult PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
-  const std::string sysFrom = SystemPath(FileError::Action::Rename, from);
-  std::optional<std::string> sysTo = SystemFromPath(to);
-  if (!sysTo)
-    throw FileError(FileError::Action::Rename, std::string(from), EILSEQ, std::string(to));
-  if (::renameat2(AT_FDCWD, sysFrom.c_str(), AT_FDCWD, sysTo->c_str(), RENAME_NOREPLACE) == 0) {
-    return RenameResult::Renamed;
-  }
-  int Errno = errno;
-  if (Errno == EINVAL || Errno == ENOSYS) {
-    // A file system without the no-replace rename: a hard link fails rather than replace.
-    if (::link(sysFrom.c_str(), sysTo->c_str()) == 0) {
-      ::unlink(sysFrom.c_str());
-      return RenameResult::Renamed;
-    }
-    Errno = errno;
-  }
-  if (Errno == EEXIST || Errno == ENOTEMPTY) return RenameResult::TargetExists;
-  throw FileError(FileError::Action::Rename, std::string(from), Errno, std::string(to));
 }
 
 std::int64_t PosixFileSystem::FileSize(std::string_view path) {

@@ -18,7 +18,6 @@ class PosixFileSystem final : public FileSystemPort {
   [[nodiscard]] std::string ReadFile(std::string_view path) override;
   [[nodiscard]] std::string ReadFileAhead(std::string_view path) override;
   void SaveFile(std::string_view path, std::string_view bytes) override;
-  [[nodiscard]] KeepingSave SaveKeepingOld(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] std::unique_ptr<StagedSave> StageSave(std::string_view path,
                                                       std::string bytes) override;
   void MakeDurable(std::span<StagedSave* const> staged) override;
@@ -26,7 +25,6 @@ class PosixFileSystem final : public FileSystemPort {
   void SyncClaimed(std::span<StagedSave* const> staged) override;
   [[nodiscard]] std::optional<std::string> FileIdentity(std::string_view path) override;
   [[nodiscard]] bool FileExists(std::string_view path) override;
-  RenameResult RenameNoReplace(std::string_view from, std::string_view to) override;
   [[nodiscard]] std::int64_t FileSize(std::string_view path) override;
 };
 

@@ -64,9 +64,10 @@ enum class ClaimResult {
 // NAME.old.N.
 inline constexpr std::string_view BackupSuffix = ".old";
 
-// Saves Bytes under Path for a batch. A file or link at Path is kept under the first free
-// Path.old, Path.old.1, ... (a link as the link itself, never its target) before the new
-// content takes the name, so Path holds the whole old or the whole new content at every
+// Saves Bytes under Path, a group of one of the batch's ClaimStaged below, with which it shares
+// every step; the tests reach the keeping rules through it. A file or link at Path is kept under
+// the first free Path.old, Path.old.1, ... (a link as the link itself, never its target) before the
+// new content takes the name, so Path holds the whole old or the whole new content at every
 // instant. Nothing is ever written into an existing file, link target, device or pipe.
 // Saved false: Path is a folder, device, FIFO or socket; nothing changed, take another name. The
 // backup is Path + ".old" or Path + ".old.N", empty when Path was free.
