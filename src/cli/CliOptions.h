@@ -22,8 +22,8 @@ enum class ExitStatus : int {
 
 struct CliOptions {
   ProcessingOptions processing;
-  std::vector<std::string> files;     // as given (UTF-8)
-  std::optional<std::string> output;  // -o FILE (UTF-8)
+  std::vector<std::string> files;     // as given: the system's bytes
+  std::optional<std::string> output;  // -o FILE, as given
   int jobs = DefaultJobs();           // -j N: files converted at once
   bool log = false;
   // --print0: saved names end with NUL instead of a line break, as find -print0 does, so a

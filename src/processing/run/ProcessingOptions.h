@@ -1,10 +1,6 @@
 // The processing options: output mode, naming rule, the eight flags, the smart-paragraph
-// settings, the lock rules that tie three of the flags together, and OptionTokens.
-//
-// Desktop program: the custom-processing window and the settings window each hold one
-// ProcessingOptions value (or share one) and edit it; ApplyFlagLocks calls
-// ApplyLockRules and enables the check boxes from the FlagLocks it returns. A run takes the
-// options by const reference, so it sees them as they stood when it started.
+// settings, the lock rules that tie three of the flags together, and OptionTokens. A run takes
+// the options by const reference, so it sees them as they stood when it started.
 #pragma once
 
 #include <string>
@@ -17,13 +13,12 @@ namespace karvolin {
 
 // How the results of a run are kept (group "保存文件方式").
 enum class OutputMode {
-  Merge,  // mergeButton: all results joined into the editor
-  Batch,  // batchButton: each result saved as a file of its own
-  Edit,   // editButton: the editor's own text, processed once
+  Merge,  // all results joined into one text
+  Batch,  // each result saved as a file of its own
+  Edit,   // one text given whole (the editor's, standard input), processed once
 };
 
-// The eight on/off flags (group "处理内容"), named after their check boxes, with the
-// program's defaults.
+// The eight on/off flags, with the program's defaults.
 struct ProcessingFlags {
   bool deleteLineSpaces = true;  // 删除行首空格: "[DelLnSP]"
   bool blankLine = false;        // 增加段间距: blank line before each indented paragraph
@@ -37,7 +32,7 @@ struct ProcessingFlags {
   friend bool operator==(const ProcessingFlags&, const ProcessingFlags&) = default;
 };
 
-// Which check boxes the lock rules hold on and disabled.
+// Which flags the lock rules hold on (a front end shows them as not to be changed).
 struct FlagLocks {
   bool indentLocked = false;            // held on because blankLine is on
   bool deleteLineSpacesLocked = false;  // held on because indent is on
@@ -69,7 +64,7 @@ inline constexpr int MinParagraphBytesStep = 5;
 inline constexpr int MinParagraphBytesDefault = 40;
 [[nodiscard]] bool IsValidMinParagraphBytes(int value);
 
-// The fixed line-end marks of smart paragraphs (GBK bytes), in the settings window's order.
+// The fixed line-end marks of smart paragraphs (GBK bytes), in the order they are shown.
 [[nodiscard]] const std::vector<std::string>& DefaultWideMarks();
 [[nodiscard]] const std::vector<std::string>& DefaultNarrowMarks();
 

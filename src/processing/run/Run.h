@@ -1,12 +1,8 @@
-// The processing run RunConversion: converts every listed file (or the editor's text) and
-// keeps the results as the output mode says. The input goes down as arguments; the result
-// comes back as a value. Only what a front end shows while the run goes on (log lines,
-// progress, each saved name) goes through the observer as it happens.
-//
-// Desktop program: the quick-processing command and the Start button call RunConversion with
-// the listed files, the editor's text and the options; merge and edit runs put the result's
-// text into the editor with the status text RunStatusText(...). A file that fails is told in
-// the log and the run goes on; at its end the desktop program shows FailureSummaryLines.
+// The processing run RunConversion: converts every listed file (or a text given whole, the
+// edit mode) and keeps the results as the output mode says. The input goes down as arguments;
+// the result comes back as a value. Only what a front end shows while the run goes on (log
+// lines, progress, each saved name) goes through the observer as it happens. A file that fails
+// is told in the log and the run goes on; FailureSummaryLines sums the failures up at its end.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +52,7 @@ struct RunFailure {
   std::string name;
   // UTF-8, for a terminal; names the file and the system's reason.
   std::string message;
-  // GBK, for the log and the desktop program: what failed and why, e.g. "无法读取：文件不存在".
+  // GBK, for the log and a front end's message: what failed and why, e.g. "无法读取：文件不存在".
   std::string reason;
 };
 

@@ -12,7 +12,7 @@ namespace karvolin {
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  // The run begins: the details window becomes visible and comes to the front.
+  // The run begins: a front end shows where its log and progress appear.
   virtual void Show() = 0;
   // Line and a CR LF join the log; an empty Line adds an empty line, and a Line that begins
   // with CR LF adds an empty line before its text.

@@ -1,7 +1,5 @@
-// The list of input files the windows share, with the counters the drop window shows.
-//
-// Desktop program: the application owns one SharedState; the drop window adds files with
-// AddFile and clears them with ClearFiles, and a run reads the list. Paths are GB18030 bytes.
+// The list of input files of a run, with their count and size as a front end shows them.
+// Paths are GB18030 bytes.
 #pragma once
 
 #include <cstdint>
