@@ -119,22 +119,22 @@ std::string UsageText() {
   return text;
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions options;
   bool batch = false;
   bool edit = false;
   bool optionsEnded = false;
 
   // --help and --version win over everything else on the line, errors included.
-  for (const std::string& arg : Args) {
+  for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") options.help = true;
     if (arg == "--version") options.version = true;
   }
   if (options.help || options.version) return {options, {}};
 
-  for (std::size_t I = 0; I < Args.size(); ++I) {
-    const std::string& arg = Args[I];
+  for (std::size_t index = 0; index < args.size(); ++index) {
+    const std::string& arg = args[index];
     if (optionsEnded || arg == "-" || !StartsWith(arg, "-")) {
       options.files.push_back(arg);
       continue;
@@ -152,7 +152,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& Args) {
     }
     auto takeValue = [&](std::string_view option) -> std::optional<std::string> {
       if (value) return value;
-      if (I + 1 < Args.size()) return Args[++I];
+      if (index + 1 < args.size()) return args[++index];
       (void)option;
       return std::nullopt;
     };

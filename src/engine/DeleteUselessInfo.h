@@ -8,6 +8,6 @@ namespace karvolin {
 
 // The clean-up stage: labels, bars, arrows, surplus spaces, leading breaks and dot.
 // Reads "[DelAllSP]" and "[DelLnSP]" of OptionTokens.
-[[nodiscard]] std::string DeleteUselessInfo(std::string_view text, std::string_view optionTokens);
+[[nodiscard]] std::string DeleteUselessInfo(std::string_view input, std::string_view optionTokens);
 
 }  // namespace karvolin

@@ -13,7 +13,7 @@ BytePos FindIn(const char* source, const char* find, BytePos sourceLen, BytePos 
   const std::string_view text(source, static_cast<std::size_t>(sourceLen));
   const walk::Needle needle(std::string_view(find, static_cast<std::size_t>(findLen)), fold);
   const std::size_t at = walk::Find(text, needle, static_cast<std::size_t>(startPos - 1));
-  return at == walk::npos ? 0 : static_cast<BytePos>(at) + 1;
+  return at == walk::Npos ? 0 : static_cast<BytePos>(at) + 1;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::size_t FirstListed(std::string_view text, const std::array<std::string, N>&
   for (const auto& marker : markers) needles.emplace_back(marker, true);
   std::size_t which = 0;
   const std::size_t at = walk::FirstOfList(text, needles.data(), needles.size(), which);
-  if (at != walk::npos) length = markers[which].size();
+  if (at != walk::Npos) length = markers[which].size();
   return at;
 }
 
@@ -52,7 +52,7 @@ struct Row {
 // written apart so that the product is checked against code that does not share its faults.
 // The order matters: the check-box row needs its "<br>" before row 15 turns it into a break,
 // and the angle-bracket entities are decoded only after the tags are gone.
-constexpr std::array<Row, 21> kRows{{
+constexpr std::array<Row, 21> Rows{{
     {true, "<script", "</script>", 0, false},
     {true, "<noscript", "</noscript>", 0, false},
     {true, "onClick=\"", "\"", 0, false},
@@ -79,13 +79,13 @@ constexpr std::array<Row, 21> kRows{{
 // Page, when given, holds the bytes that Input views; once the first row has copied them,
 // its buffer is free for the rows that follow.
 std::string Convert(std::string_view input, std::string_view optionTokens, std::string* page) {
-  static const std::array<std::string, 6> kHeads = {AdScriptEnd(),
-                                                    "<!--begin title-->",
-                                                    "<!-- viewthread -->",
-                                                    "<!-- /Thread nav and post images -->",
-                                                    "<!-- content table -->",
-                                                    "</head>"};
-  static const std::array<std::string, 9> kTails = {
+  static const std::array<std::string, 6> Heads = {AdScriptEnd(),
+                                                   "<!--begin title-->",
+                                                   "<!-- viewthread -->",
+                                                   "<!-- /Thread nav and post images -->",
+                                                   "<!-- content table -->",
+                                                   "</head>"};
+  static const std::array<std::string, 9> Tails = {
       SearchBannerLink(),
       // 始发站、版本出处：<a
       "\xCA\xBC\xB7\xA2\xD5\xBE\xA1\xA2\xB0\xE6\xB1\xBE\xB3\xF6\xB4\xA6\xA3\xBA<a",
@@ -97,10 +97,10 @@ std::string Convert(std::string_view input, std::string_view optionTokens, std::
 
   std::string_view view = input;
   std::size_t length = 0;
-  if (const std::size_t at = FirstListed(view, kHeads, length); at != walk::npos) {
+  if (const std::size_t at = FirstListed(view, Heads, length); at != walk::Npos) {
     view.remove_prefix(at + length);
   }
-  if (const std::size_t at = FirstListed(view, kTails, length); at != walk::npos) {
+  if (const std::size_t at = FirstListed(view, Tails, length); at != walk::Npos) {
     view = view.substr(0, at);
   }
 
@@ -109,7 +109,7 @@ std::string Convert(std::string_view input, std::string_view optionTokens, std::
   bool owned = false;
   std::string text;
   std::string scratch;
-  for (const Row& row : kRows) {
+  for (const Row& row : Rows) {
     if (row.onlyWithLinkToken && !links) continue;
     scratch.clear();
     const std::string_view current = owned ? std::string_view(text) : view;

@@ -13,9 +13,9 @@ inline constexpr std::string_view SearchBannerHost = "img.example.com";
 inline constexpr std::string_view SearchBannerAlt = "\xCB\xD1\xCB\xF7";  // 搜索
 
 // Converts the bytes of a saved web page to plain text. Reads only "[Link]" of OptionTokens.
-[[nodiscard]] std::string HtmlToText(std::string_view text, std::string_view optionTokens);
+[[nodiscard]] std::string HtmlToText(std::string_view input, std::string_view optionTokens);
 // The same bytes; the page's own buffer becomes the working space, so that a large page is held
 // twice at most instead of three times.
-[[nodiscard]] std::string HtmlToText(std::string&& text, std::string_view optionTokens);
+[[nodiscard]] std::string HtmlToText(std::string&& input, std::string_view optionTokens);
 
 }  // namespace karvolin

@@ -24,10 +24,10 @@ bool TrimStartsInto(std::string_view s, std::string_view str, std::string& out) 
   const Needle needle(pattern, true);
   const auto* t = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t b = Find(s, needle, 0);
-  if (b == npos) return false;
+  if (b == Npos) return false;
   out.reserve(out.size() + s.size());
   std::size_t kept = 0;
-  while (b != npos) {
+  while (b != Npos) {
     out.append(s.substr(kept, b + 2 - kept));
     std::size_t j = b + 2;
     while (j + str.size() <= s.size() && EqualFolded(t + j, str)) j += str.size();
@@ -57,7 +57,7 @@ class RunStarts {
     if (v <= knownUpTo_ && v > runStart_) return runStart_;
     const std::size_t lo = v > knownUpTo_ ? knownUpTo_ : 0;
     const std::size_t low = LastLowByte(t, lo, v);
-    if (low != npos) {
+    if (low != Npos) {
       runStart_ = low + 1;
     } else if (lo == 0) {
       runStart_ = 0;
@@ -82,7 +82,7 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
   const auto* t = reinterpret_cast<const unsigned char*>(s.data());
 
   std::size_t first = Find(s, needle, 0);
-  if (first == npos) return false;
+  if (first == Npos) return false;
   const std::size_t base = out.size();  // out may already hold a prefix of the caller's
   out.reserve(base + s.size());
   std::size_t i = 0;  // bytes of s before i are in out
@@ -118,7 +118,7 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
     // taken as a character start, a second byte could go too (億 is 83 7C, and "|" follows).
     std::size_t v = b >= str.size() ? b - str.size() : 0;
     if (v > 0 && !LandsOn(runStart.Before(out.data() + base, v), v)) --v;
-    std::size_t next = npos;
+    std::size_t next = Npos;
     while (v < held) {
       if (v + m <= total && matchesAt(v)) {
         next = v;
@@ -126,9 +126,9 @@ bool TrimEndsInto(std::string_view s, std::string_view str, std::string& out) {
       }
       v += CharWidth(at(v));
     }
-    if (next == npos) {
+    if (next == Npos) {
       const std::size_t found = Find(s, needle, i + (v - held));
-      if (found == npos) break;
+      if (found == Npos) break;
       next = held + (found - i);
     }
     b = next;
@@ -149,11 +149,11 @@ void TrimLineEdgeIn(std::string_view str, int mode, std::string& text, std::stri
 
 }  // namespace walk
 
-std::string TrimLineEdge(std::string_view Str, std::string_view Text, int Mode) {
-  std::string text(Text);
+std::string TrimLineEdge(std::string_view str, std::string_view text, int mode) {
+  std::string trimmed(text);
   std::string scratch;
-  walk::TrimLineEdgeIn(Str, Mode, text, scratch);
-  return text;
+  walk::TrimLineEdgeIn(str, mode, trimmed, scratch);
+  return trimmed;
 }
 
 }  // namespace karvolin

@@ -17,15 +17,15 @@ class EndFinder {
   EndFinder(std::string_view text, std::string_view mark) : text_(text), needle_(mark, true) {}
 
   std::size_t From(std::size_t q) {
-    if (valid_ && q >= query_ && (answer_ == npos || q <= answer_)) {
+    if (valid_ && q >= query_ && (answer_ == Npos || q <= answer_)) {
       const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
       const std::size_t low = FirstLowByte(t, text_.size(), q);
-      const std::size_t syncLimit = low == npos ? npos : low + 1;
+      const std::size_t syncLimit = low == Npos ? Npos : low + 1;
       // Before the walks agree, only this walk's own landings can differ.
       const std::size_t early = Find(text_, needle_, q, syncLimit);
-      if (early != npos) return Remember(q, early);
-      if (low == npos) return Remember(q, npos);
-      if (answer_ == npos || answer_ >= syncLimit) return Remember(q, answer_);
+      if (early != Npos) return Remember(q, early);
+      if (low == Npos) return Remember(q, Npos);
+      if (answer_ == Npos || answer_ >= syncLimit) return Remember(q, answer_);
       return Remember(q, Find(text_, needle_, syncLimit));
     }
     return Remember(q, Find(text_, needle_, q));
@@ -43,7 +43,7 @@ class EndFinder {
   Needle needle_;
   bool valid_ = false;
   std::size_t query_ = 0;
-  std::size_t answer_ = npos;
+  std::size_t answer_ = Npos;
 };
 
 }  // namespace
@@ -59,9 +59,9 @@ bool DeleteBetweenInto(std::string_view startMark, std::string_view endMark, std
   std::size_t pos = 0;   // where the next start-marker search begins
   while (true) {
     const std::size_t s = Find(text, start, pos);
-    if (s == npos) break;
+    if (s == Npos) break;
     const std::size_t e = ends.From(s + startMark.size());
-    if (e == npos) {
+    if (e == Npos) {
       // The marker stays; the walk goes on one byte after its first.
       pos = s + 1;
       continue;

@@ -19,7 +19,7 @@ std::string SmartParagraphs(std::string_view text, const std::vector<std::string
     return v < out.size() ? out[v] : s[i + (v - out.size())];
   };
 
-  for (std::size_t c = walk::Find(s, lineBreak, i); c != walk::npos;
+  for (std::size_t c = walk::Find(s, lineBreak, i); c != walk::Npos;
        c = walk::Find(s, lineBreak, i)) {
     const std::size_t lineLength = c - i;
     out.append(s.substr(i, lineLength));

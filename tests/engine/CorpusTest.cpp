@@ -74,9 +74,9 @@ void CheckFormatting(const fs::path& file, const std::string& text) {
     ExpectSame(file, ("DeleteUselessInfo " + tokens).c_str(), fast, reference);
     ExpectSame(
         file, "SmartParagraphs",
-        SmartParagraphs(fast, ProgramWideMarks(), ProgramNarrowMarks(), kProgramMinParagraphBytes),
+        SmartParagraphs(fast, ProgramWideMarks(), ProgramNarrowMarks(), ProgramMinParagraphBytes),
         ref::SmartParagraphs(reference, ProgramWideMarks(), ProgramNarrowMarks(),
-                             kProgramMinParagraphBytes));
+                             ProgramMinParagraphBytes));
   }
 }
 

@@ -26,7 +26,7 @@ struct CleanCase {
   std::string expected;
 };
 
-const CleanCase kCleanCases[] = {
+const CleanCase CleanCases[] = {
     {"empty text", "", "[DelLnSP]", ""},
     {"only line breaks", "\r\n\r\n\r\n", "", ""},
     {"repost label at the start of the text stays, later ones go", REPOST "x\r\n" REPOST REPOST "y",
@@ -94,9 +94,9 @@ const CleanCase kCleanCases[] = {
 };
 
 TEST_P(DeleteUselessInfoTest, CleansInTenSteps) {
-  for (const CleanCase& c : kCleanCases) {
+  for (const CleanCase& c : CleanCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().DeleteUselessInfo(c.text, c.options), c.expected);
+    EXPECT_EQ(Engine().deleteUselessInfo(c.text, c.options), c.expected);
   }
 }
 

@@ -16,8 +16,8 @@ std::uint64_t Rng::Next() {
   return z ^ (z >> 31);
 }
 
-long long Rng::Between(long long Lo, long long Hi) {
-  return Lo + static_cast<long long>(Below(static_cast<std::uint64_t>(Hi - Lo) + 1));
+long long Rng::Between(long long lo, long long hi) {
+  return lo + static_cast<long long>(Below(static_cast<std::uint64_t>(hi - lo) + 1));
 }
 
 namespace {
@@ -27,66 +27,66 @@ char B(unsigned v) {
 }
 
 // Mixed letter case, so that the folded searches meet <BR>, <Script>, &AMP; and the like.
-std::string FlipCase(Rng& R, std::string s) {
-  if (R.Chance(1, 2)) return s;
+std::string FlipCase(Rng& r, std::string s) {
+  if (r.Chance(1, 2)) return s;
   for (char& c : s) {
-    if (c >= 'a' && c <= 'z' && R.Chance(1, 2)) c = static_cast<char>(c - 0x20);
+    if (c >= 'a' && c <= 'z' && r.Chance(1, 2)) c = static_cast<char>(c - 0x20);
   }
   return s;
 }
 
-std::string Letters(Rng& R) {
-  static const std::string kAlphabet = "aAbBxXsSpPrRtT ";
+std::string Letters(Rng& r) {
+  static const std::string AlphabetBytes = "aAbBxXsSpPrRtT ";
   std::string s;
-  const auto n = R.Between(1, 6);
+  const auto n = r.Between(1, 6);
   for (long long i = 0; i < n; ++i) {
-    s += kAlphabet[static_cast<std::size_t>(R.Below(kAlphabet.size()))];
+    s += AlphabetBytes[static_cast<std::size_t>(r.Below(AlphabetBytes.size()))];
   }
   return s;
 }
 
 // A lead byte, among them the extremes 0x80 and 0xFF, then a trail that is often an
 // ASCII-looking byte (|, backslash, <, >, quote, a letter) or even CR or LF.
-std::string TwoByte(Rng& R) {
-  static const std::vector<unsigned> kLeads{0x80, 0xFF, 0x81, 0x83, 0xA1, 0xA3, 0xB0, 0xD6};
-  static const std::vector<unsigned> kTrails{0x7C, 0x5C, 0x3C, 0x3E, 0x0D, 0x0A, 0x22, 0x61,
-                                             0x41, 0x40, 0xA1, 0xA3, 0xA4, 0x20, 0x5D, 0x2E};
-  const unsigned Lead =
-      R.Chance(1, 2) ? R.Pick(kLeads) : static_cast<unsigned>(R.Between(0x81, 0xFE));
-  unsigned Trail = 0;
-  switch (R.Below(3)) {
+std::string TwoByte(Rng& r) {
+  static const std::vector<unsigned> Leads{0x80, 0xFF, 0x81, 0x83, 0xA1, 0xA3, 0xB0, 0xD6};
+  static const std::vector<unsigned> Trails{0x7C, 0x5C, 0x3C, 0x3E, 0x0D, 0x0A, 0x22, 0x61,
+                                            0x41, 0x40, 0xA1, 0xA3, 0xA4, 0x20, 0x5D, 0x2E};
+  const unsigned lead =
+      r.Chance(1, 2) ? r.Pick(Leads) : static_cast<unsigned>(r.Between(0x81, 0xFE));
+  unsigned trail = 0;
+  switch (r.Below(3)) {
     case 0:
-      Trail = R.Pick(kTrails);
+      trail = r.Pick(Trails);
       break;
     case 1:
-      Trail = static_cast<unsigned>(R.Between(0x40, 0x7E));
+      trail = static_cast<unsigned>(r.Between(0x40, 0x7E));
       break;
     default:
-      Trail = static_cast<unsigned>(R.Between(0x80, 0xFE));
+      trail = static_cast<unsigned>(r.Between(0x80, 0xFE));
       break;
   }
-  return {B(Lead), B(Trail)};
+  return {B(lead), B(trail)};
 }
 
 // A run of bytes of 0x80 or above, of odd or even length: the walk's alignment inside it
 // depends on where the run began, which is what the fast scanner has to work out.
-std::string HighRun(Rng& R) {
-  static const std::vector<unsigned> kHigh{0xA1, 0xB0, 0xD6, 0x80, 0xFF};
+std::string HighRun(Rng& r) {
+  static const std::vector<unsigned> High{0xA1, 0xB0, 0xD6, 0x80, 0xFF};
   std::string s;
-  const auto n = R.Between(3, 40);
+  const auto n = r.Between(3, 40);
   for (long long i = 0; i < n; ++i) {
-    s += B(R.Chance(1, 2) ? R.Pick(kHigh) : static_cast<unsigned>(R.Between(0x80, 0xFF)));
+    s += B(r.Chance(1, 2) ? r.Pick(High) : static_cast<unsigned>(r.Between(0x80, 0xFF)));
   }
   return s;
 }
 
-std::string LoneLead(Rng& R) {
-  static const std::vector<unsigned> kLeads{0x80, 0xFF, 0xA1, 0xD6, 0x83};
-  return {B(R.Pick(kLeads))};
+std::string LoneLead(Rng& r) {
+  static const std::vector<unsigned> Leads{0x80, 0xFF, 0xA1, 0xD6, 0x83};
+  return {B(r.Pick(Leads))};
 }
 
-std::string Breaks(Rng& R) {
-  switch (R.Below(8)) {
+std::string Breaks(Rng& r) {
+  switch (r.Below(8)) {
     case 0:
       return "\r";
     case 1:
@@ -97,15 +97,15 @@ std::string Breaks(Rng& R) {
       break;
   }
   // CR LF runs of every length, most of them short.
-  long long n = R.Between(1, 4);
-  if (R.Chance(1, 12)) n = R.Between(5, 70);
+  long long n = r.Between(1, 4);
+  if (r.Chance(1, 12)) n = r.Between(5, 70);
   std::string s;
   for (long long i = 0; i < n; ++i) s += "\r\n";
   return s;
 }
 
-std::string Symbols(Rng& R) {
-  static const std::vector<std::string> kSymbols{
+std::string Symbols(Rng& r) {
+  static const std::vector<std::string> SymbolChoices{
       " ",
       "  ",
       "\t",
@@ -136,11 +136,11 @@ std::string Symbols(Rng& R) {
       "#",
       ">",
   };
-  return R.Pick(kSymbols);
+  return r.Pick(SymbolChoices);
 }
 
-std::string Markup(Rng& R) {
-  static const std::vector<std::string> kMarkup{
+std::string Markup(Rng& r) {
+  static const std::vector<std::string> MarkupMix{
       "<script",
       "<script>",
       "</script>",
@@ -189,147 +189,147 @@ std::string Markup(Rng& R) {
       "<img alt=" + std::string(SearchBannerAlt) + " border=0 src=\"http://" +
           std::string(SearchBannerHost) + "/images/un1.gif\"></a></div></td>",
   };
-  return FlipCase(R, R.Pick(kMarkup));
+  return FlipCase(r, r.Pick(MarkupMix));
 }
 
-std::string Entity(Rng& R) {
-  static const std::vector<std::string> kEntities{"&nbsp;",     "&quot;",   "&amp;",   "&copy;",
-                                                  "&lt;",       "&gt;",     "&raquo;", "&amp;lt;",
-                                                  "&amp;nbsp;", "&#20013;", "&",       ";"};
-  return FlipCase(R, R.Pick(kEntities));
+std::string Entity(Rng& r) {
+  static const std::vector<std::string> Entities{"&nbsp;",     "&quot;",   "&amp;",   "&copy;",
+                                                 "&lt;",       "&gt;",     "&raquo;", "&amp;lt;",
+                                                 "&amp;nbsp;", "&#20013;", "&",       ";"};
+  return FlipCase(r, r.Pick(Entities));
 }
 
 // Lines of the shapes the line-end trim once got wrong, where a line's removals leave walk
 // state behind for the next: a line made only of edge strings; a one-byte character, Chinese
 // characters and repeated edge strings; or a long run of high bytes, of odd or even length,
 // ending in repeated edge strings. Now and then a lone CR stands inside; CR LF ends the line.
-std::string EdgeLine(Rng& R) {
-  const std::vector<std::string>& Edges = reference::ProgramLineEdgeStrings();
-  const std::string& Edge = R.Pick(Edges);
+std::string EdgeLine(Rng& r) {
+  const std::vector<std::string>& edges = reference::ProgramLineEdgeStrings();
+  const std::string& edge = r.Pick(edges);
   std::string s;
-  switch (R.Below(3)) {
+  switch (r.Below(3)) {
     case 0:
       break;
     case 1: {
-      s += R.Chance(1, 2) ? "$" : std::string(1, static_cast<char>(R.Between(0x21, 0x7E)));
-      const auto n = R.Between(1, 4);
-      for (long long i = 0; i < n; ++i) s += TwoByte(R);
+      s += r.Chance(1, 2) ? "$" : std::string(1, static_cast<char>(r.Between(0x21, 0x7E)));
+      const auto n = r.Between(1, 4);
+      for (long long i = 0; i < n; ++i) s += TwoByte(r);
       break;
     }
     default: {
-      const auto n = R.Chance(1, 4) ? R.Between(40, 120) : R.Between(1, 40);
-      const unsigned Fill = R.Chance(1, 2) ? 0xFF : static_cast<unsigned>(R.Between(0x80, 0xFE));
+      const auto n = r.Chance(1, 4) ? r.Between(40, 120) : r.Between(1, 40);
+      const unsigned fill = r.Chance(1, 2) ? 0xFF : static_cast<unsigned>(r.Between(0x80, 0xFE));
       for (long long i = 0; i < n; ++i) {
-        s += B(R.Chance(3, 4) ? Fill : static_cast<unsigned>(R.Between(0x80, 0xFF)));
+        s += B(r.Chance(3, 4) ? fill : static_cast<unsigned>(r.Between(0x80, 0xFF)));
       }
       break;
     }
   }
-  const auto Copies = R.Between(1, 8);
-  for (long long i = 0; i < Copies; ++i) s += R.Chance(7, 8) ? Edge : R.Pick(Edges);
-  if (R.Chance(1, 4)) s.insert(static_cast<std::size_t>(R.Below(s.size() + 1)), 1, '\r');
+  const auto copies = r.Between(1, 8);
+  for (long long i = 0; i < copies; ++i) s += r.Chance(7, 8) ? edge : r.Pick(edges);
+  if (r.Chance(1, 4)) s.insert(static_cast<std::size_t>(r.Below(s.size() + 1)), 1, '\r');
   s += "\r\n";
   return s;
 }
 
 struct Weighted {
-  int Weight;
-  std::string (*Make)(Rng&);
+  int weight;
+  std::string (*make)(Rng&);
 };
 
-const std::vector<Weighted>& Alphabet(Flavor F) {
-  static const std::vector<Weighted> kSearch{{30, Letters}, {25, TwoByte}, {6, LoneLead},
-                                             {6, HighRun},  {12, Breaks},  {15, Symbols},
-                                             {6, Markup},   {6, Entity},   {3, EdgeLine}};
-  static const std::vector<Weighted> kMarkup{{22, Letters}, {14, TwoByte}, {4, LoneLead},
-                                             {4, HighRun},  {10, Breaks},  {10, Symbols},
-                                             {30, Markup},  {10, Entity}};
-  static const std::vector<Weighted> kCleanUp{{20, Letters}, {14, TwoByte}, {4, LoneLead},
-                                              {3, HighRun},  {22, Breaks},  {36, Symbols},
-                                              {2, Markup},   {2, Entity},   {14, EdgeLine}};
-  static const std::vector<Weighted> kParagraphs{{40, Letters}, {22, TwoByte}, {4, LoneLead},
-                                                 {4, HighRun},  {18, Breaks},  {16, Symbols},
-                                                 {4, EdgeLine}};
-  static const std::vector<Weighted> kDense{{30, HighRun}, {20, TwoByte}, {20, LoneLead},
-                                            {8, Letters},  {8, Breaks},   {10, Symbols},
-                                            {4, Markup},   {10, EdgeLine}};
-  switch (F) {
+const std::vector<Weighted>& Alphabet(Flavor f) {
+  static const std::vector<Weighted> SearchMix{{30, Letters}, {25, TwoByte}, {6, LoneLead},
+                                               {6, HighRun},  {12, Breaks},  {15, Symbols},
+                                               {6, Markup},   {6, Entity},   {3, EdgeLine}};
+  static const std::vector<Weighted> MarkupMix{{22, Letters}, {14, TwoByte}, {4, LoneLead},
+                                               {4, HighRun},  {10, Breaks},  {10, Symbols},
+                                               {30, Markup},  {10, Entity}};
+  static const std::vector<Weighted> CleanUpMix{{20, Letters}, {14, TwoByte}, {4, LoneLead},
+                                                {3, HighRun},  {22, Breaks},  {36, Symbols},
+                                                {2, Markup},   {2, Entity},   {14, EdgeLine}};
+  static const std::vector<Weighted> ParagraphsMix{{40, Letters}, {22, TwoByte}, {4, LoneLead},
+                                                   {4, HighRun},  {18, Breaks},  {16, Symbols},
+                                                   {4, EdgeLine}};
+  static const std::vector<Weighted> DenseMix{{30, HighRun}, {20, TwoByte}, {20, LoneLead},
+                                              {8, Letters},  {8, Breaks},   {10, Symbols},
+                                              {4, Markup},   {10, EdgeLine}};
+  switch (f) {
     case Flavor::Dense:
-      return kDense;
+      return DenseMix;
     case Flavor::Search:
-      return kSearch;
+      return SearchMix;
     case Flavor::Markup:
-      return kMarkup;
+      return MarkupMix;
     case Flavor::CleanUp:
-      return kCleanUp;
+      return CleanUpMix;
     case Flavor::Paragraphs:
-      return kParagraphs;
+      return ParagraphsMix;
   }
-  return kSearch;
+  return SearchMix;
 }
 
 }  // namespace
 
-std::string GenerateToken(Rng& R, Flavor F) {
-  const auto& Table = Alphabet(F);
-  int Total = 0;
-  for (const Weighted& w : Table) Total += w.Weight;
-  auto Roll = static_cast<int>(R.Below(static_cast<std::uint64_t>(Total)));
-  for (const Weighted& w : Table) {
-    if (Roll < w.Weight) return w.Make(R);
-    Roll -= w.Weight;
+std::string GenerateToken(Rng& r, Flavor f) {
+  const auto& table = Alphabet(f);
+  int total = 0;
+  for (const Weighted& w : table) total += w.weight;
+  auto roll = static_cast<int>(r.Below(static_cast<std::uint64_t>(total)));
+  for (const Weighted& w : table) {
+    if (roll < w.weight) return w.make(r);
+    roll -= w.weight;
   }
-  return Table.back().Make(R);
+  return table.back().make(r);
 }
 
-std::string GenerateText(Rng& R, Flavor F, int Tokens) {
+std::string GenerateText(Rng& r, Flavor f, int tokens) {
   std::string s;
-  for (int i = 0; i < Tokens; ++i) s += GenerateToken(R, F);
+  for (int i = 0; i < tokens; ++i) s += GenerateToken(r, f);
   return s;
 }
 
-std::string GenerateSizedText(Rng& R, Flavor F) {
-  if (R.Chance(1, 400)) {
+std::string GenerateSizedText(Rng& r, Flavor f) {
+  if (r.Chance(1, 400)) {
     // Longer than 51200 bytes: the size at which the formatting pass cuts its chunks.
     std::string s;
-    while (s.size() <= 51200) s += GenerateText(R, F, 256);
+    while (s.size() <= 51200) s += GenerateText(r, f, 256);
     return s;
   }
-  if (R.Chance(1, 20)) return GenerateText(R, F, static_cast<int>(R.Between(100, 400)));
-  return GenerateText(R, F, static_cast<int>(R.Between(0, 40)));
+  if (r.Chance(1, 20)) return GenerateText(r, f, static_cast<int>(r.Between(100, 400)));
+  return GenerateText(r, f, static_cast<int>(r.Between(0, 40)));
 }
 
-std::string GenerateRepetitiveText(Rng& R, Flavor F) {
-  std::vector<std::string> Tokens;
-  const auto Kinds = R.Between(2, 4);
-  for (long long i = 0; i < Kinds; ++i) Tokens.push_back(GenerateToken(R, F));
+std::string GenerateRepetitiveText(Rng& r, Flavor f) {
+  std::vector<std::string> tokens;
+  const auto kinds = r.Between(2, 4);
+  for (long long i = 0; i < kinds; ++i) tokens.push_back(GenerateToken(r, f));
   std::string s;
-  const auto n = R.Between(0, 60);
-  for (long long i = 0; i < n; ++i) s += R.Pick(Tokens);
+  const auto n = r.Between(0, 60);
+  for (long long i = 0; i < n; ++i) s += r.Pick(tokens);
   return s;
 }
 
-std::string GeneratePattern(Rng& R, Flavor F, std::string_view Text) {
-  if (!Text.empty() && R.Chance(1, 3)) {
+std::string GeneratePattern(Rng& r, Flavor f, std::string_view text) {
+  if (!text.empty() && r.Chance(1, 3)) {
     // A piece of the text itself, so that matches (and near misses) are common.
-    const auto From = R.Below(Text.size());
-    const auto Len = 1 + R.Below(std::min<std::uint64_t>(6, Text.size() - From));
-    return std::string(Text.substr(static_cast<std::size_t>(From), static_cast<std::size_t>(Len)));
+    const auto from = r.Below(text.size());
+    const auto len = 1 + r.Below(std::min<std::uint64_t>(6, text.size() - from));
+    return std::string(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(len)));
   }
-  return GenerateText(R, F, static_cast<int>(R.Between(1, 3)));
+  return GenerateText(r, f, static_cast<int>(r.Between(1, 3)));
 }
 
-std::string Hex(std::string_view Bytes, std::size_t Max) {
+std::string Hex(std::string_view bytes, std::size_t max) {
   std::string out;
   char buf[4];
-  for (std::size_t i = 0; i < Bytes.size() && i < Max; ++i) {
+  for (std::size_t i = 0; i < bytes.size() && i < max; ++i) {
     std::snprintf(buf, sizeof buf, "%02X",
-                  static_cast<unsigned>(static_cast<unsigned char>(Bytes[i])));
+                  static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
     if (i != 0) out += ' ';
     out += buf;
   }
-  if (Bytes.size() > Max) out += " ... (" + std::to_string(Bytes.size()) + " bytes)";
-  if (Bytes.empty()) out = "(empty)";
+  if (bytes.size() > max) out += " ... (" + std::to_string(bytes.size()) + " bytes)";
+  if (bytes.empty()) out = "(empty)";
   return out;
 }
 
@@ -342,8 +342,8 @@ double DiffScale() {
   return 1.0;
 }
 
-int ScaledCount(int Base) {
-  const double n = Base * DiffScale();
+int ScaledCount(int base) {
+  const double n = base * DiffScale();
   return n < 1.0 ? 1 : static_cast<int>(n);
 }
 
@@ -351,23 +351,23 @@ bool ReplayingOneSeed() {
   return std::getenv("KARVOLIN_DIFF_SEED") != nullptr;
 }
 
-std::uint64_t CaseSeed(std::uint64_t Stream, int Index) {
+std::uint64_t CaseSeed(std::uint64_t stream, int index) {
   if (const char* env = std::getenv("KARVOLIN_DIFF_SEED")) return std::strtoull(env, nullptr, 0);
-  const std::uint64_t Case = static_cast<std::uint32_t>(Index);
-  Rng Mixer((Stream << 32) | Case);
-  return Mixer.Next();
+  const std::uint64_t caseIndex = static_cast<std::uint32_t>(index);
+  Rng mixer((stream << 32) | caseIndex);
+  return mixer.Next();
 }
 
-::testing::AssertionResult SameBytes(std::string_view Fast, std::string_view Reference) {
-  if (Fast == Reference) return ::testing::AssertionSuccess();
+::testing::AssertionResult SameBytes(std::string_view fast, std::string_view reference) {
+  if (fast == reference) return ::testing::AssertionSuccess();
   std::size_t at = 0;
-  while (at < Fast.size() && at < Reference.size() && Fast[at] == Reference[at]) ++at;
+  while (at < fast.size() && at < reference.size() && fast[at] == reference[at]) ++at;
   const std::size_t from = at > 16 ? at - 16 : 0;
   return ::testing::AssertionFailure()
-         << "first difference at offset " << at << " (fast " << Fast.size() << " bytes, reference "
-         << Reference.size() << " bytes), from offset " << from
-         << ":\n  fast:      " << Hex(Fast.substr(std::min(from, Fast.size())), 48)
-         << "\n  reference: " << Hex(Reference.substr(std::min(from, Reference.size())), 48);
+         << "first difference at offset " << at << " (fast " << fast.size() << " bytes, reference "
+         << reference.size() << " bytes), from offset " << from
+         << ":\n  fast:      " << Hex(fast.substr(std::min(from, fast.size())), 48)
+         << "\n  reference: " << Hex(reference.substr(std::min(from, reference.size())), 48);
 }
 
 }  // namespace karvolin::testing

@@ -14,17 +14,17 @@ namespace karvolin::testing {
 // SplitMix64: tiny, and the same sequence on every platform, so a printed seed reproduces.
 class Rng {
  public:
-  explicit Rng(std::uint64_t Seed) : state_(Seed) {}
+  explicit Rng(std::uint64_t seed) : state_(seed) {}
   std::uint64_t Next();
   // Uniform in [0, N); N must be at least 1.
-  std::uint64_t Below(std::uint64_t N) { return Next() % N; }
+  std::uint64_t Below(std::uint64_t n) { return Next() % n; }
   // Uniform in [Lo, Hi].
-  long long Between(long long Lo, long long Hi);
+  long long Between(long long lo, long long hi);
   // True with probability Num / Den.
-  bool Chance(std::uint64_t Num, std::uint64_t Den) { return Below(Den) < Num; }
+  bool Chance(std::uint64_t num, std::uint64_t den) { return Below(den) < num; }
   template <typename T>
-  const T& Pick(const std::vector<T>& Items) {
-    return Items[static_cast<std::size_t>(Below(Items.size()))];
+  const T& Pick(const std::vector<T>& items) {
+    return items[static_cast<std::size_t>(Below(items.size()))];
   }
 
  private:
@@ -36,39 +36,39 @@ class Rng {
 enum class Flavor { Search, Markup, CleanUp, Paragraphs, Dense };
 
 // A text of about Tokens tokens drawn from the weighted alphabet of Flavor.
-std::string GenerateText(Rng& R, Flavor F, int Tokens);
+std::string GenerateText(Rng& r, Flavor f, int tokens);
 
 // A text of a size chosen for differential runs: mostly short, now and then a few hundred
 // tokens, and rarely more than 51200 bytes.
-std::string GenerateSizedText(Rng& R, Flavor F);
+std::string GenerateSizedText(Rng& r, Flavor f);
 
 // A text woven from two to four tokens of the alphabet, each used many times, so that markers
 // recur, overlap and meet each other at both alignments of the character walk.
-std::string GenerateRepetitiveText(Rng& R, Flavor F);
+std::string GenerateRepetitiveText(Rng& r, Flavor f);
 
 // A short pattern: one to three tokens of the alphabet, or a piece of Text.
-std::string GeneratePattern(Rng& R, Flavor F, std::string_view Text);
+std::string GeneratePattern(Rng& r, Flavor f, std::string_view text);
 
 // A single token of the alphabet (used for markers and line-edge strings).
-std::string GenerateToken(Rng& R, Flavor F);
+std::string GenerateToken(Rng& r, Flavor f);
 
 // Bytes as hex pairs, cut after Max bytes with a note of the full length.
-std::string Hex(std::string_view Bytes, std::size_t Max = 160);
+std::string Hex(std::string_view bytes, std::size_t max = 160);
 
 // KARVOLIN_DIFF_SCALE, a positive number, 1 when unset or unreadable.
 double DiffScale();
 
 // Number of cases: Base scaled by KARVOLIN_DIFF_SCALE, at least 1.
-int ScaledCount(int Base);
+int ScaledCount(int base);
 
 // The seed of case Index of the stream Stream. KARVOLIN_DIFF_SEED, when set, replaces every
 // case's seed, to replay one failing case.
-std::uint64_t CaseSeed(std::uint64_t Stream, int Index);
+std::uint64_t CaseSeed(std::uint64_t stream, int index);
 bool ReplayingOneSeed();
 
 // Success when Fast equals Reference; otherwise a message with the first differing offset
 // and both results around it.
-::testing::AssertionResult SameBytes(std::string_view Fast, std::string_view Reference);
+::testing::AssertionResult SameBytes(std::string_view fast, std::string_view reference);
 
 // Stops a differential loop after a few reported mismatches, so one fault does not flood
 // the log.

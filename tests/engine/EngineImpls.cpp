@@ -10,7 +10,7 @@
 
 namespace karvolin::testing {
 
-const EngineImpl kFastEngine{
+const EngineImpl FastEngine{
     "Fast",
     &karvolin::FindExact,
     &karvolin::FindNoCase,
@@ -24,7 +24,7 @@ const EngineImpl kFastEngine{
     &karvolin::SmartParagraphs,
 };
 
-const EngineImpl kReferenceEngine{
+const EngineImpl ReferenceEngine{
     "Reference",
     &karvolin::reference::FindExact,
     &karvolin::reference::FindNoCase,

@@ -14,22 +14,22 @@
 namespace karvolin::testing {
 
 struct EngineImpl {
-  const char* Name;
-  BytePos (*FindExact)(const char*, const char*, BytePos, BytePos, BytePos);
-  BytePos (*FindNoCase)(const char*, const char*, BytePos, BytePos, BytePos);
-  BytePos (*FindNoCaseFrom)(std::string_view, std::string_view, BytePos);
-  std::string (*ReplaceAll)(std::string_view, std::string_view, std::string_view, bool);
-  std::string (*DeleteBetween)(std::string_view, std::string_view, std::string_view, BytePos);
-  std::string (*TrimLineEdge)(std::string_view, std::string_view, int);
-  std::string (*ExtractDirPart)(std::string_view);
-  std::string (*HtmlToText)(std::string_view, std::string_view);
-  std::string (*DeleteUselessInfo)(std::string_view, std::string_view);
-  std::string (*SmartParagraphs)(std::string_view, const std::vector<std::string>&,
+  const char* name;
+  BytePos (*findExact)(const char*, const char*, BytePos, BytePos, BytePos);
+  BytePos (*findNoCase)(const char*, const char*, BytePos, BytePos, BytePos);
+  BytePos (*findNoCaseFrom)(std::string_view, std::string_view, BytePos);
+  std::string (*replaceAll)(std::string_view, std::string_view, std::string_view, bool);
+  std::string (*deleteBetween)(std::string_view, std::string_view, std::string_view, BytePos);
+  std::string (*trimLineEdge)(std::string_view, std::string_view, int);
+  std::string (*extractDirPart)(std::string_view);
+  std::string (*htmlToText)(std::string_view, std::string_view);
+  std::string (*deleteUselessInfo)(std::string_view, std::string_view);
+  std::string (*smartParagraphs)(std::string_view, const std::vector<std::string>&,
                                  const std::vector<std::string>&, int);
 };
 
-extern const EngineImpl kFastEngine;
-extern const EngineImpl kReferenceEngine;
+extern const EngineImpl FastEngine;
+extern const EngineImpl ReferenceEngine;
 
 // A fixture whose parameter is the engine; see KARVOLIN_ENGINE_SUITE.
 class EngineTest : public ::testing::TestWithParam<const EngineImpl*> {
@@ -37,11 +37,11 @@ class EngineTest : public ::testing::TestWithParam<const EngineImpl*> {
   static const EngineImpl& Engine() { return *GetParam(); }
 };
 
-inline std::string EngineName(const ::testing::TestParamInfo<const EngineImpl*>& Info) {
-  return Info.param->Name;
+inline std::string EngineName(const ::testing::TestParamInfo<const EngineImpl*>& info) {
+  return info.param->name;
 }
 
-using reference::kProgramMinParagraphBytes;
+using reference::ProgramMinParagraphBytes;
 using reference::ProgramNarrowMarks;
 using reference::ProgramWideMarks;
 
@@ -50,10 +50,10 @@ using reference::ProgramWideMarks;
 // Declares the test suite Suite over both engines. Suite names a class, which takes no
 // parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define KARVOLIN_ENGINE_SUITE(Suite)                                                  \
-  class Suite : public ::karvolin::testing::EngineTest {};                            \
-  INSTANTIATE_TEST_SUITE_P(BothEngines, Suite,                                        \
-                           ::testing::Values(&::karvolin::testing::kFastEngine,       \
-                                             &::karvolin::testing::kReferenceEngine), \
-                           ::karvolin::testing::EngineName)
+#define KARVOLIN_ENGINE_SUITE(Suite)                                                              \
+  class Suite : public ::karvolin::testing::EngineTest {};                                        \
+  INSTANTIATE_TEST_SUITE_P(                                                                       \
+      BothEngines, Suite,                                                                         \
+      ::testing::Values(&::karvolin::testing::FastEngine, &::karvolin::testing::ReferenceEngine), \
+      ::karvolin::testing::EngineName)
 // NOLINTEND(bugprone-macro-parentheses)

@@ -13,11 +13,11 @@ std::string Repeat(char c, int n) {
   return std::string(static_cast<std::size_t>(n), c);
 }
 
-const std::string kAdHead =
+const std::string AdHead =
     "src=http://" + std::string(AdServerHost) + "/cgi-bin/ads/flashads></script>";
-const std::string kBannerTail = "<img alt=" + std::string(SearchBannerAlt) +
-                                " border=0 src=\"http://" + std::string(SearchBannerHost) +
-                                "/images/un1.gif\"></a></div></td>";
+const std::string BannerTail = "<img alt=" + std::string(SearchBannerAlt) +
+                               " border=0 src=\"http://" + std::string(SearchBannerHost) +
+                               "/images/un1.gif\"></a></div></td>";
 
 struct HtmlCase {
   const char* why;
@@ -26,19 +26,19 @@ struct HtmlCase {
   std::string expected;
 };
 
-const HtmlCase kCutCases[] = {
+const HtmlCase CutCases[] = {
     {"empty page", "", "[Link]", ""},
     {"no markers keeps both ends", "abc", "", "abc"},
     {"priority goes by the list, not by position", "a</head>b<!-- viewthread -->c</body></html>",
      "", "c"},
-    {"head marker 1", "x" + kAdHead + "text", "", "text"},
+    {"head marker 1", "x" + AdHead + "text", "", "text"},
     {"head marker 2", "x<!--begin title-->text", "", "text"},
     {"head marker 3", "x<!-- viewthread -->text", "", "text"},
     {"head marker 4", "x<!-- /Thread nav and post images -->text", "", "text"},
     {"head marker 5", "x<!-- content table -->text", "", "text"},
     {"head marker 6 in upper case", "<HTML><HEAD><TITLE>t</TITLE></HEAD>text", "", "text"},
     {"first occurrence of the deciding marker", "a</head>b</head>c", "", "bc"},
-    {"tail marker 1", "text" + kBannerTail + "x", "", "text"},
+    {"tail marker 1", "text" + BannerTail + "x", "", "text"},
     // 始发站、版本出处：<a
     {"tail marker 2",
      "text\xCA\xBC\xB7\xA2\xD5\xBE\xA1\xA2\xB0\xE6\xB1\xBE\xB3\xF6\xB4\xA6\xA3\xBA<a href=u>", "",
@@ -60,13 +60,13 @@ const HtmlCase kCutCases[] = {
 };
 
 TEST_P(HtmlToTextTest, CutsHeadAndTail) {
-  for (const HtmlCase& c : kCutCases) {
+  for (const HtmlCase& c : CutCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().HtmlToText(c.text, c.options), c.expected);
+    EXPECT_EQ(Engine().htmlToText(c.text, c.options), c.expected);
   }
 }
 
-const HtmlCase kRowCases[] = {
+const HtmlCase RowCases[] = {
     {"1: scripts", "<script>if(a<b)x();</script>x<SCRIPT type=t>y</SCRIPT>", "", "x"},
     {"2: noscript", "<noscript>n</noscript>x", "", "x"},
     {"3: onClick value before the tags go", "<div onclick=\"a>b\">x</div>", "", "x"},
@@ -120,9 +120,9 @@ const HtmlCase kRowCases[] = {
 };
 
 TEST_P(HtmlToTextTest, RowsRunInOrder) {
-  for (const HtmlCase& c : kRowCases) {
+  for (const HtmlCase& c : RowCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().HtmlToText(c.text, c.options), c.expected);
+    EXPECT_EQ(Engine().htmlToText(c.text, c.options), c.expected);
   }
 }
 

@@ -16,7 +16,7 @@ struct LinesCase {
   std::string joined;
 };
 
-const LinesCase kLinesCases[] = {
+const LinesCase LinesCases[] = {
     {"empty text gives an empty list", "", {}, ""},
     {"CR LF", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
     {"lone CR", "a\rb", {"a", "b"}, "a\r\nb\r\n"},
@@ -42,7 +42,7 @@ const LinesCase kLinesCases[] = {
 };
 
 TEST(LineListTest, SetTextCutsAndTextJoins) {
-  for (const LinesCase& c : kLinesCases) {
+  for (const LinesCase& c : LinesCases) {
     SCOPED_TRACE(c.why);
     LineList list;
     list.Add("stale");

@@ -16,7 +16,7 @@ struct RoundCase {
 
 // 0.49999999999999994 and 2^52 + 1 catch rounding by adding 0.5 and flooring, which gives 1
 // and 2^52 + 2 for them.
-const RoundCase kRoundCases[] = {
+const RoundCase RoundCases[] = {
     {2.5, 2},
     {3.5, 4},
     {0.5, 0},
@@ -38,7 +38,7 @@ const RoundCase kRoundCases[] = {
 };
 
 TEST(NumbersTest, RoundHalfEven) {
-  for (const RoundCase& c : kRoundCases) {
+  for (const RoundCase& c : RoundCases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(RoundHalfEven(c.value), c.expected);
   }
@@ -49,7 +49,7 @@ struct KilobyteCase {
   double expected;
 };
 
-const KilobyteCase kKilobyteCases[] = {
+const KilobyteCase KilobyteCases[] = {
     {0, 0.0},    {1024, 1.0},       {51, 0.0},  // 0.498 tenths
     {52, 0.1},                                  // 0.508 tenths
     {256, 0.2},                                 // 2.5 tenths: the tie goes to the even 2
@@ -58,7 +58,7 @@ const KilobyteCase kKilobyteCases[] = {
 };
 
 TEST(NumbersTest, KilobytesOneDecimal) {
-  for (const KilobyteCase& c : kKilobyteCases) {
+  for (const KilobyteCase& c : KilobyteCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_DOUBLE_EQ(KilobytesOneDecimal(c.bytes), c.expected);
   }
@@ -68,7 +68,7 @@ struct WholeKilobyteCase {
   std::int64_t bytes;
   std::int64_t expected;
 };
-const WholeKilobyteCase kWholeKilobyteCases[] = {
+const WholeKilobyteCase WholeKilobyteCases[] = {
     {0, 0},          {511, 0},  // just under half a kilobyte
     {512, 0},                   // half: the tie goes to the even 0
     {1536, 2},                  // one and a half: the tie goes to the even 2
@@ -77,7 +77,7 @@ const WholeKilobyteCase kWholeKilobyteCases[] = {
 };
 
 TEST(NumbersTest, KilobytesRounded) {
-  for (const WholeKilobyteCase& c : kWholeKilobyteCases) {
+  for (const WholeKilobyteCase& c : WholeKilobyteCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(KilobytesRounded(c.bytes), c.expected);
   }

@@ -31,7 +31,7 @@ struct BetweenCase {
   std::string expected;
 };
 
-const BetweenCase kBetweenCases[] = {
+const BetweenCase BetweenCases[] = {
     {"script without limit", "<script", "</script>", "<script>a</script>b", 0, "b"},
     {"markers in any case", "<script", "</script>", "<SCRIPT>a</Script>b", 0, "b"},
     {"stretches do not nest", "<script", "</script>", "<script>a<script>b</script>c</script>", 0,
@@ -79,9 +79,9 @@ const BetweenCase kBetweenCases[] = {
 };
 
 TEST_P(RangesTest, DeleteBetweenRemovesStretches) {
-  for (const BetweenCase& c : kBetweenCases) {
+  for (const BetweenCase& c : BetweenCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().DeleteBetween(c.startMark, c.endMark, c.text, c.maxLen), c.expected);
+    EXPECT_EQ(Engine().deleteBetween(c.startMark, c.endMark, c.text, c.maxLen), c.expected);
   }
 }
 
@@ -93,7 +93,7 @@ struct EdgeCase {
   std::string expected;
 };
 
-const EdgeCase kEdgeCases[] = {
+const EdgeCase EdgeCases[] = {
     {"spaces at a line end", " ", "ab   \r\ncd", 1, "ab\r\ncd"},
     {"last line without a break keeps its space", " ", "ab\r\ncd ", 1, "ab\r\ncd "},
     {"Str at the very start before a break", " ", " \r\nx", 1, "\r\nx"},
@@ -150,9 +150,9 @@ const EdgeCase kEdgeCases[] = {
 };
 
 TEST_P(RangesTest, TrimLineEdgeRemovesAtLineEdges) {
-  for (const EdgeCase& c : kEdgeCases) {
+  for (const EdgeCase& c : EdgeCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().TrimLineEdge(c.str, c.text, c.mode), c.expected);
+    EXPECT_EQ(Engine().trimLineEdge(c.str, c.text, c.mode), c.expected);
   }
 }
 
@@ -160,9 +160,9 @@ TEST_P(RangesTest, TrimLineEdgeHalvesBreakRunsOnEveryCall) {
   std::string text = "a";
   for (int i = 0; i < 16; ++i) text += "\r\n";
   text += "b";
-  const std::string once = Engine().TrimLineEdge("x", text, 0);
+  const std::string once = Engine().trimLineEdge("x", text, 0);
   EXPECT_EQ(once, "a\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nb");
-  EXPECT_EQ(Engine().TrimLineEdge("x", once, 1), "a\r\n\r\n\r\n\r\nb");
+  EXPECT_EQ(Engine().trimLineEdge("x", once, 1), "a\r\n\r\n\r\n\r\nb");
 }
 
 struct DirCase {
@@ -171,7 +171,7 @@ struct DirCase {
   std::string expected;
 };
 
-const DirCase kDirCases[] = {
+const DirCase DirCases[] = {
     {"full path", "/home/docs/page.htm", "/home/docs/"},
     {"path ending in a separator", "/home/docs/", "/home/docs/"},
     {"no separator gives the first byte", "page.htm", "p"},
@@ -186,9 +186,9 @@ const DirCase kDirCases[] = {
 };
 
 TEST_P(RangesTest, ExtractDirPartCutsAtTheLastSeparator) {
-  for (const DirCase& c : kDirCases) {
+  for (const DirCase& c : DirCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().ExtractDirPart(c.path), c.expected);
+    EXPECT_EQ(Engine().extractDirPart(c.path), c.expected);
   }
 }
 

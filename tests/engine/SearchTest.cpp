@@ -20,7 +20,7 @@ std::string Times(const std::string& s, int n) {
 }
 
 // 億 is 83 7C: its second byte looks like "|".
-const std::string kYi = "\x83\x7C";
+const std::string Yi = "\x83\x7C";
 
 struct FindCase {
   const char* why;
@@ -31,7 +31,7 @@ struct FindCase {
   BytePos folded;  // FindNoCase and FindNoCaseFrom
 };
 
-const FindCase kFindCases[] = {
+const FindCase FindCases[] = {
     {"empty text", "", "a", 1, 0, 0},
     {"pattern longer than text", "abc", "abcd", 1, 0, 0},
     {"start equal to Last tests one candidate", "abc", "c", 3, 3, 3},
@@ -83,8 +83,8 @@ const FindCase kFindCases[] = {
     {"pattern equal to text", "\xA1\xA1", "\xA1\xA1", 1, 1, 1},
     {"last byte differs", "abcabd", "abd", 1, 4, 4},
     // Runs longer than the scanner's blocks: the walk's alignment decides across all of them.
-    {"bar after twenty 億", Times(kYi, 20) + "|", "|", 1, 41, 41},
-    {"a lead byte before twenty 億 lands the walk on a bar", "\xA1" + Times(kYi, 20) + "|", "|", 1,
+    {"bar after twenty 億", Times(Yi, 20) + "|", "|", 1, 41, 41},
+    {"a lead byte before twenty 億 lands the walk on a bar", "\xA1" + Times(Yi, 20) + "|", "|", 1,
      3, 3},
     {"odd run of 33 bytes A1 swallows the bar", "x" + Times("\xA1", 33) + "|", "|", 1, 0, 0},
     {"even run of 32 bytes A1 leaves the bar", "x" + Times("\xA1", 32) + "|", "|", 1, 34, 34},
@@ -95,25 +95,25 @@ const FindCase kFindCases[] = {
 };
 
 TEST_P(SearchTest, FindFamilyWalksCharacters) {
-  for (const FindCase& c : kFindCases) {
+  for (const FindCase& c : FindCases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(
-        Engine().FindExact(c.text.data(), c.pattern.data(), Len(c.text), Len(c.pattern), c.start),
+        Engine().findExact(c.text.data(), c.pattern.data(), Len(c.text), Len(c.pattern), c.start),
         c.exact);
     EXPECT_EQ(
-        Engine().FindNoCase(c.text.data(), c.pattern.data(), Len(c.text), Len(c.pattern), c.start),
+        Engine().findNoCase(c.text.data(), c.pattern.data(), Len(c.text), Len(c.pattern), c.start),
         c.folded);
-    EXPECT_EQ(Engine().FindNoCaseFrom(c.text, c.pattern, c.start), c.folded);
+    EXPECT_EQ(Engine().findNoCaseFrom(c.text, c.pattern, c.start), c.folded);
   }
 }
 
 TEST_P(SearchTest, ExplicitLengthsBoundTheBuffers) {
   // Only the first SourceLen bytes are text: the match beyond them does not count.
   const std::string buffer = "abcX";
-  EXPECT_EQ(Engine().FindExact(buffer.data(), "X", 3, 1, 1), 0);
-  EXPECT_EQ(Engine().FindNoCase(buffer.data(), "x", 3, 1, 1), 0);
-  EXPECT_EQ(Engine().FindExact(buffer.data(), "cX", 4, 1, 1), 3);
-  EXPECT_EQ(Engine().FindExact(buffer.data(), "c", 4, 0, 1), 0);
+  EXPECT_EQ(Engine().findExact(buffer.data(), "X", 3, 1, 1), 0);
+  EXPECT_EQ(Engine().findNoCase(buffer.data(), "x", 3, 1, 1), 0);
+  EXPECT_EQ(Engine().findExact(buffer.data(), "cX", 4, 1, 1), 3);
+  EXPECT_EQ(Engine().findExact(buffer.data(), "c", 4, 0, 1), 0);
 }
 
 struct ReplaceCase {
@@ -125,7 +125,7 @@ struct ReplaceCase {
   std::string expected;
 };
 
-const ReplaceCase kReplaceCases[] = {
+const ReplaceCase ReplaceCases[] = {
     {"case-insensitive replacement", "AB", "x", "abAB", false, "xx"},
     {"case-sensitive replacement", "AB", "x", "abAB", true, "abx"},
     {"deletion always compares exactly", "AB", "", "abAB", false, "ab"},
@@ -150,17 +150,17 @@ const ReplaceCase kReplaceCases[] = {
     {"folded deletion is exact", "\x81\x61", "", "\x81\x41", false, "\x81\x41"},
     {"CR swallowed by a lead byte", "\r\n", "|", "a\xD6\r\nb\r\n", false, "a\xD6\r\nb|"},
     {"replacement holding the find string", "ab", "abab", "abab", false, "abababab"},
-    {"bars after a long run of 億 go, 億 stays whole", "|", "", Times(kYi + "|", 20), false,
-     Times(kYi, 20)},
+    {"bars after a long run of 億 go, 億 stays whole", "|", "", Times(Yi + "|", 20), false,
+     Times(Yi, 20)},
     // 33 bytes A1 after x: sixteen ideographic spaces, then A1 y is one character.
     {"odd run of A1 keeps its last byte", "\xA1\xA1", "", "x" + Times("\xA1", 33) + "y", true,
      "x\xA1y"},
 };
 
 TEST_P(SearchTest, ReplaceAllIsOnePass) {
-  for (const ReplaceCase& c : kReplaceCases) {
+  for (const ReplaceCase& c : ReplaceCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().ReplaceAll(c.find, c.with, c.source, c.caseSensitive), c.expected);
+    EXPECT_EQ(Engine().replaceAll(c.find, c.with, c.source, c.caseSensitive), c.expected);
   }
 }
 

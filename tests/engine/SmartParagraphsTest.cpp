@@ -29,7 +29,7 @@ const std::string X50 = Repeat('x', 50);
 std::vector<ParagraphCase> Cases() {
   const Marks& w = ProgramWideMarks();
   const Marks& n = ProgramNarrowMarks();
-  const int min = kProgramMinParagraphBytes;
+  const int min = ProgramMinParagraphBytes;
   return {
       {"empty text", "", w, n, min, ""},
       {"no line breaks", "abc", w, n, min, "abc"},
@@ -101,7 +101,7 @@ std::vector<ParagraphCase> Cases() {
 TEST_P(SmartParagraphsTest, KeepsBreaksAfterMarksAndShortLines) {
   for (const ParagraphCase& c : Cases()) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Engine().SmartParagraphs(c.text, c.wide, c.narrow, c.minParagraphBytes), c.expected);
+    EXPECT_EQ(Engine().smartParagraphs(c.text, c.wide, c.narrow, c.minParagraphBytes), c.expected);
   }
 }
 

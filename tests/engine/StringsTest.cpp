@@ -16,7 +16,7 @@ struct CopyCase {
   std::string expected;
 };
 
-const CopyCase kCopyCases[] = {
+const CopyCase CopyCases[] = {
     {"plain", "abc", 1, 2, "ab"},
     {"index 0 counts as 1, count kept", "abc", 0, 2, "ab"},
     {"negative index counts as 1, count kept", "abc", -3, 2, "ab"},
@@ -31,13 +31,13 @@ const CopyCase kCopyCases[] = {
 };
 
 TEST(StringsTest, Copy) {
-  for (const CopyCase& c : kCopyCases) {
+  for (const CopyCase& c : CopyCases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(Copy(c.s, c.index, c.count), c.expected);
   }
 }
 
-const CopyCase kDeleteCases[] = {
+const CopyCase DeleteCases[] = {
     {"plain", "abc", 2, 1, "ac"},
     {"index 0 does nothing", "abc", 0, 1, "abc"},
     {"index beyond the end does nothing", "abc", 4, 1, "abc"},
@@ -49,7 +49,7 @@ const CopyCase kDeleteCases[] = {
 };
 
 TEST(StringsTest, Delete) {
-  for (const CopyCase& c : kDeleteCases) {
+  for (const CopyCase& c : DeleteCases) {
     SCOPED_TRACE(c.why);
     std::string s = c.s;
     Delete(s, c.index, c.count);
@@ -65,7 +65,7 @@ struct InsertCase {
   std::string expected;
 };
 
-const InsertCase kInsertCases[] = {
+const InsertCase InsertCases[] = {
     {"in front of the byte at Index", "x", "abc", 2, "axbc"},
     {"index 1", "x", "abc", 1, "xabc"},
     {"index below 1 inserts at the start", "x", "abc", 0, "xabc"},
@@ -77,7 +77,7 @@ const InsertCase kInsertCases[] = {
 };
 
 TEST(StringsTest, Insert) {
-  for (const InsertCase& c : kInsertCases) {
+  for (const InsertCase& c : InsertCases) {
     SCOPED_TRACE(c.why);
     std::string s = c.s;
     Insert(c.sub, s, c.index);
@@ -92,7 +92,7 @@ struct PosCase {
   BytePos expected;
 };
 
-const PosCase kPosCases[] = {
+const PosCase PosCases[] = {
     {"found", "b", "abc", 2},
     {"empty Sub", "", "abc", 0},
     {"empty S", "a", "", 0},
@@ -105,7 +105,7 @@ const PosCase kPosCases[] = {
 };
 
 TEST(StringsTest, Pos) {
-  for (const PosCase& c : kPosCases) {
+  for (const PosCase& c : PosCases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(Pos(c.sub, c.s), c.expected);
   }

@@ -10,7 +10,7 @@ namespace karvolin::reference {
 // The defaults of src/processing/run/ProcessingOptions.cpp written again on purpose: a copy of
 // their own, so a changed default there cannot pass the tests unnoticed.
 inline const std::vector<std::string>& ProgramWideMarks() {
-  static const std::vector<std::string> marks{
+  static const std::vector<std::string> Marks{
       "\xA1\xA3",  // 。
       "\xA3\xA1",  // ！
       "\xA3\xBF",  // ？
@@ -25,20 +25,20 @@ inline const std::vector<std::string>& ProgramWideMarks() {
       "\xA1\xF9",  // ※
       "\xA3\xAA",  // ＊
   };
-  return marks;
+  return Marks;
 }
 
 inline const std::vector<std::string>& ProgramNarrowMarks() {
-  static const std::vector<std::string> marks{".", ")", "]", "?", "}", ";", "-",
+  static const std::vector<std::string> Marks{".", ")", "]", "?", "}", ";", "-",
                                               "+", "=", "*", "!", "#", ">"};
-  return marks;
+  return Marks;
 }
 
-inline constexpr int kProgramMinParagraphBytes = 40;
+inline constexpr int ProgramMinParagraphBytes = 40;
 
 // The strings the clean-up removes at line edges, for the line-edge tests and fuzzer.
 inline const std::vector<std::string>& ProgramLineEdgeStrings() {
-  static const std::vector<std::string> strings{
+  static const std::vector<std::string> Strings{
       " ",
       "\xA1\xA1",  // 　
       "|",
@@ -46,7 +46,7 @@ inline const std::vector<std::string>& ProgramLineEdgeStrings() {
       "\xD7\xF7\xD5\xDF\xA3\xBA",  // 作者：
       "\xD7\xAA\xD7\xD4",          // 转自
   };
-  return strings;
+  return Strings;
 }
 
 }  // namespace karvolin::reference

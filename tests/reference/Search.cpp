@@ -68,15 +68,15 @@ BytePos FindNoCaseFrom(std::string_view text, std::string_view sub, BytePos star
   return FindNoCase(text.data(), sub.data(), Length(text), Length(sub), start);
 }
 
-std::string ReplaceAll(std::string_view Find, std::string_view with, std::string_view source,
+std::string ReplaceAll(std::string_view find, std::string_view with, std::string_view source,
                        bool caseSensitive) {
-  if (Find.empty()) return std::string(source);
+  if (find.empty()) return std::string(source);
 
   // Step 1: a deletion always compares exactly.
-  const bool Exact = with.empty() || caseSensitive;
+  const bool exact = with.empty() || caseSensitive;
   const auto search = [&](BytePos from) {
-    return Exact ? FindExact(source.data(), Find.data(), Length(source), Length(Find), from)
-                 : FindNoCase(source.data(), Find.data(), Length(source), Length(Find), from);
+    return exact ? FindExact(source.data(), find.data(), Length(source), Length(find), from)
+                 : FindNoCase(source.data(), find.data(), Length(source), Length(find), from);
   };
 
   std::string result;
@@ -85,7 +85,7 @@ std::string ReplaceAll(std::string_view Find, std::string_view with, std::string
   for (BytePos m = search(p); m != 0; m = search(p)) {
     for (BytePos i = p; i <= m - 1; ++i) result += static_cast<char>(ByteAt(source, i));
     result += with;
-    p = m + Length(Find);
+    p = m + Length(find);
   }
   // Step 6: the rest of Source.
   for (BytePos i = p; i <= Length(source); ++i) result += static_cast<char>(ByteAt(source, i));

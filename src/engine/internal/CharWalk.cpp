@@ -61,14 +61,14 @@ namespace {
 
 std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::size_t i,
                           std::size_t limit) {
-  const Needle::Filter& f = needle.filter();
+  const Needle::Filter& f = needle.CandidateFilter();
   for (; i < limit; ++i) {
     if ((t[i] & f.mask0) == f.value0 && (t[i + f.probe] & f.maskP) == f.valueP &&
         needle.MatchesAt(t + i)) {
       return i;
     }
   }
-  return npos;
+  return Npos;
 }
 
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
@@ -77,7 +77,7 @@ std::size_t NextRawScalar(const unsigned char* t, const Needle& needle, std::siz
 __attribute__((target("avx2"))) std::size_t NextRawAvx2(const unsigned char* t,
                                                         const Needle& needle, std::size_t i,
                                                         std::size_t limit) {
-  const Needle::Filter& f = needle.filter();
+  const Needle::Filter& f = needle.CandidateFilter();
   const std::size_t probe = f.probe;
   const __m256i m0 = _mm256_set1_epi8(static_cast<char>(f.mask0));
   const __m256i v0 = _mm256_set1_epi8(static_cast<char>(f.value0));
@@ -99,14 +99,14 @@ __attribute__((target("avx2"))) std::size_t NextRawAvx2(const unsigned char* t,
 }
 
 // Static initialisers may run before the CPU model is read, hence the explicit init.
-const bool kHaveAvx2 = [] {
+const bool HaveAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
 #endif
 
 bool PassesFilter(const unsigned char* t, std::size_t c, const Needle& needle) {
-  const Needle::Filter& f = needle.filter();
+  const Needle::Filter& f = needle.CandidateFilter();
   return (t[c] & f.mask0) == f.value0 && (t[c + f.probe] & f.maskP) == f.valueP;
 }
 
@@ -132,18 +132,18 @@ std::uint32_t NextCombinedScalar(const unsigned char* t, std::size_t& i, std::si
 }
 
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
-constexpr std::size_t kMaxCombined = 16;
+constexpr std::size_t MaxCombined = 16;
 
 __attribute__((target("avx2"))) std::uint32_t NextCombinedAvx2(const unsigned char* t,
                                                                std::size_t& i,
                                                                std::size_t blockLimit,
                                                                const Needle* needles,
                                                                std::size_t count) {
-  if (count > kMaxCombined) return NextCombinedScalar(t, i, blockLimit, needles, count);
-  __m256i m0[kMaxCombined], v0[kMaxCombined], mp[kMaxCombined], vp[kMaxCombined];
-  std::size_t probe[kMaxCombined];
+  if (count > MaxCombined) return NextCombinedScalar(t, i, blockLimit, needles, count);
+  __m256i m0[MaxCombined], v0[MaxCombined], mp[MaxCombined], vp[MaxCombined];
+  std::size_t probe[MaxCombined];
   for (std::size_t k = 0; k < count; ++k) {
-    const Needle::Filter& f = needles[k].filter();
+    const Needle::Filter& f = needles[k].CandidateFilter();
     m0[k] = _mm256_set1_epi8(static_cast<char>(f.mask0));
     v0[k] = _mm256_set1_epi8(static_cast<char>(f.value0));
     mp[k] = _mm256_set1_epi8(static_cast<char>(f.maskP));
@@ -170,7 +170,7 @@ __attribute__((target("avx2"))) std::uint32_t NextCombinedAvx2(const unsigned ch
 // NextRawAvx2's loop at 16 bytes, for machines without AVX2 (its own intrinsics on purpose).
 std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_t i,
                         std::size_t limit) {
-  const Needle::Filter& f = needle.filter();
+  const Needle::Filter& f = needle.CandidateFilter();
   const std::size_t probe = f.probe;
   const __m128i m0 = _mm_set1_epi8(static_cast<char>(f.mask0));
   const __m128i v0 = _mm_set1_epi8(static_cast<char>(f.value0));
@@ -196,13 +196,13 @@ std::size_t NextRawSse2(const unsigned char* t, const Needle& needle, std::size_
 
 std::size_t NextRaw(const unsigned char* t, const Needle& needle, std::size_t from,
                     std::size_t limit) {
-  if (from >= limit) return npos;
-  if (needle.size() == 1 && needle.filter().mask0 == 0xFF) {
-    const void* hit = std::memchr(t + from, needle.filter().value0, limit - from);
-    return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : npos;
+  if (from >= limit) return Npos;
+  if (needle.Size() == 1 && needle.CandidateFilter().mask0 == 0xFF) {
+    const void* hit = std::memchr(t + from, needle.CandidateFilter().value0, limit - from);
+    return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t) : Npos;
   }
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
-  if (kHaveAvx2) return NextRawAvx2(t, needle, from, limit);
+  if (HaveAvx2) return NextRawAvx2(t, needle, from, limit);
 #endif
 #if defined(__SSE2__)
   return NextRawSse2(t, needle, from, limit);
@@ -232,7 +232,7 @@ std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi) 
     if (t[i - 1] < 0x80) return i - 1;
     --i;
   }
-  return npos;
+  return Npos;
 }
 
 std::size_t FirstLowByte(const unsigned char* t, std::size_t n, std::size_t from) {
@@ -246,38 +246,38 @@ std::size_t FirstLowByte(const unsigned char* t, std::size_t n, std::size_t from
   for (; i < n; ++i) {
     if (t[i] < 0x80) return i;
   }
-  return npos;
+  return Npos;
 }
 
 std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
                  std::size_t limit) {
   const std::size_t n = text.size();
-  const std::size_t m = needle.size();
-  if (m == 0 || m > n || start > n - m) return npos;
+  const std::size_t m = needle.Size();
+  if (m == 0 || m > n || start > n - m) return Npos;
   const std::size_t last = limit < n - m + 1 ? limit : n - m + 1;
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t landed = start;  // a position the walk is known to land on
   while (landed < last) {
     const std::size_t c = NextRaw(t, needle, landed, last);
-    if (c == npos) return npos;
+    if (c == Npos) return Npos;
     if (LandsOn(RunStart(t, landed, c), c)) return c;
     landed = c + 1;  // c is a second byte: the walk steps from c - 1 over it
   }
-  return npos;
+  return Npos;
 }
 
 std::size_t FirstOfList(std::string_view text, const Needle* needles, std::size_t count,
                         std::size_t& which) {
   const std::size_t n = text.size();
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-  auto last = [&](std::size_t k) { return needles[k].size() > n ? 0 : n - needles[k].size() + 1; };
-  std::size_t found = npos;
-  which = npos;
+  auto last = [&](std::size_t k) { return needles[k].Size() > n ? 0 : n - needles[k].Size() + 1; };
+  std::size_t found = Npos;
+  which = Npos;
   std::size_t active = count;  // needles [0, active) may still win
   std::size_t landed = 0;
   std::size_t i = 0;
   while (active > 0) {
-    std::size_t blockLimit = npos;
+    std::size_t blockLimit = Npos;
     std::size_t scanLimit = 0;
     for (std::size_t k = 0; k < active; ++k) {
       blockLimit = std::min(blockLimit, last(k));
@@ -287,8 +287,8 @@ std::size_t FirstOfList(std::string_view text, const Needle* needles, std::size_
     std::size_t step = 32;
     if (i + 32 <= blockLimit) {
 #if defined(__x86_64__) && !defined(KARVOLIN_NO_AVX2)
-      bits = kHaveAvx2 ? NextCombinedAvx2(t, i, blockLimit, needles, active)
-                       : NextCombinedScalar(t, i, blockLimit, needles, active);
+      bits = HaveAvx2 ? NextCombinedAvx2(t, i, blockLimit, needles, active)
+                      : NextCombinedScalar(t, i, blockLimit, needles, active);
 #else
       bits = NextCombinedScalar(t, i, blockLimit, needles, active);
 #endif
@@ -328,10 +328,10 @@ bool ReplaceInto(std::string_view source, std::string_view find, std::string_vie
   // A deletion always compares exactly.
   const Needle needle(find, !(caseSensitive || with.empty()));
   std::size_t match = Find(source, needle, 0);
-  if (match == npos) return false;
+  if (match == Npos) return false;
   out.reserve(out.size() + source.size());
   std::size_t from = 0;
-  while (match != npos) {
+  while (match != Npos) {
     out.append(source.substr(from, match - from));
     out.append(with);
     from = match + find.size();

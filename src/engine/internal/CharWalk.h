@@ -15,7 +15,7 @@
 
 namespace karvolin::walk {
 
-inline constexpr std::size_t npos = std::string_view::npos;
+inline constexpr std::size_t Npos = std::string_view::npos;
 
 // A pattern prepared for scanning: exact, or letter-folded.
 class Needle {
@@ -29,9 +29,9 @@ class Needle {
 
   Needle(std::string_view pattern, bool fold);
 
-  [[nodiscard]] std::size_t size() const { return pat_.size(); }
-  [[nodiscard]] const Filter& filter() const { return filter_; }
-  // Whether the pattern's bytes stand at t (which has at least size() bytes).
+  [[nodiscard]] std::size_t Size() const { return pat_.size(); }
+  [[nodiscard]] const Filter& CandidateFilter() const { return filter_; }
+  // Whether the pattern's bytes stand at t (which has at least Size() bytes).
   [[nodiscard]] bool MatchesAt(const unsigned char* t) const;
 
  private:
@@ -41,11 +41,11 @@ class Needle {
 };
 
 // First position c with from <= c < limit at which the pattern's bytes stand, ignoring the
-// walk; npos when none. REQUIRES: limit <= (length of t) - size() + 1, size() >= 1.
+// walk; Npos when none. REQUIRES: limit <= (length of t) - Size() + 1, Size() >= 1.
 [[nodiscard]] std::size_t NextRaw(const unsigned char* t, const Needle& needle, std::size_t from,
                                   std::size_t limit);
 
-// Index of the last byte below 0x80 in [lo, hi), or npos.
+// Index of the last byte below 0x80 in [lo, hi), or Npos.
 [[nodiscard]] std::size_t LastLowByte(const unsigned char* t, std::size_t lo, std::size_t hi);
 
 // Where the run of bytes of 0x80 or above that ends at `pos` begins, for a walk known to land
@@ -53,19 +53,19 @@ class Needle {
 [[nodiscard]] inline std::size_t RunStart(const unsigned char* t, std::size_t landed,
                                           std::size_t pos) {
   const std::size_t low = LastLowByte(t, landed, pos);
-  return low == npos ? landed : low + 1;
+  return low == Npos ? landed : low + 1;
 }
 
-// Index of the first byte below 0x80 in [from, n), or npos.
+// Index of the first byte below 0x80 in [from, n), or Npos.
 [[nodiscard]] std::size_t FirstLowByte(const unsigned char* t, std::size_t n, std::size_t from);
 
 // First match that the walk starting at `start` (taken as a character start) meets, among
-// positions below `limit`; npos when none. An empty pattern finds nothing.
+// positions below `limit`; Npos when none. An empty pattern finds nothing.
 [[nodiscard]] std::size_t Find(std::string_view text, const Needle& needle, std::size_t start,
-                               std::size_t limit = npos);
+                               std::size_t limit = Npos);
 
 // Of several patterns searched each from the start, the first listed that occurs at all, in one
-// scan instead of one per pattern. Returns its first position (npos when none occurs) and sets
+// scan instead of one per pattern. Returns its first position (Npos when none occurs) and sets
 // `which` to its index.
 [[nodiscard]] std::size_t FirstOfList(std::string_view text, const Needle* needles,
                                       std::size_t count, std::size_t& which);
