@@ -1,4 +1,5 @@
-// One owned glibc iconv conversion, the only place the program opens one.
+// One owned glibc iconv conversion, the only place the program opens one, and the one loop
+// that converts past what it cannot read.
 #pragma once
 
 #include <iconv.h>
