@@ -11,6 +11,7 @@
 
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
+#include "processing/text/OutputEncoding.h"
 
 namespace karvolin::bench {
 namespace {

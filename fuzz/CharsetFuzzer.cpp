@@ -14,6 +14,9 @@
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/Iconv.h"
+#include "processing/text/MetaPrescan.h"
+#include "processing/text/OutputEncoding.h"
+#include "processing/text/Utf8.h"
 
 namespace {
 

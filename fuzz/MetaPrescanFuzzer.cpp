@@ -6,6 +6,7 @@
 
 #include "FuzzCheck.h"
 #include "processing/text/Charset.h"
+#include "processing/text/MetaPrescan.h"
 
 namespace {
 

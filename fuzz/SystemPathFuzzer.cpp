@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
+#include "processing/text/Gb18030.h"
+#include "processing/text/Utf8.h"
 
 namespace {
 
@@ -29,10 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Path = karvolin::PathFromSystem(System);
   const std::optional<std::string> Back = karvolin::SystemFromPath(Path);
   Check(Back.has_value() && *Back == System, "system bytes come back byte for byte", System);
-  for (std::size_t i = 0; i < Path.size();) {
-    const std::size_t Length = karvolin::Gb18030CharLength(std::string_view(Path).substr(i));
-    Check(Length != 0, "the program's form holds whole characters", System);
-    i += Length;
+  for (const karvolin::Gb18030Char Character : karvolin::Gb18030Characters(Path)) {
+    Check(Character.whole, "the program's form holds whole characters", System);
   }
   // Valid UTF-8 is plain text in the program, with nothing escaped, unless it holds a character
   // GB18030 lacks: glibc has no code for a few private-use ones (U+E78D, U+E817, ...).

@@ -16,6 +16,7 @@
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
+#include "processing/text/OutputEncoding.h"
 
 namespace karvolin::cli {
 namespace {

@@ -28,6 +28,7 @@
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
+#include "processing/text/OutputEncoding.h"
 #include "shell/CommandTable.h"
 #include "shell/DetailsWindow.h"
 #include "shell/FindReplace.h"

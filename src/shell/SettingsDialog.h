@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "processing/text/Charset.h"
+#include "processing/text/OutputEncoding.h"
 
 class QComboBox;
 class QGroupBox;

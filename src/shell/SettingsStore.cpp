@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "processing/text/Charset.h"
+#include "processing/text/OutputEncoding.h"
 
 namespace karvolin {
 namespace {

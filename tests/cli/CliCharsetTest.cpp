@@ -10,6 +10,7 @@
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/Iconv.h"
+#include "processing/text/Utf8.h"
 #include "support/DiskFiles.h"
 #include "support/MemoryFileSystem.h"
 

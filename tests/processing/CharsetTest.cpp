@@ -8,6 +8,10 @@
 
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
+#include "processing/text/Gb18030.h"
+#include "processing/text/MetaPrescan.h"
+#include "processing/text/OutputEncoding.h"
+#include "processing/text/Utf8.h"
 #include "support/DiskFiles.h"
 
 namespace karvolin {
@@ -644,14 +648,9 @@ TEST(DecodeText, RandomFilesLoseOnlyWhatTheRuleAllows) {
   };
   // Characters beyond ASCII in GB18030 text, U+FFFD included.
   const auto nonAscii = [](std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-      const std::size_t length =
-          static_cast<unsigned char>(text[i]) < 0x80 ? 1 : Gb18030CharLength(text.substr(i));
-      count += static_cast<std::size_t>(length > 1);
-      i += std::max<std::size_t>(length, 1);
-    }
-    return count;
+    return static_cast<std::size_t>(std::ranges::count_if(
+        Gb18030Characters(text),
+        [](const Gb18030Char& character) { return character.bytes.size() > 1; }));
   };
   std::mt19937 random(20261215);
   for (int round = 0; round < 3000; ++round) {

@@ -8,6 +8,7 @@
 
 #include "processing/storage/Naming.h"
 #include "processing/text/Charset.h"
+#include "processing/text/OutputEncoding.h"
 
 namespace karvolin {
 

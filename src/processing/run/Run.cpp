@@ -24,6 +24,7 @@
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
 #include "processing/text/LineListText.h"
+#include "processing/text/OutputEncoding.h"
 
 namespace karvolin {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "processing/storage/FileSystemPort.h"
-#include "processing/text/Charset.h"
+#include "processing/text/OutputEncoding.h"
 
 namespace karvolin {
 

@@ -1,6 +1,5 @@
 #include "processing/storage/Naming.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "engine/Strings.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
+#include "processing/text/Gb18030.h"
 #include "processing/text/LineListText.h"
 
 namespace karvolin {
@@ -43,42 +43,41 @@ constexpr NameFix NameFixes[] = {
 std::string KeepNameCharacters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t len = Gb18030CharLength(text.substr(i));
-    if (len == 0) {
-      ++i;
-      continue;
+  for (const Gb18030Char character : Gb18030Characters(text)) {
+    if (character.whole &&
+        (character.bytes.size() > 1 || static_cast<unsigned char>(character.bytes[0]) >= 0x20)) {
+      out.append(character.bytes);
     }
-    if (len > 1 || static_cast<unsigned char>(text[i]) >= 0x20) out.append(text.substr(i, len));
-    i += len;
   }
   return out;
+}
+
+// The length of the longest start of Text, whole characters (and stray bytes) only, whose
+// characters cost at most Limit in all; Cost(character bytes) is a character's cost.
+template <typename CostOf>
+std::size_t FittingPrefix(std::string_view text, std::size_t limit, CostOf&& cost) {
+  std::size_t used = 0;
+  for (const Gb18030Char character : Gb18030Characters(text)) {
+    const std::size_t charCost = cost(character.bytes);
+    if (used + charCost > limit) return character.offset;
+    used += charCost;
+  }
+  return text.size();
 }
 
 // Cuts Stem at a character boundary so that its UTF-8 form fits Limit bytes. A two-byte
 // character is reckoned at 3 UTF-8 bytes, its most; a four-byte one at 4.
 std::string FitName(std::string_view stem, std::size_t limit) {
-  std::size_t utf8Bytes = 0;
-  std::size_t i = 0;
-  while (i < stem.size()) {
-    // Every character is whole here; a stray byte would still move the walk on.
-    const std::size_t len = std::max<std::size_t>(1, Gb18030CharLength(stem.substr(i)));
-    const std::size_t cost = len == 2 ? 3 : len;
-    if (utf8Bytes + cost > limit) break;
-    utf8Bytes += cost;
-    i += len;
-  }
-  std::string fitted(stem.substr(0, i));
+  // Every character is whole here; a stray byte would still move the walk on, at a cost of 1.
+  const std::size_t end = FittingPrefix(stem, limit, [](std::string_view character) {
+    return character.size() == 2 ? std::size_t{3} : character.size();
+  });
+  std::string fitted(stem.substr(0, end));
   if (Gb18030ToUtf8(fitted)) return fitted;
   // A four-byte sequence outside the code's range: keep only what converts.
   std::string valid;
-  for (std::size_t j = 0; j < fitted.size();) {
-    const std::size_t len =
-        std::max<std::size_t>(1, Gb18030CharLength(std::string_view(fitted).substr(j)));
-    const std::string_view character = std::string_view(fitted).substr(j, len);
-    if (Gb18030ToUtf8(character)) valid.append(character);
-    j += len;
+  for (const Gb18030Char character : Gb18030Characters(fitted)) {
+    if (Gb18030ToUtf8(character.bytes)) valid.append(character.bytes);
   }
   return valid;
 }
@@ -101,10 +100,8 @@ std::size_t SystemBytesOf(std::string_view character) {
 // system: every name leaves room for " (N)" and ".old.N".
 std::string FitLastComponent(std::string_view folder, std::string_view last, std::size_t limit) {
   std::size_t total = 0;
-  for (std::size_t i = 0; i < last.size();) {
-    const std::size_t length = std::max<std::size_t>(1, Gb18030CharLength(last.substr(i)));
-    total += SystemBytesOf(last.substr(i, length));
-    i += length;
+  for (const Gb18030Char character : Gb18030Characters(last)) {
+    total += SystemBytesOf(character.bytes);
   }
   if (total <= limit) return std::string(folder) + std::string(last);
   // The name keeps its ".txt" and what follows it (".txt.bak"); the stem before gives way.
@@ -114,16 +111,7 @@ std::string FitLastComponent(std::string_view folder, std::string_view last, std
   }
   const std::string_view stem = last.substr(0, tailStart);
   const std::string_view tail = last.substr(tailStart);
-  const std::size_t stemLimit = limit - tail.size();
-  std::size_t used = 0;
-  std::size_t end = 0;
-  while (end < stem.size()) {
-    const std::size_t length = std::max<std::size_t>(1, Gb18030CharLength(stem.substr(end)));
-    const std::size_t cost = SystemBytesOf(stem.substr(end, length));
-    if (used + cost > stemLimit) break;
-    used += cost;
-    end += length;
-  }
+  const std::size_t end = FittingPrefix(stem, limit - tail.size(), SystemBytesOf);
   return std::string(folder) + std::string(stem.substr(0, end)) + std::string(tail);
 }
 

@@ -1,9 +1,8 @@
-// Character sets of the files the program reads and writes.
+// Character sets of the files the program reads.
 //
 // Inside the program every text is GB18030 bytes. A file is read by choosing its charset
 // (the user's choice, or detection) and converting it to GB18030; GBK and GB18030 files pass
-// through byte for byte, invalid bytes included. Results are written as GB18030 or UTF-8,
-// with CR LF or LF line ends.
+// through byte for byte, invalid bytes included. How results are written is OutputEncoding.h's.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +32,7 @@ struct Charset {
 
   // GBK and GB18030 are the program's own bytes: nothing is converted.
   [[nodiscard]] bool PassesThrough() const;
-  // For the log and the status bar, UTF-8: "UTF-8（meta）", "Big5（uchardet）".
+  // For the log and what a front end shows, UTF-8: "UTF-8（meta）", "Big5（uchardet）".
   [[nodiscard]] std::string Describe() const;
 
   friend bool operator==(const Charset&, const Charset&) = default;
@@ -52,11 +51,11 @@ struct InputCharsetChoice {
 [[nodiscard]] std::optional<InputCharsetChoice> ParseInputCharset(std::string_view name);
 
 // How a short text that is valid UTF-8 and valid GBK alike is read: as GBK, as a file is, or
-// as UTF-8, for text typed or pasted where the terminal or clipboard is UTF-8.
+// as UTF-8, for text a user typed or pasted in UTF-8.
 enum class ShortText { AsGbk, AsUtf8 };
 
-// Detects the charset of a file's bytes; webPage says whether the run treats the file as a
-// web page (only then are <meta> declarations read). In this order:
+// Detects the charset of a file's bytes (CharsetDetection.cpp); webPage says whether the run
+// treats the file as a web page (only then are <meta> declarations read). In this order:
 //  1. a BOM;
 //  2. the <meta> declaration in the first 1024 bytes, unless the bytes overrule it: bad UTF-8
 //     sequences outnumbering valid ones (and more than 2) overrule UTF-8, as do bad Big5
@@ -71,11 +70,6 @@ enum class ShortText { AsGbk, AsUtf8 };
 //  6. GBK.
 [[nodiscard]] Charset DetectCharset(std::string_view bytes, bool webPage,
                                     ShortText shortText = ShortText::AsGbk);
-
-// The charset named by the <meta> declaration in the first 1024 bytes of a page, found the way
-// browsers prescan a page, as an iconv name; empty when there is none or the label is not one
-// of the Chinese or Unicode ones the program reads.
-[[nodiscard]] std::string DeclaredCharset(std::string_view bytes);
 
 // A file's bytes as the program's text.
 struct DecodedText {
@@ -103,55 +97,8 @@ struct DecodedText {
   return CharsetLogLine(decoded.charset, decoded.replaced);
 }
 
-// The log line after a result written as UTF-8 in which bytes that form no character became
-// U+FFFD, GBK bytes; empty when there were none.
-[[nodiscard]] std::string OutputReplacedLogLine(std::size_t replaced);
-// The same as a warning (UTF-8) naming where the result went (a GB18030 path, or standard
-// output when none), e.g. `"/d/A.txt": U+FFFD written for 2 byte(s) that form no character`;
-// a batch and a merge warn alike.
-[[nodiscard]] std::string OutputReplacedWarning(std::optional<std::string_view> outputPath,
-                                                std::size_t replaced);
-
 // The run's test whether a file is a web page, on its name and bytes: "htm" in the name or
 // "html" in the bytes.
 [[nodiscard]] bool IsWebPage(std::string_view fileName, std::string_view bytes);
-
-enum class OutputCharset { Gb18030, Utf8 };
-enum class LineEnds { CrLf, Lf };
-
-struct OutputFormat {
-  OutputCharset charset = OutputCharset::Gb18030;
-  LineEnds lineEnds = LineEnds::CrLf;
-};
-
-// gb18030 | utf-8 (any letter case; utf8 too); nothing for anything else.
-[[nodiscard]] std::optional<OutputCharset> ParseOutputCharset(std::string_view name);
-// crlf | lf (any letter case); nothing for anything else.
-[[nodiscard]] std::optional<LineEnds> ParseLineEnds(std::string_view name);
-
-struct EncodedText {
-  std::string bytes;
-  // Bytes of the text that form no GB18030 character and became U+FFFD in UTF-8 output.
-  std::size_t replaced = 0;
-};
-
-// A result as written to a file: the default format moves text through untouched; UTF-8 is
-// strict (an invalid byte becomes U+FFFD, counted); LF turns every CR LF into LF.
-[[nodiscard]] EncodedText EncodeOutput(std::string text, const OutputFormat& format);
-
-// Validity of UTF-8, strict (no overlong forms, surrogates or code points above U+10FFFF).
-struct Utf8Check {
-  bool valid = true;
-  std::size_t multiByteSequences = 0;  // counted up to the first invalid byte
-};
-[[nodiscard]] Utf8Check CheckUtf8(std::string_view bytes);
-
-// The whole of a text read as UTF-8: its valid multi-byte sequences, and its bad ones, each
-// the longest start of a sequence that cannot go on (one U+FFFD when converted).
-struct Utf8Census {
-  std::size_t multiByte = 0;
-  std::size_t bad = 0;
-};
-[[nodiscard]] Utf8Census CountUtf8(std::string_view bytes);
 
 }  // namespace karvolin

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "processing/text/Iconv.h"
+#include "processing/text/Utf8.h"
 
 namespace karvolin {
 namespace {
@@ -33,10 +35,6 @@ Iconv& Utf8ToGb18030Converter() {
   return Opened(c, "GB18030", "UTF-8");
 }
 
-bool InRange(unsigned char b, unsigned char low, unsigned char high) {
-  return b >= low && b <= high;
-}
-
 }  // namespace
 
 std::string GbkText(std::string_view utf8) {
@@ -57,39 +55,10 @@ std::optional<std::string> Utf8ToGb18030(std::string_view utf8) {
   return Utf8ToGb18030Converter().Convert(utf8);
 }
 
-std::size_t Gb18030CharLength(std::string_view bytes) {
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  if (b0 < 0x80) return 1;
-  if (!InRange(b0, 0x81, 0xFE) || bytes.size() < 2) return 0;
-  const auto b1 = static_cast<unsigned char>(bytes[1]);
-  if (InRange(b1, 0x40, 0x7E) || InRange(b1, 0x80, 0xFE)) return 2;
-  if (InRange(b1, 0x30, 0x39) && bytes.size() >= 4 &&
-      InRange(static_cast<unsigned char>(bytes[2]), 0x81, 0xFE) &&
-      InRange(static_cast<unsigned char>(bytes[3]), 0x30, 0x39)) {
-    return 4;
-  }
-  return 0;
-}
-
-std::string Gb18030ToUtf8Lossy(std::string_view bytes) {
-  if (std::optional<std::string> whole = Gb18030ToUtf8(bytes)) return *whole;
-  // Character by character: only the invalid bytes pay for the slow path.
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t len = Gb18030CharLength(bytes.substr(i));
-    std::optional<std::string> converted;
-    if (len != 0) converted = Gb18030ToUtf8(bytes.substr(i, len));
-    if (converted) {
-      out += *converted;
-    } else {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-      len = 1;
-    }
-    i += len;
-  }
-  return out;
+std::string Gb18030ToUtf8Lossy(std::string_view bytes, std::size_t* replaced) {
+  ReplacedText converted = ConvertWithReplacement(bytes, "GB18030", "UTF-8", Utf8Replacement);
+  if (replaced != nullptr) *replaced = converted.replaced;
+  return std::move(converted.text);
 }
 
 }  // namespace karvolin

@@ -1,11 +1,14 @@
 // Conversions between the program's bytes and UTF-8, over glibc iconv.
 //
-// Desktop program: use GbkText for the system's own texts that become byte strings (log
-// lines, status texts, fixed names); use Utf8ToGb18030 / Gb18030ToUtf8 for paths that cross
-// into Qt or the file system. Texts shown in the editor need the lossless display mapping of
-// the shell, not these functions.
+// GbkText gives the program's own fixed texts (log lines, messages, fixed names) as the byte
+// strings the program works in. Utf8ToGb18030 and Gb18030ToUtf8 carry texts and names across
+// the program's edge, where UTF-8 is spoken, and refuse what does not convert; Gb18030ToUtf8Lossy
+// always answers, for messages and for results written as UTF-8. None of them keeps the bytes of
+// a text that is not valid: a name that must come back byte for byte takes the escapes of
+// FileNames.h.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +26,10 @@ namespace karvolin {
 // UTF-8 to GB18030 bytes; nothing when Utf8 is not valid UTF-8.
 [[nodiscard]] std::optional<std::string> Utf8ToGb18030(std::string_view utf8);
 
-// GB18030 bytes to UTF-8 for showing on a terminal: a byte that forms no character becomes
-// U+FFFD, so the text can always be shown.
-[[nodiscard]] std::string Gb18030ToUtf8Lossy(std::string_view bytes);
-
-// The length in bytes of the GB18030 character that starts Bytes: 1, 2 or 4, or 0 when the
-// first byte starts no valid character (a lone lead byte, 0x80, 0xFF, a bad trail).
-// REQUIRES: Bytes is not empty.
-[[nodiscard]] std::size_t Gb18030CharLength(std::string_view bytes);
+// GB18030 bytes to UTF-8 whatever they hold: each byte that forms no character becomes one
+// U+FFFD, so the text can always be shown or written. When Replaced is given, it is set to the
+// number of such bytes.
+[[nodiscard]] std::string Gb18030ToUtf8Lossy(std::string_view bytes,
+                                             std::size_t* replaced = nullptr);
 
 }  // namespace karvolin

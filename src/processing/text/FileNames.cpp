@@ -1,9 +1,12 @@
 #include "processing/text/FileNames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "processing/text/Encoding.h"
+#include "processing/text/Gb18030.h"
+#include "processing/text/Utf8.h"
 
 namespace karvolin {
 namespace {
@@ -35,48 +38,15 @@ std::optional<unsigned char> EscapedByte(std::string_view text) {
   return static_cast<unsigned char>(value);
 }
 
-// The length of the well-formed UTF-8 character at the start of Text (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0.
-std::size_t Utf8Length(std::string_view text, char32_t* codePoint) {
-  const auto b0 = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (b0 < 0x80) {
-    *codePoint = b0;
-    return 1;
-  }
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    value = b0 & 0x1FU;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    value = b0 & 0x0FU;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    value = b0 & 0x07U;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0U) != 0x80U) return 0;
-    value = (value << 6) | (b & 0x3FU);
-  }
-  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-  if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
-  *codePoint = value;
-  return length;
-}
-
-// The code point of the GB18030 character of Length bytes at the start of Text, or nothing.
+// The code point of a whole GB18030 character, or nothing when glibc has none for it (a
+// four-byte sequence outside Unicode's range, an escape among them).
 std::optional<char32_t> CodePointOf(std::string_view character) {
   if (character.size() == 1) return static_cast<unsigned char>(character[0]);
   const std::optional<std::string> utf8 = Gb18030ToUtf8(character);
   if (!utf8 || utf8->empty()) return std::nullopt;
-  char32_t value = 0;
-  if (Utf8Length(*utf8, &value) != utf8->size()) return std::nullopt;
-  return value;
+  const Utf8Sequence sequence = DecodeUtf8(*utf8);
+  if (!sequence.valid || sequence.length != utf8->size()) return std::nullopt;
+  return sequence.codePoint;
 }
 
 bool Deceiving(char32_t c) {
@@ -107,17 +77,23 @@ bool WhiteSpace(char32_t c) {
          c == 0x3000;
 }
 
-// Calls Visit(character bytes, code point or nothing) for each GB18030 character of Text; a byte
-// that starts no character comes alone.
-template <typename Visitor>
-void ForEachCharacter(std::string_view text, Visitor&& visit) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t length = Gb18030CharLength(text.substr(i));
-    const std::string_view character = text.substr(i, length == 0 ? 1 : length);
-    visit(character, length == 0 ? std::nullopt : CodePointOf(character));
-    i += character.size();
+// Walks a name in the program's form as the runs of text between its escapes, in order:
+// Text(run) for each run that is not empty, Escape(system byte) for each escape. An escape is
+// a four-byte GB18030 sequence, so the character walk meets it whole. Stops with false as soon
+// as Text returns false.
+template <typename TextVisitor, typename EscapeVisitor>
+bool ForEachRun(std::string_view path, TextVisitor&& text, EscapeVisitor&& escape) {
+  std::size_t runStart = 0;
+  for (const Gb18030Char character : Gb18030Characters(path)) {
+    const std::optional<unsigned char> byte = EscapedByte(character.bytes);
+    if (!byte) continue;
+    if (character.offset > runStart && !text(path.substr(runStart, character.offset - runStart))) {
+      return false;
+    }
+    escape(*byte);
+    runStart = character.offset + character.bytes.size();
   }
+  return runStart == path.size() || text(path.substr(runStart));
 }
 
 }  // namespace
@@ -128,17 +104,17 @@ std::string PathFromSystem(std::string_view systemBytes) {
   std::string out;
   std::size_t i = 0;
   while (i < systemBytes.size()) {
-    char32_t ignored = 0;
-    const std::size_t length = Utf8Length(systemBytes.substr(i), &ignored);
+    const Utf8Sequence sequence = DecodeUtf8(systemBytes.substr(i));
     std::optional<std::string> converted;
-    if (length != 0) converted = Utf8ToGb18030(systemBytes.substr(i, length));
+    if (sequence.valid) converted = Utf8ToGb18030(systemBytes.substr(i, sequence.length));
     if (converted) {
       out += *converted;
-      i += length;
+      i += sequence.length;
       continue;
     }
-    // Everything of a character that does not convert, byte by byte: each is 80 or above.
-    const std::size_t escaped = length == 0 ? 1 : length;
+    // Everything of a character that does not convert, byte by byte: each is 80 or above. Of
+    // an invalid sequence only the first byte: the next may start a character.
+    const std::size_t escaped = sequence.valid ? sequence.length : 1;
     for (std::size_t j = 0; j < escaped; ++j) {
       AppendEscape(out, static_cast<unsigned char>(systemBytes[i + j]));
     }
@@ -152,49 +128,27 @@ std::optional<std::string> SystemFromPath(std::string_view path) {
     return Gb18030ToUtf8(path);
   }
   std::string out;
-  std::size_t plainStart = 0;
-  std::size_t i = 0;
-  const auto flushPlain = [&](std::size_t end) {
-    if (end == plainStart) return true;
-    const std::optional<std::string> plain =
-        Gb18030ToUtf8(path.substr(plainStart, end - plainStart));
-    if (!plain) return false;
-    out += *plain;
-    return true;
-  };
-  while (i < path.size()) {
-    if (const std::optional<unsigned char> byte = EscapedByte(path.substr(i))) {
-      if (!flushPlain(i)) return std::nullopt;
-      out += static_cast<char>(*byte);
-      i += 4;
-      plainStart = i;
-      continue;
-    }
-    const std::size_t length = Gb18030CharLength(path.substr(i));
-    i += length == 0 ? 1 : length;
-  }
-  if (!flushPlain(path.size())) return std::nullopt;
+  const bool converted = ForEachRun(
+      path,
+      [&out](std::string_view text) {
+        const std::optional<std::string> utf8 = Gb18030ToUtf8(text);
+        if (utf8) out += *utf8;
+        return utf8.has_value();
+      },
+      [&out](unsigned char byte) { out += static_cast<char>(byte); });
+  if (!converted) return std::nullopt;
   return out;
 }
 
 std::string ShownPath(std::string_view path) {
   std::string out;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    if (EscapedByte(path.substr(i))) {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-      i += 4;
-      continue;
-    }
-    // Up to the next escape the text shows as it converts.
-    std::size_t end = i;
-    while (end < path.size() && !EscapedByte(path.substr(end))) {
-      const std::size_t length = Gb18030CharLength(path.substr(end));
-      end += length == 0 ? 1 : length;
-    }
-    out += Gb18030ToUtf8Lossy(path.substr(i, end - i));
-    i = end;
-  }
+  ForEachRun(
+      path,
+      [&out](std::string_view text) {
+        out += Gb18030ToUtf8Lossy(text);
+        return true;
+      },
+      [&out](unsigned char) { out += Utf8Replacement; });
   return out;
 }
 
@@ -206,11 +160,13 @@ std::string DropDeceivingCharacters(std::string_view text) {
     std::string kept;
     kept.reserve(out.size());
     bool stray = false;
-    ForEachCharacter(out, [&](std::string_view character, std::optional<char32_t> codePoint) {
-      if (codePoint && Deceiving(*codePoint)) return;
+    for (const Gb18030Char character : Gb18030Characters(out)) {
+      const std::optional<char32_t> codePoint =
+          character.whole ? CodePointOf(character.bytes) : std::nullopt;
+      if (codePoint && Deceiving(*codePoint)) continue;
       stray = stray || !codePoint;
-      kept.append(character);
-    });
+      kept.append(character.bytes);
+    }
     const bool again = stray && kept.size() < out.size();
     out = std::move(kept);
     if (!again) return out;
@@ -218,11 +174,11 @@ std::string DropDeceivingCharacters(std::string_view text) {
 }
 
 bool IsBlank(std::string_view text) {
-  bool blank = true;
-  ForEachCharacter(text, [&](std::string_view, std::optional<char32_t> codePoint) {
-    if (!codePoint || !WhiteSpace(*codePoint)) blank = false;
+  return std::ranges::all_of(Gb18030Characters(text), [](const Gb18030Char& character) {
+    const std::optional<char32_t> codePoint =
+        character.whole ? CodePointOf(character.bytes) : std::nullopt;
+    return codePoint && WhiteSpace(*codePoint);
   });
-  return blank;
 }
 
 }  // namespace karvolin

@@ -1,9 +1,26 @@
 #include "processing/text/Iconv.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
+#include "processing/text/Utf8.h"
+
 namespace karvolin {
+namespace {
+
+// How many bytes one replacement stands for when iconv stops at an invalid sequence.
+// REQUIRES: left > 0.
+std::size_t InvalidLength(std::string_view left, std::string_view charset) {
+  if (IsUtf8Name(charset)) return DecodeUtf8(left).length;
+  std::size_t unit = 1;
+  if (charset.substr(0, 6) == "UTF-16" || charset.substr(0, 5) == "UCS-2") unit = 2;
+  if (charset.substr(0, 6) == "UTF-32" || charset.substr(0, 5) == "UCS-4") unit = 4;
+  return std::min(unit, left.size());
+}
+
+}  // namespace
 
 Iconv::Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
   if (IsOpen()) return;
@@ -51,6 +68,56 @@ std::optional<std::string> Iconv::Convert(std::string_view in) {
     if (errno != E2BIG) return std::nullopt;
     out.resize(out.size() * 2);
   }
+}
+
+ReplacedText ConvertWithReplacement(std::string_view in, const char* from, const char* to,
+                                    std::string_view replacement) {
+  Iconv cd(to, from);
+  ReplacedText result;
+  if (!cd.IsOpen()) {
+    // Only names iconv accepted reach here; a system without the converter loses nothing.
+    result.text = std::string(in);
+    return result;
+  }
+  std::string& out = result.text;
+  // Most texts shrink or keep their size; growth is by half when they do not.
+  out.resize(in.size() + in.size() / 8 + 64);
+  const char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  std::size_t done = 0;
+  const auto grow = [&out, &done](std::size_t atLeast) {
+    out.resize(std::max(out.size() + out.size() / 2, done + atLeast));
+  };
+  bool flushing = false;
+  while (true) {
+    char* outPtr = out.data() + done;
+    std::size_t outLeft = out.size() - done;
+    const std::size_t status =
+        flushing ? cd.Flush(&outPtr, &outLeft) : cd.Step(&inPtr, &inLeft, &outPtr, &outLeft);
+    done = out.size() - outLeft;
+    if (status != IconvFailed) {
+      if (flushing) break;
+      flushing = true;
+      continue;
+    }
+    if (errno == E2BIG) {
+      grow(64);
+      continue;
+    }
+    // A stateless converter cannot fail to flush; nothing is left to replace if it does.
+    if (flushing || inLeft == 0) break;
+    // EILSEQ, or EINVAL for an incomplete sequence at the end. glibc also says EINVAL for an
+    // end that could never complete ("\xED\xA0", a surrogate): each bad start is one U+FFFD.
+    if (out.size() - done < replacement.size()) grow(replacement.size());
+    std::memcpy(out.data() + done, replacement.data(), replacement.size());
+    done += replacement.size();
+    ++result.replaced;
+    const std::size_t skip = InvalidLength(std::string_view(inPtr, inLeft), from);
+    inPtr += skip;
+    inLeft -= skip;
+  }
+  out.resize(done);
+  return result;
 }
 
 }  // namespace karvolin

@@ -1,4 +1,5 @@
-// One owned glibc iconv conversion, the only place the program opens one.
+// One owned glibc iconv conversion, the only place the program opens one, and the one loop
+// that converts past what it cannot read.
 #pragma once
 
 #include <iconv.h>
@@ -42,5 +43,20 @@ class Iconv {
 
 // iconv(3)'s failure value.
 inline constexpr std::size_t IconvFailed = static_cast<std::size_t>(-1);
+
+// A conversion that went on past what it could not read.
+struct ReplacedText {
+  std::string text;
+  std::size_t replaced = 0;  // invalid or incomplete sequences that became the replacement
+};
+
+// Converts In from charset From to charset To (iconv names) in one pass, whatever In holds:
+// each invalid or incomplete sequence becomes Replacement (bytes in To) and is counted. One
+// replacement stands for the longest valid start of a bad UTF-8 sequence, for a bad UTF-16 or
+// UTF-32 unit, or for a single byte in any other charset (the next byte may start a character,
+// as after a lone GB18030 lead byte). When iconv cannot convert between the two, In comes back
+// unchanged with nothing counted.
+[[nodiscard]] ReplacedText ConvertWithReplacement(std::string_view in, const char* from,
+                                                  const char* to, std::string_view replacement);
 
 }  // namespace karvolin
