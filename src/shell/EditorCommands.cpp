@@ -49,7 +49,7 @@ void EditorWindow::BuildCommands() {
   const Handler showFind = [find] { find->ShowFind(); };
   const Handler showReplace = [find] { find->ShowReplace(); };
   const Handler findNext = [find] { find->FindNext(); };
-  const Handler quickRun = [this] { QuickRun(); };
+  const Handler quickRun = [this] { app_.StartRun(); };
   const Handler customRun = [this] { app_.ShowCustomProcessing(); };
   const Handler font = [this] { ChooseFont(); };
   const Handler settings = [this] { app_.ShowSettings(); };
@@ -66,7 +66,7 @@ void EditorWindow::BuildCommands() {
       *this,
       {
           {Kind::BarMenu, u"文件(&F)", "fileMenu"},
-          {Kind::Item, u"读取列表文件(&W)", "readListAction", "", [this] { ReadFileList(); }},
+          {Kind::Item, u"读取列表文件(&W)", "readListAction", "", [this] { app_.ReadFileList(); }},
           {Kind::Separator, u"", "fileSeparator1"},
           {Kind::Item, u"添加文件…", "addFilesAction", "", [this] { app_.AddFilesFromDialog(); }},
           {Kind::Item, u"显示当前列表(&T)", "showListAction", "", [this] { app_.ShowFileList(); }},

@@ -177,6 +177,8 @@ class WindowsTest : public QObject {
   void lockRules();
   void customProcessingStartAndClose();
   void settingsSpinArrows();
+  void everyChoiceReachesTheShell_data();
+  void everyChoiceReachesTheShell();
 
   void findNextFromSelection();
   void findNextRepeatsThenWarns();
@@ -187,6 +189,10 @@ class WindowsTest : public QObject {
   void replaceAll();
 
   void batchRunListsSavedFiles();
+  void startButtonRunsWithTheChosenOptions_data();
+  void startButtonRunsWithTheChosenOptions();
+  void everyStartRunsTheSame_data();
+  void everyStartRunsTheSame();
   void namesThatAreNoUtf8AreFilesLikeAnyOther();
   void unsavedTextIsAskedAbout_data();
   void unsavedTextIsAskedAbout();
@@ -1672,6 +1678,120 @@ void WindowsTest::settingsSpinArrows() {
   QCOMPARE(form->MinParagraphBytes(), 25);
 }
 
+// Each control of the two option windows hands its value to the Shell, which keeps the options
+// of the next run; every other option stays as it was.
+struct ChoiceRow {
+  const char* name;
+  void (*change)(Shell& shell);
+  void (*expect)(karvolin::ProcessingOptions& options);  // applied to the defaults
+};
+
+const ChoiceRow kChoiceRows[] = {
+    {"batch mode", [](Shell& s) { s.customProcessingDialog->batchButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.mode = karvolin::OutputMode::Batch; }},
+    {"edit mode", [](Shell& s) { s.customProcessingDialog->editButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.mode = karvolin::OutputMode::Edit; }},
+    {"merge mode again",
+     [](Shell& s) {
+       s.customProcessingDialog->batchButton->click();
+       s.customProcessingDialog->mergeButton->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"named after the input",
+     [](Shell& s) { s.customProcessingDialog->nameFromFileButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.naming = karvolin::NamingRule::InputName; }},
+    {"named after the title",
+     [](Shell& s) { s.customProcessingDialog->nameFromTitleButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.naming = karvolin::NamingRule::Title; }},
+    {"named after the first line again",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromTitleButton->click();
+       s.customProcessingDialog->nameFromLineButton->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"line spaces kept",
+     [](Shell& s) {
+       s.customProcessingDialog->indentBox->click();  // unlocks the box
+       s.customProcessingDialog->deleteLineSpacesBox->click();
+     },
+     [](karvolin::ProcessingOptions& o) {
+       o.flags.indent = false;
+       o.flags.deleteLineSpaces = false;
+     }},
+    {"no indentation", [](Shell& s) { s.customProcessingDialog->indentBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.indent = false; }},
+    {"blank lines turn indentation on again",
+     [](Shell& s) {
+       s.customProcessingDialog->indentBox->click();
+       s.customProcessingDialog->blankLineBox->click();
+     },
+     [](karvolin::ProcessingOptions& o) { o.flags.blankLine = true; }},
+    {"title kept", [](Shell& s) { s.customProcessingDialog->keepTitleBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.keepTitle = true; }},
+    {"links kept", [](Shell& s) { s.customProcessingDialog->deleteLinksBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.deleteLinks = false; }},
+    {"no smart paragraphs", [](Shell& s) { s.customProcessingDialog->smartParagraphsBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.smartParagraphs = false; }},
+    {"useless information kept",
+     [](Shell& s) { s.customProcessingDialog->deleteUselessBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.deleteUseless = false; }},
+    {"every space deleted", [](Shell& s) { s.customProcessingDialog->deleteAllSpacesBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.deleteAllSpaces = true; }},
+    {"minimum length by the arrows",
+     [](Shell& s) { s.settingsDialog->minLengthArrows->upButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 45; }},
+    {"minimum length by the keys",
+     [](Shell& s) { QTest::keyClick(s.settingsDialog->minLengthField, Qt::Key_Down); },
+     [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 35; }},
+    {"input charset chosen",
+     [](Shell& s) { s.settingsDialog->inputCharsetBox->setCurrentIndex(5); },
+     [](karvolin::ProcessingOptions& o) { o.inputCharset.name = "BIG5"; }},
+    {"input charset typed",
+     [](Shell& s) {
+       QLineEdit* typed = s.settingsDialog->inputCharsetBox->lineEdit();
+       typed->clear();
+       QTest::keyClicks(typed, "gbk");
+     },
+     [](karvolin::ProcessingOptions& o) { o.inputCharset.name = "GBK"; }},
+    {"input charset detected again",
+     [](Shell& s) {
+       s.settingsDialog->inputCharsetBox->setCurrentIndex(3);
+       s.settingsDialog->inputCharsetBox->setCurrentIndex(0);
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"UTF-8 written", [](Shell& s) { s.settingsDialog->outputCharsetBox->setCurrentIndex(1); },
+     [](karvolin::ProcessingOptions& o) { o.output.charset = karvolin::OutputCharset::Utf8; }},
+    {"LF line ends", [](Shell& s) { s.settingsDialog->lineEndsBox->setCurrentIndex(1); },
+     [](karvolin::ProcessingOptions& o) { o.output.lineEnds = karvolin::LineEnds::Lf; }},
+};
+
+void WindowsTest::everyChoiceReachesTheShell_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kChoiceRows)); ++i) {
+    QTest::newRow(kChoiceRows[i].name) << i;
+  }
+}
+
+void WindowsTest::everyChoiceReachesTheShell() {
+  QFETCH(int, row);
+  const ChoiceRow& r = kChoiceRows[row];
+  shell_->customProcessingDialog->show();
+  shell_->settingsDialog->show();
+  r.change(*shell_);
+  karvolin::ProcessingOptions expected;
+  r.expect(expected);
+  const karvolin::ProcessingOptions options = shell_->Options();
+  QVERIFY(options.mode == expected.mode);
+  QVERIFY(options.naming == expected.naming);
+  QCOMPARE(karvolin::OptionTokens(options.flags), karvolin::OptionTokens(expected.flags));
+  QVERIFY(options.flags == expected.flags);
+  QCOMPARE(options.minParagraphBytes, expected.minParagraphBytes);
+  QCOMPARE(options.inputCharset.name, expected.inputCharset.name);
+  QVERIFY(options.output.charset == expected.output.charset);
+  QVERIFY(options.output.lineEnds == expected.output.lineEnds);
+  QVERIFY(dialogs_->messages.empty());
+}
+
 // Find and replace ------------------------------------------------------------------------------
 
 void WindowsTest::findNextFromSelection() {
@@ -1919,6 +2039,160 @@ void WindowsTest::batchRunListsSavedFiles() {
                     GbkFromDisplay(U(u"已保存：")) + b + "\r\n") != std::string::npos,
            log.c_str());
   QCOMPARE(ReadBytes(taken + ".old"), std::string("kept"));
+}
+
+// The Start button runs with the choices just made in the two option windows: a batch saves
+// under the naming rule chosen, in the charset and with the line ends chosen.
+struct ChosenRunRow {
+  const char* name;
+  void (*choose)(Shell& shell);
+  const char* savedName;  // beside page.htm, the only file the run writes
+  std::string_view saved;
+};
+
+// page.htm: the title "Karvolin title", then the paragraphs "first line here" and "second".
+constexpr std::string_view kChosenRunPage =
+    "<html><head><title>Karvolin title</title></head>"
+    "<body><p>first line here</p><p>second</p></body></html>";
+constexpr std::string_view kChosenRunGbk =
+    "first line here\r\n\xA1\xA1\xA1\xA1second\r\n\xA1\xA1\xA1\xA1\r\n";
+
+const ChosenRunRow kChosenRunRows[] = {
+    {"named after the input",
+     [](Shell& s) { s.customProcessingDialog->nameFromFileButton->click(); }, "page.txt",
+     kChosenRunGbk},
+    {"named after the title",
+     [](Shell& s) { s.customProcessingDialog->nameFromTitleButton->click(); }, "Karvolintitle.txt",
+     kChosenRunGbk},
+    {"named after the first line again",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromTitleButton->click();
+       s.customProcessingDialog->nameFromLineButton->click();
+     },
+     "firstlinehere.txt", kChosenRunGbk},
+    {"title kept as the first line",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromFileButton->click();
+       s.customProcessingDialog->keepTitleBox->click();
+     },
+     "page.txt",
+     "Karvolin title\r\n\xA1\xA1\xA1\xA1"
+     "first line here\r\n\xA1\xA1\xA1\xA1second\r\n\xA1\xA1\xA1\xA1\r\n"},
+    {"UTF-8 with LF",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromFileButton->click();
+       s.settingsDialog->outputCharsetBox->setCurrentIndex(1);
+       s.settingsDialog->lineEndsBox->setCurrentIndex(1);
+     },
+     "page.txt", "first line here\n\xE3\x80\x80\xE3\x80\x80second\n\xE3\x80\x80\xE3\x80\x80\n"},
+};
+
+void WindowsTest::startButtonRunsWithTheChosenOptions_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kChosenRunRows)); ++i) {
+    QTest::newRow(kChosenRunRows[i].name) << i;
+  }
+}
+
+void WindowsTest::startButtonRunsWithTheChosenOptions() {
+  QFETCH(int, row);
+  const ChosenRunRow& r = kChosenRunRows[row];
+  const QString page = MakeFile("page.htm", kChosenRunPage);
+  Drop(shell_->dropWindow, LocalUrls({page}));
+  shell_->dropWindow->Command("openEditorAction")->trigger();
+  shell_->editorWindow->Command("settingsAction")->trigger();
+  shell_->editorWindow->Command("customRunAction")->trigger();
+  karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
+  form->batchButton->click();
+  r.choose(*shell_);
+  form->startButton->click();
+  QVERIFY(dialogs_->messages.empty());
+  QStringList written = QDir(temp_->path()).entryList(QDir::Files);
+  written.removeOne("page.htm");
+  QCOMPARE(written, QStringList{r.savedName});
+  QCOMPARE(Hex(ReadBytes(TempPath(r.savedName))), Hex(r.saved));
+  const std::string log = shell_->detailsWindow->LogText();
+  QVERIFY2(log.ends_with(GbkFromDisplay(U(u"已保存：") + TempPath(r.savedName)) + "\r\n"),
+           log.c_str());
+}
+
+// The Start button and the editor's three quick-run commands start one and the same run: the
+// editor's text, its status, the log, the files saved and the next Save proposal all agree.
+void WindowsTest::everyStartRunsTheSame_data() {
+  QTest::addColumn<QString>("mode");  // the custom-processing window's button
+  QTest::newRow("merge") << "mergeButton";
+  QTest::newRow("batch") << "batchButton";
+  QTest::newRow("edit") << "editButton";
+}
+
+void WindowsTest::everyStartRunsTheSame() {
+  QFETCH(QString, mode);
+  // The inputs live through the restarts between the runs, in one folder, so that every log
+  // names the same paths.
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString page = folder.filePath("page.htm");
+  const QString text = folder.filePath(U(u"文章.txt"));
+  struct Outcome {
+    std::string editorText;
+    QString status;
+    std::string log;
+    QStringList files;  // every file of the folder, each followed by its bytes in hex
+    QString saveProposal;
+    std::size_t messages = 0;
+  };
+  std::vector<Outcome> outcomes;
+  for (const char* start :
+       {"startButton", "quickRunAction", "contextQuickRunAction", "quickRunTool"}) {
+    cleanup();
+    init();
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
+      QVERIFY(QFile::remove(folder.filePath(name)));
+    }
+    WriteBytes(page, "<title>\xB1\xEA\xCC\xE2</title><p>\xB5\xDA\xD2\xBB\xB6\xCE</p>");
+    WriteBytes(text, "\xCE\xC4\xD5\xC2\r\n  two\r\n");
+    karvolin::EditorWindow* editor = shell_->editorWindow;
+    Drop(shell_->dropWindow, LocalUrls({page, text}));
+    shell_->dropWindow->Command("openEditorAction")->trigger();
+    editor->SetText("\xB1\xE0\xBC\xAD\r\n  edited\r\n");  // 编辑
+    editor->editor->document()->setModified(false);       // as if saved: the run asks nothing
+    editor->Command("customRunAction")->trigger();
+    karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
+    form->findChild<QRadioButton*>(mode)->click();
+    if (std::string_view(start) == "startButton") {
+      form->startButton->click();
+    } else {
+      form->closeButton->click();
+      editor->Command(start)->trigger();
+    }
+    QVERIFY(!form->isVisible());
+    Outcome outcome;
+    outcome.editorText = editor->Text();
+    outcome.status = editor->statusLabel->text();
+    outcome.log = shell_->detailsWindow->LogText();
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files, QDir::Name)) {
+      outcome.files << name << QString::fromLatin1(Hex(ReadBytes(folder.filePath(name))));
+    }
+    outcome.messages = dialogs_->messages.size();
+    editor->Command("saveAction")->trigger();  // cancelled
+    outcome.saveProposal = dialogs_->saveProposals.value(0);
+    outcomes.push_back(outcome);
+  }
+  const Outcome& first = outcomes.front();
+  // The run did its work: something to compare.
+  QVERIFY(first.log.find(GbkFromDisplay(U(u"-------- 全部处理结束 --------"))) !=
+          std::string::npos);
+  QCOMPARE(first.messages, std::size_t{0});
+  QVERIFY(!first.saveProposal.isEmpty());
+  for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    const Outcome& other = outcomes[i];
+    QCOMPARE(Hex(other.editorText), Hex(first.editorText));
+    QCOMPARE(other.status, first.status);
+    QCOMPARE(Hex(other.log), Hex(first.log));
+    QCOMPARE(other.files, first.files);
+    QCOMPARE(other.saveProposal, first.saveProposal);
+    QCOMPARE(other.messages, first.messages);
+  }
 }
 
 void WindowsTest::namesThatAreNoUtf8AreFilesLikeAnyOther() {
