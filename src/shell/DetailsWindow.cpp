@@ -76,7 +76,7 @@ void DetailsWindow::ReplaceText(std::string_view text) {
 }
 
 void DetailsWindow::Clear() {
-  logView->ClearLines();
+  logView->ClearText();
 }
 
 void DetailsWindow::ShowSavedFiles(const std::vector<SavedResult>& saved) {

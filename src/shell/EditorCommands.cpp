@@ -41,11 +41,11 @@ void EditorWindow::BuildCommands() {
   const Handler open = [this] { OpenFile(); };
   const Handler save = [this] { SaveFile(); };
   const Handler undo = [text] { text->Undo(); };
-  const Handler clearUndo = [text] { text->ClearUndo(); };
-  const Handler cut = [text] { text->CutToClipboard(); };
-  const Handler copy = [text] { text->CopyToClipboard(); };
-  const Handler paste = [text] { text->PasteFromClipboard(); };
-  const Handler selectAll = [text] { text->SelectAllText(); };
+  const Handler clearUndo = [text] { text->ClearUndoHistory(); };
+  const Handler cut = [text] { text->Cut(); };
+  const Handler copy = [text] { text->Copy(); };
+  const Handler paste = [text] { text->Paste(); };
+  const Handler selectAll = [text] { text->SelectAll(); };
   const Handler showFind = [find] { find->ShowFind(); };
   const Handler showReplace = [find] { find->ShowReplace(); };
   const Handler findNext = [find] { find->FindNext(); };

@@ -222,7 +222,7 @@ void EditorWindow::RestoreDefaultEditorFont() {
 }
 
 void EditorWindow::ClearText() {
-  editor->ClearLines();
+  editor->ClearText();
 }
 
 QAction* EditorWindow::Command(const char* name) const {

@@ -42,7 +42,7 @@ SpinArrows::SpinArrows(int min, int max, int increment, int position, QWidget* p
   connect(downButton, &QToolButton::clicked, this, &SpinArrows::StepDown);
 }
 
-void SpinArrows::Associate(QLineEdit* field) {
+void SpinArrows::AttachField(QLineEdit* field) {
   field_ = field;
   field_->installEventFilter(this);
   field_->setText(QString::number(position_));
@@ -138,7 +138,7 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   for (QToolButton* button : {minLengthArrows->upButton, minLengthArrows->downButton}) {
     button->setFixedSize(arrowHeight * 2, arrowHeight);
   }
-  minLengthArrows->Associate(minLengthField);
+  minLengthArrows->AttachField(minLengthField);
 
   auto* lists = new QHBoxLayout;
   lists->addWidget(wideMarkList);

@@ -35,7 +35,7 @@ class SpinArrows : public QWidget {
   [[nodiscard]] int Increment() const { return increment_; }
   [[nodiscard]] int Position() const { return position_; }
   // The field the position is written into; its Up and Down keys act like the arrows.
-  void Associate(QLineEdit* field);
+  void AttachField(QLineEdit* field);
   // Held between the minimum and the maximum; written into the field.
   void SetPosition(int position);
 

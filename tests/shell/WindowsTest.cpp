@@ -1205,12 +1205,12 @@ void WindowsTest::editCommandsAndShortcuts() {
   QVERIFY(QTest::qWaitForWindowExposed(editor, karvolin::testing::EventWaitMs));
   editor->SetText("abc");
   editor->editor->setFocus();
-  editor->editor->SetSelStart(3);
-  editor->editor->SetSelText("d");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("d");
   editor->Command("undoAction")->trigger();
   QCOMPARE(editor->Text(), std::string("abc"));
-  editor->editor->SetSelStart(3);
-  editor->editor->SetSelText("e");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("e");
   // Ctrl+R, the context menu's own key, clears the undo history while the editor has focus.
   editor->activateWindow();
   editor->editor->setFocus();
@@ -1219,22 +1219,22 @@ void WindowsTest::editCommandsAndShortcuts() {
   QCOMPARE(editor->Text(), std::string("abce"));
   // Ctrl+Z reaches the menu bar's command once: of two separate edits one is taken back.
   editor->SetText("abc");
-  editor->editor->SetSelStart(3);
-  editor->editor->SetSelText("d");
-  editor->editor->SetSelStart(0);
-  editor->editor->SetSelText("X");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("d");
+  editor->editor->SetSelectionStart(0);
+  editor->editor->ReplaceSelection("X");
   QTest::keyClick(editor->editor, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(editor->Text(), std::string("abcd"));
   QTest::keyClick(editor->editor, Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(editor->editor->SelLength(), 4);
+  QCOMPARE(editor->editor->SelectionLength(), 4);
   // F3 repeats the last search.
   editor->findDialog->SetFindText("cd");
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 2);
-  editor->editor->SetSelStart(0);
+  QCOMPARE(editor->editor->SelectionStart(), 2);
+  editor->editor->SetSelectionStart(0);
   QTest::keyClick(editor->editor, Qt::Key_F3);
-  QCOMPARE(editor->editor->SelStart(), 2);
+  QCOMPARE(editor->editor->SelectionStart(), 2);
   // Select all, cut and paste through the menu bar's commands.
   editor->Command("selectAllAction")->trigger();
   editor->Command("cutAction")->trigger();
@@ -1367,14 +1367,14 @@ void WindowsTest::everyCommandWhereverOffered() {
   Drop(drop, LocalUrls({file}));
   editor->show();
   editor->SetText("bc abc");
-  edit->SetSelStart(6);
-  edit->SetSelText("d");
-  edit->SetSelStart(0);
-  edit->SetSelText("a");
+  edit->SetSelectionStart(6);
+  edit->ReplaceSelection("d");
+  edit->SetSelectionStart(0);
+  edit->ReplaceSelection("a");
   editor->findDialog->SetFindText("abc");
   editor->findDialog->findNext->click();  // the search that find next repeats
-  edit->SetSelStart(0);
-  edit->SetSelLength(3);
+  edit->SetSelectionStart(0);
+  edit->SetSelectionLength(3);
   QGuiApplication::clipboard()->setText("Z");
   edit->document()->setModified(false);  // as if saved: no command asks about it
   const QString added1 = MakeFile("added1.htm", "<p>a</p>");
@@ -1436,8 +1436,8 @@ void WindowsTest::everyCommandWhereverOffered() {
       QCOMPARE(editor->Text(), std::string("Z abcd"));
       break;
     case Effect::AllSelected:
-      QCOMPARE(edit->SelStart(), 0);
-      QCOMPARE(edit->SelLength(), 8);
+      QCOMPARE(edit->SelectionStart(), 0);
+      QCOMPARE(edit->SelectionLength(), 8);
       break;
     case Effect::FindShown:
       QVERIFY(editor->findDialog->isVisible());
@@ -1448,8 +1448,8 @@ void WindowsTest::everyCommandWhereverOffered() {
       QCOMPARE(editor->replaceDialog->FindTextValue(), QString("abc"));
       break;
     case Effect::NextFound:
-      QCOMPARE(edit->SelStart(), 4);
-      QCOMPARE(edit->SelLength(), 3);
+      QCOMPARE(edit->SelectionStart(), 4);
+      QCOMPARE(edit->SelectionLength(), 3);
       break;
     case Effect::RunDone:
       QVERIFY(shell_->detailsWindow->isVisible());
@@ -1529,14 +1529,14 @@ void WindowsTest::shortcutsRunTheirCommandOnce() {
   QVERIFY(QTest::qWaitForWindowActive(editor, karvolin::testing::EventWaitMs));
   // "abc" made of two edits, "b" selected, Z on the clipboard, the find dialog looking for c.
   editor->SetText("b");
-  edit->SetSelStart(1);
-  edit->SetSelText("c");
-  edit->SetSelStart(0);
-  edit->SetSelText("a");
+  edit->SetSelectionStart(1);
+  edit->ReplaceSelection("c");
+  edit->SetSelectionStart(0);
+  edit->ReplaceSelection("a");
   editor->findDialog->SetFindText("c");
   editor->findDialog->findNext->click();  // the search F3 repeats
-  edit->SetSelStart(1);
-  edit->SetSelLength(1);
+  edit->SetSelectionStart(1);
+  edit->SetSelectionLength(1);
   QGuiApplication::clipboard()->setText("Z");
   edit->document()->setModified(false);  // as if saved: closing asks nothing
   edit->setFocus();
@@ -1799,47 +1799,47 @@ void WindowsTest::findNextFromSelection() {
   editor->SetText("abc abc ABC");
   editor->findDialog->SetFindText("abc");
   // Nothing selected: the search starts at the caret.
-  editor->editor->SetSelStart(6);
+  editor->editor->SetSelectionStart(6);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 8);
-  QCOMPARE(editor->editor->SelLength(), 3);
+  QCOMPARE(editor->editor->SelectionStart(), 8);
+  QCOMPARE(editor->editor->SelectionLength(), 3);
   // The dialog's match-case box applies.
   editor->findDialog->matchCase->setChecked(true);
   editor->findDialog->SetFindText("ABC");
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 8);
+  QCOMPARE(editor->editor->SelectionStart(), 8);
   editor->findDialog->matchCase->setChecked(false);
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 0);
+  QCOMPARE(editor->editor->SelectionStart(), 0);
   // So does its whole-word box.
   editor->SetText("cabc abc");
   editor->findDialog->SetFindText("abc");
   editor->findDialog->wholeWord->setChecked(true);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 5);
+  QCOMPARE(editor->editor->SelectionStart(), 5);
   editor->findDialog->wholeWord->setChecked(false);
   // The replace dialog's Find Next searches for its own text with its own boxes.
   editor->SetText("abc abc ABC");
   editor->replaceDialog->SetFindText("ABC");
   editor->replaceDialog->matchCase->setChecked(true);
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->replaceDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 8);
+  QCOMPARE(editor->editor->SelectionStart(), 8);
   // Upward from the selection when its direction says so.
   editor->replaceDialog->directionUp->setChecked(true);
   editor->replaceDialog->SetFindText("abc");
   editor->replaceDialog->matchCase->setChecked(false);
   editor->replaceDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 4);
+  QCOMPARE(editor->editor->SelectionStart(), 4);
   editor->replaceDialog->directionDown->setChecked(true);
   // A two-byte find text is selected over its full byte length: 中文 is four bytes.
   editor->SetText("ab\xD6\xD0\xCE\xC4");
   editor->findDialog->SetFindText(DisplayFromGbk("\xD6\xD0\xCE\xC4"));
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 2);
-  QCOMPARE(editor->editor->SelLength(), 4);
+  QCOMPARE(editor->editor->SelectionStart(), 2);
+  QCOMPARE(editor->editor->SelectionLength(), 4);
   QVERIFY(dialogs_->messages.empty());
 }
 
@@ -1852,10 +1852,10 @@ void WindowsTest::findNextRepeatsThenWarns() {
   QVERIFY(editor->findDialog->isVisible());
   editor->findDialog->SetFindText("x");
   editor->findDialog->findNext->click();
-  QList<std::ptrdiff_t> starts{editor->editor->SelStart()};
+  QList<std::ptrdiff_t> starts{editor->editor->SelectionStart()};
   for (int i = 0; i < 2; ++i) {
     editor->Command("findNextAction")->trigger();
-    starts << editor->editor->SelStart();
+    starts << editor->editor->SelectionStart();
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 3, 6}));
   // After the last match: the message, over the dialog, and the last match stays selected.
@@ -1865,8 +1865,8 @@ void WindowsTest::findNextRepeatsThenWarns() {
   QCOMPARE(dialogs_->messages[0].caption, U(u"查找文字"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
   QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->findDialog));
-  QCOMPARE(editor->editor->SelStart(), 6);
-  QCOMPARE(editor->editor->SelLength(), 1);
+  QCOMPARE(editor->editor->SelectionStart(), 6);
+  QCOMPARE(editor->editor->SelectionLength(), 1);
 }
 
 void WindowsTest::findEnterStaysInTheDialog() {
@@ -1876,7 +1876,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   editor->show();
   const std::string text = GbkFromDisplay(U(u"颁奖盛典，颁奖盛典。\r\n颁奖盛典"));
   editor->SetText(text);
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->Command("findAction")->trigger();
   karvolin::FindDialog* find = editor->findDialog;
   find->activateWindow();
@@ -1886,7 +1886,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   QList<std::ptrdiff_t> starts;
   for (int i = 0; i < 7; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    starts << editor->editor->SelStart();
+    starts << editor->editor->SelectionStart();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find->findWhat));
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 10, 22, 22, 22, 22, 22}));
@@ -1897,8 +1897,8 @@ void WindowsTest::findEnterStaysInTheDialog() {
 void WindowsTest::findDialogsSeedFromSelection() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText("hello world");
-  editor->editor->SetSelStart(6);
-  editor->editor->SetSelLength(5);
+  editor->editor->SetSelectionStart(6);
+  editor->editor->SetSelectionLength(5);
   editor->Command("findAction")->trigger();
   QVERIFY(editor->findDialog->isVisible());
   QCOMPARE(editor->findDialog->FindTextValue(), QString("world"));
@@ -1908,7 +1908,7 @@ void WindowsTest::findDialogsSeedFromSelection() {
   Snap(editor->findDialog, "findDialog");
   Snap(editor->replaceDialog, "replaceDialog");
   // With nothing selected the dialogs keep their texts.
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->Command("contextFindAction")->trigger();
   editor->Command("contextReplaceAction")->trigger();
   QCOMPARE(editor->findDialog->FindTextValue(), QString("world"));
@@ -1925,16 +1925,16 @@ void WindowsTest::replaceAfterFindNext() {
   editor->replaceDialog->SetFindText("ab");
   editor->replaceDialog->replaceWith->setText("XYZ");
   // Nothing selected: Replace only finds and selects the first match.
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->replaceDialog->replace->click();
   QCOMPARE(editor->Text(), std::string("ab ab ab"));
-  QCOMPARE(editor->editor->SelStart(), 0);
-  QCOMPARE(editor->editor->SelLength(), 2);
+  QCOMPARE(editor->editor->SelectionStart(), 0);
+  QCOMPARE(editor->editor->SelectionLength(), 2);
   // The selected match is replaced, and the next one selected.
   editor->replaceDialog->replace->click();
   QCOMPARE(editor->Text(), std::string("XYZ ab ab"));
-  QCOMPARE(editor->editor->SelStart(), 4);
-  QCOMPARE(editor->editor->SelLength(), 2);
+  QCOMPARE(editor->editor->SelectionStart(), 4);
+  QCOMPARE(editor->editor->SelectionLength(), 2);
   editor->replaceDialog->replace->click();
   QCOMPARE(editor->Text(), std::string("XYZ XYZ ab"));
   editor->replaceDialog->replace->click();
@@ -1952,7 +1952,7 @@ void WindowsTest::replaceAfterFindNext() {
   // the selection can only cover whole shown characters, yet Replace takes only the match's
   // own bytes.
   editor->SetText("\x80\xD6\xD0\x78");
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->replaceDialog->SetFindText(DisplayFromGbk("\xD0\x78"));
   editor->replaceDialog->replaceWith->setText("y");
   editor->replaceDialog->replace->click();  // finds
@@ -1998,14 +1998,14 @@ void WindowsTest::replaceAll() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText(std::string(r.text));
   // Replace All starts at the beginning whatever the selection.
-  editor->editor->SetSelStart(editor->editor->TextLength());
+  editor->editor->SetSelectionStart(editor->editor->TextLength());
   editor->replaceDialog->SetFindText(U(r.find));
   editor->replaceDialog->replaceWith->setText(U(r.with));
   editor->replaceDialog->matchCase->setChecked(r.matchCase);
   editor->replaceDialog->wholeWord->setChecked(r.wholeWord);
   editor->replaceDialog->replaceAll->click();
   QCOMPARE(Hex(editor->Text()), Hex(r.expected));
-  QCOMPARE(editor->editor->SelLength(), 0);
+  QCOMPARE(editor->editor->SelectionLength(), 0);
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].caption, U(u"替换文字"));
   QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->replaceDialog));
@@ -2297,7 +2297,7 @@ void WindowsTest::unsavedTextIsAskedAbout() {
   const QString listed = MakeFile("listed.txt", "listed");
   Drop(drop, LocalUrls({listed}));
   editor->show();
-  editor->editor->SetSelText("typed");
+  editor->editor->ReplaceSelection("typed");
   QVERIFY(editor->IsModified());
   const QString saved = TempPath("saved.txt");
   if (answer == QMessageBox::NoButton) {
