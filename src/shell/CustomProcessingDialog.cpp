@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <initializer_list>
+
 #include "shell/Shell.h"
 #include "shell/WindowParts.h"
 
@@ -82,6 +84,13 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   connect(blankLineBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
   connect(indentBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
   flagsGroup->installEventFilter(this);
+  // Every change of a choice, by the user or by the lock rules, reaches the Shell.
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           mergeButton, batchButton, editButton, nameFromFileButton, nameFromTitleButton,
+           nameFromLineButton, deleteLineSpacesBox, indentBox, blankLineBox, keepTitleBox,
+           deleteLinksBox, smartParagraphsBox, deleteUselessBox, deleteAllSpacesBox}) {
+    connect(button, &QAbstractButton::toggled, this, &CustomProcessingDialog::HandOver);
+  }
 
   startButton = Named(new QPushButton(QStringLiteral("开始"), this), "startButton");
   closeButton = Named(new QPushButton(QStringLiteral("关闭"), this), "closeButton");
@@ -119,6 +128,11 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
   deleteAllSpacesBox->setChecked(flags.deleteAllSpaces);
   // States that satisfy the lock rules stay; applying them sets the enabled states.
   ApplyFlagLocks();
+  HandOver();
+}
+
+void CustomProcessingDialog::HandOver() {
+  app_.CustomProcessingChanged(Mode(), Naming(), Flags());
 }
 
 OutputMode CustomProcessingDialog::Mode() const {

@@ -1,5 +1,6 @@
 // The custom-processing window: output mode, naming rule and the eight flags, with the rules
-// by which some flags lock others, and the Start and Close buttons.
+// by which some flags lock others, and the Start and Close buttons. It hands its choices to the
+// Shell at every change; the Shell runs with them.
 #pragma once
 
 #include <QWidget>
@@ -25,7 +26,8 @@ class CustomProcessingDialog : public QWidget {
   [[nodiscard]] OutputMode Mode() const;
   [[nodiscard]] NamingRule Naming() const;
   [[nodiscard]] ProcessingFlags Flags() const;
-  // Shows the mode, the naming rule and the flags of options (the rest is the settings window's).
+  // Shows the mode, the naming rule and the flags of options (the rest is the settings window's)
+  // and hands them, after the lock rules, to the Shell.
   void SetOptions(const ProcessingOptions& options);
 
   QGroupBox* outputModeGroup;
@@ -57,6 +59,9 @@ class CustomProcessingDialog : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The mode, the naming rule and the flags as the controls hold them now, to the Shell.
+  void HandOver();
+
   Shell& app_;
 };
 

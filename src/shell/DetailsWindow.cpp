@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "processing/text/Encoding.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
 #include "shell/WindowParts.h"
@@ -75,7 +76,16 @@ void DetailsWindow::ReplaceText(std::string_view text) {
 }
 
 void DetailsWindow::Clear() {
-  logView->ClearLines();
+  logView->ClearText();
+}
+
+void DetailsWindow::ShowSavedFiles(const std::vector<SavedResult>& saved) {
+  if (saved.empty()) return;
+  AddLine("");
+  for (const SavedResult& result : saved) {
+    AddLine(GbkText("已保存：") + result.name);
+    if (!result.backup.empty()) AddLine(GbkText("　原有同名文件已改名为：") + result.backup);
+  }
 }
 
 void DetailsWindow::SetProgressMax(std::int32_t max) {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "processing/run/RunObserver.h"
+#include "processing/storage/BatchSave.h"
 #include "processing/storage/FileSystemPort.h"
 
 class QProgressBar;
@@ -39,6 +41,9 @@ class DetailsWindow : public QWidget, public RunObserver {
   void ReplaceText(std::string_view text);
   // The log becomes empty.
   void Clear();
+  // After a batch run's own lines: an empty line, then each saved name ("已保存：") and where
+  // a file it replaced went. Nothing when nothing was saved.
+  void ShowSavedFiles(const std::vector<SavedResult>& saved);
 
   // The log as GBK bytes, each line ended by CR LF.
   [[nodiscard]] std::string LogText() const;

@@ -41,15 +41,15 @@ void EditorWindow::BuildCommands() {
   const Handler open = [this] { OpenFile(); };
   const Handler save = [this] { SaveFile(); };
   const Handler undo = [text] { text->Undo(); };
-  const Handler clearUndo = [text] { text->ClearUndo(); };
-  const Handler cut = [text] { text->CutToClipboard(); };
-  const Handler copy = [text] { text->CopyToClipboard(); };
-  const Handler paste = [text] { text->PasteFromClipboard(); };
-  const Handler selectAll = [text] { text->SelectAllText(); };
+  const Handler clearUndo = [text] { text->ClearUndoHistory(); };
+  const Handler cut = [text] { text->Cut(); };
+  const Handler copy = [text] { text->Copy(); };
+  const Handler paste = [text] { text->Paste(); };
+  const Handler selectAll = [text] { text->SelectAll(); };
   const Handler showFind = [find] { find->ShowFind(); };
   const Handler showReplace = [find] { find->ShowReplace(); };
   const Handler findNext = [find] { find->FindNext(); };
-  const Handler quickRun = [this] { QuickRun(); };
+  const Handler quickRun = [this] { app_.StartRun(); };
   const Handler customRun = [this] { app_.ShowCustomProcessing(); };
   const Handler font = [this] { ChooseFont(); };
   const Handler settings = [this] { app_.ShowSettings(); };
@@ -66,7 +66,7 @@ void EditorWindow::BuildCommands() {
       *this,
       {
           {Kind::BarMenu, u"文件(&F)", "fileMenu"},
-          {Kind::Item, u"读取列表文件(&W)", "readListAction", "", [this] { ReadFileList(); }},
+          {Kind::Item, u"读取列表文件(&W)", "readListAction", "", [this] { app_.ReadFileList(); }},
           {Kind::Separator, u"", "fileSeparator1"},
           {Kind::Item, u"添加文件…", "addFilesAction", "", [this] { app_.AddFilesFromDialog(); }},
           {Kind::Item, u"显示当前列表(&T)", "showListAction", "", [this] { app_.ShowFileList(); }},

@@ -18,7 +18,7 @@ class GbkEdit;
 
 struct SearchRequest {
   QString findText;
-  platform::SearchTypes types = 0;  // stMatchCase, stWholeWord
+  platform::SearchOptions options;
   bool backward = false;
 };
 
@@ -46,8 +46,8 @@ class EditorFinder {
 
  private:
   // The byte position of the match the request finds from the selection, or -1.
-  [[nodiscard]] std::ptrdiff_t Locate(const SearchRequest& request, std::ptrdiff_t selStart,
-                                      std::ptrdiff_t selEnd) const;
+  [[nodiscard]] std::ptrdiff_t Locate(const SearchRequest& request, std::ptrdiff_t selectionStart,
+                                      std::ptrdiff_t selectionEnd) const;
   void Select(std::ptrdiff_t position, std::ptrdiff_t length);
 
   // The match last selected, and the selection that shows it: a match that begins or ends
@@ -55,8 +55,8 @@ class EditorFinder {
   struct ShownMatch {
     std::ptrdiff_t position = 0;
     std::ptrdiff_t length = 0;
-    std::ptrdiff_t selStart = 0;
-    std::ptrdiff_t selLength = 0;
+    std::ptrdiff_t selectionStart = 0;
+    std::ptrdiff_t selectionLength = 0;
   };
 
   platform::GbkEdit& editor_;

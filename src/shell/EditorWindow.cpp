@@ -12,25 +12,19 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
-#include <QThread>
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "engine/LineList.h"
-#include "engine/Numbers.h"
 #include "engine/Paths.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
-#include "processing/run/RunObserver.h"
 #include "processing/storage/Naming.h"
-#include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
 #include "processing/text/OutputEncoding.h"
 #include "shell/CommandTable.h"
-#include "shell/DetailsWindow.h"
 #include "shell/FindReplace.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
@@ -108,7 +102,7 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
 
   BuildCommands();
   connect(editor, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { contextMenu->popup(editor->viewport()->mapToGlobal(pos)); });
+          [this](const QPoint& pos) { ShowContextMenu(editor->viewport()->mapToGlobal(pos)); });
 
   Initialize();
 }
@@ -149,6 +143,11 @@ void EditorWindow::SetText(std::string_view text) {
   editor->document()->setModified(true);  // filled by a run: not saved yet
 }
 
+void EditorWindow::SetReadText(std::string_view text) {
+  editor->SetText(text);
+  editor->document()->setModified(true);  // read from the list: not saved yet
+}
+
 void EditorWindow::ResetEditorFont() {
   // Only the typeface goes back to 宋体; size, style and colour stay as the user chose them.
   QFont font = editor->font();
@@ -158,6 +157,18 @@ void EditorWindow::ResetEditorFont() {
 
 void EditorWindow::SetStatusText(std::string_view text) {
   statusLabel->setText(platform::DisplayFromGbk(text));
+}
+
+QFont EditorWindow::EditorFont() const {
+  return editor->font();
+}
+
+void EditorWindow::SetEditorFont(const QFont& font) {
+  editor->setFont(font);
+}
+
+void EditorWindow::ShowContextMenu(const QPoint& globalPos) {
+  contextMenu->popup(globalPos);
 }
 
 // Window events ------------------------------------------------------------------------------
@@ -212,7 +223,7 @@ void EditorWindow::RestoreDefaultEditorFont() {
 }
 
 void EditorWindow::ClearText() {
-  editor->ClearLines();
+  editor->ClearText();
 }
 
 QAction* EditorWindow::Command(const char* name) const {
@@ -251,43 +262,6 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // File commands ------------------------------------------------------------------------------
-
-void EditorWindow::ReadFileList() {
-  const LineList& files = app_.state.FileList();
-  const std::size_t n = files.Count();
-  if (n == 0) return;
-  if (!ConfirmDiscard()) return;
-  app_.Guarded(this, [&] {
-    RunObserver& log = app_.Log();
-    log.SetProgressMax(static_cast<std::int32_t>(n + 1));
-    log.SetProgressPosition(1);
-    LineList temporary;
-    ResetEditorFont();
-    std::string accumulator;
-    const InputCharsetChoice choice = app_.Options().inputCharset;
-    for (const std::string& entry : files.Lines()) {
-      if (entry.empty()) continue;
-      const LoadedText loaded = LoadText(app_.files, entry, choice);
-      const std::string charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
-      if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
-      temporary.SetText(loaded.text);
-      accumulator += temporary.Text();
-      accumulator += "\r\n";
-      log.StepProgress();
-    }
-    log.StepProgress();
-    editor->SetText(accumulator);
-    editor->document()->setModified(true);
-    const auto len = static_cast<std::int64_t>(accumulator.size());
-    const std::string line =
-        Format(GbkText("文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
-    log.AddLine(line);
-    log.AddLine("");
-    SetStatusText(line);
-    temporary.Clear();
-    log.SetProgressPosition(0);
-  });
-}
 
 void EditorWindow::OpenFile() {
   if (!ConfirmDiscard()) return;
@@ -364,48 +338,15 @@ void EditorWindow::ChooseFont() {
   }
 }
 
-// Processing ---------------------------------------------------------------------------------
+// Runs -----------------------------------------------------------------------------------------
 
-void EditorWindow::QuickRun() {
-  // A run in merge or edit mode replaces the editor's text.
-  if (app_.Options().mode != OutputMode::Batch && !ConfirmDiscard()) return;
-  app_.Guarded(this, [this] {
-    const ProcessingOptions options = app_.Options();
-    ResetEditorFont();
-    const std::string editText = options.mode == OutputMode::Edit ? Text() : std::string();
-    RunInput input;
-    input.files = app_.state.FileList().Lines();
-    input.totalKb = app_.state.TotalKb();
-    input.editText = editText;
-    // Files convert on every core; this thread names, saves and shows them in order.
-    input.jobs = std::max(1, QThread::idealThreadCount());
-    RunResult outcome = karvolin::RunConversion(input, options, *app_.detailsWindow, app_.files);
-    if (outcome.lastItemName) lastItemName_ = *outcome.lastItemName;
-    if (outcome.pageTitle) lastPageTitle_ = *outcome.pageTitle;
-    if (outcome.text) {
-      SetText(*outcome.text);
-      ResetEditorFont();
-      SetStatusText(RunStatusText(outcome.statistics));
-    }
-    // A batch says what it saved, and where a file it replaced went.
-    if (!outcome.saved.empty()) {
-      app_.detailsWindow->AddLine("");
-      for (const SavedResult& saved : outcome.saved) {
-        app_.detailsWindow->AddLine(GbkText("已保存：") + saved.name);
-        if (!saved.backup.empty()) {
-          app_.detailsWindow->AddLine(GbkText("　原有同名文件已改名为：") + saved.backup);
-        }
-      }
-    }
-    // The files that failed were left out; the results of the others are shown above.
-    if (!outcome.completed) {
-      QStringList lines;
-      for (const std::string& line : FailureSummaryLines(outcome)) {
-        lines << platform::DisplayFromGbk(line);
-      }
-      app_.ShowError(this, lines.join(QLatin1Char('\n')));
-    }
-  });
+void EditorWindow::ShowRunResult(const RunResult& result) {
+  if (result.lastItemName) lastItemName_ = *result.lastItemName;
+  if (result.pageTitle) lastPageTitle_ = *result.pageTitle;
+  if (!result.text) return;
+  SetText(*result.text);
+  ResetEditorFont();
+  SetStatusText(RunStatusText(result.statistics));
 }
 
 std::string EditorWindow::ProposedSaveName() const {

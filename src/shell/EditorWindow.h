@@ -1,7 +1,7 @@
 // The editor window: menus, tool bar, context menu and status bar around the GBK editor; it
-// reads the listed files, opens and saves files, edits, and starts runs. Its commands are one
-// table (EditorCommands.cpp); find and replace are FindReplace's. It shows the results of the runs
-// it starts.
+// opens and saves files and edits. Its commands are one table (EditorCommands.cpp); find and
+// replace are FindReplace's. Reading the list and runs are the Shell's, which hands their
+// texts to this window.
 #pragma once
 
 #include <QMainWindow>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QAction;
+class QFont;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -24,6 +25,7 @@ class FindDialog;
 class FindReplace;
 class ReplaceDialog;
 class Shell;
+struct RunResult;
 
 class EditorWindow : public QMainWindow {
   Q_OBJECT
@@ -36,8 +38,19 @@ class EditorWindow : public QMainWindow {
   [[nodiscard]] std::string Text() const;
   // A run's result becomes the editor's text: the program's own, not saved yet.
   void SetText(std::string_view text);
+  // The listed files' texts, read in, become the editor's text, not saved yet; the charset of
+  // the file opened last stays named.
+  void SetReadText(std::string_view text);
+  // A run's result: a merge or edit run's text replaces the editor's, with its figures in the
+  // status bar; the last item's name and page title name the next Save proposal.
+  void ShowRunResult(const RunResult& result);
   // Forces the editor's Chinese font.
   void ResetEditorFont();
+  // The editor's font, as the font dialog or the kept settings set it.
+  [[nodiscard]] QFont EditorFont() const;
+  void SetEditorFont(const QFont& font);
+  // The context menu at a point of the screen.
+  void ShowContextMenu(const QPoint& globalPos);
   // The text of the status bar's second panel (GBK).
   void SetStatusText(std::string_view text);
   // The name the Save command proposes (GB18030).
@@ -76,13 +89,11 @@ class EditorWindow : public QMainWindow {
  public slots:
   void Initialize();
   // The commands of the menus, the context menu and the tool bar that are the editor's own.
-  void ReadFileList();
   void OpenFile();
   void SaveFile();
   void CloseWindow();
   void ExitProgram();
   void ChooseFont();
-  void QuickRun();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -17,23 +17,25 @@ FindReplace::FindReplace(QWidget& window, platform::GbkEdit& editor, platform::D
       editor_(editor),
       dialogs_(dialogs),
       finder_(editor) {
-  QObject::connect(findDialog, &FindDialog::OnFind, findDialog, [this] { FindWithFindDialog(); });
-  QObject::connect(replaceDialog, &ReplaceDialog::OnFind, replaceDialog,
+  QObject::connect(findDialog, &FindDialog::FindRequested, findDialog,
+                   [this] { FindWithFindDialog(); });
+  QObject::connect(replaceDialog, &ReplaceDialog::FindRequested, replaceDialog,
                    [this] { FindWithReplaceDialog(); });
-  QObject::connect(replaceDialog, &ReplaceDialog::OnReplace, replaceDialog,
+  QObject::connect(replaceDialog, &ReplaceDialog::ReplaceRequested, replaceDialog,
                    [this] { ReplaceMatches(); });
 }
 
 void FindReplace::ShowFind() {
-  if (editor_.SelLength() > 0) findDialog->SetFindText(platform::DisplayFromGbk(editor_.SelText()));
-  findDialog->Execute();
+  if (editor_.SelectionLength() > 0)
+    findDialog->SetFindText(platform::DisplayFromGbk(editor_.SelectedText()));
+  findDialog->ShowOrRaise();
 }
 
 void FindReplace::ShowReplace() {
-  if (editor_.SelLength() > 0) {
-    replaceDialog->SetFindText(platform::DisplayFromGbk(editor_.SelText()));
+  if (editor_.SelectionLength() > 0) {
+    replaceDialog->SetFindText(platform::DisplayFromGbk(editor_.SelectedText()));
   }
-  replaceDialog->Execute();
+  replaceDialog->ShowOrRaise();
 }
 
 void FindReplace::NotFound(QWidget* owner, const QString& caption) {
@@ -44,16 +46,16 @@ void FindReplace::NotFound(QWidget* owner, const QString& caption) {
 SearchRequest FindReplace::FindDialogRequest() const {
   SearchRequest request;
   request.findText = findDialog->FindTextValue();
-  if (findDialog->matchCase->isChecked()) request.types |= platform::stMatchCase;
-  if (findDialog->wholeWord->isChecked()) request.types |= platform::stWholeWord;
+  request.options.setFlag(platform::SearchOption::MatchCase, findDialog->matchCase->isChecked());
+  request.options.setFlag(platform::SearchOption::WholeWord, findDialog->wholeWord->isChecked());
   return request;
 }
 
 SearchRequest FindReplace::ReplaceDialogRequest() const {
   SearchRequest request;
   request.findText = replaceDialog->FindTextValue();
-  if (replaceDialog->matchCase->isChecked()) request.types |= platform::stMatchCase;
-  if (replaceDialog->wholeWord->isChecked()) request.types |= platform::stWholeWord;
+  request.options.setFlag(platform::SearchOption::MatchCase, replaceDialog->matchCase->isChecked());
+  request.options.setFlag(platform::SearchOption::WholeWord, replaceDialog->wholeWord->isChecked());
   request.backward = replaceDialog->directionUp->isChecked();
   return request;
 }

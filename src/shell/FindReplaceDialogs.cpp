@@ -14,16 +14,6 @@
 #include "shell/WindowPlacement.h"
 
 namespace karvolin {
-namespace {
-
-void ShowOrRaise(QDialog* dialog) {
-  dialog->show();
-  KeepOnScreen(*dialog);
-  dialog->raise();
-  dialog->activateWindow();
-}
-
-}  // namespace
 
 SearchDialog::SearchDialog(QWidget* parent, const char* name, const QString& title)
     : QDialog(parent) {
@@ -40,8 +30,11 @@ void SearchDialog::SetFindText(const QString& text) {
   findWhat->setText(text);
 }
 
-void SearchDialog::Execute() {
-  ShowOrRaise(this);
+void SearchDialog::ShowOrRaise() {
+  show();
+  KeepOnScreen(*this);
+  raise();
+  activateWindow();
   findWhat->setFocus();
   findWhat->selectAll();
 }
@@ -65,7 +58,7 @@ FindDialog::FindDialog(QWidget* parent)
   grid->addWidget(cancel, 1, 2);
   grid->addWidget(matchCase, 2, 0, 1, 2);
 
-  connect(findNext, &QPushButton::clicked, this, &SearchDialog::OnFind);
+  connect(findNext, &QPushButton::clicked, this, &SearchDialog::FindRequested);
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -110,14 +103,14 @@ ReplaceDialog::ReplaceDialog(QWidget* parent)
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
-  connect(findNext, &QPushButton::clicked, this, &SearchDialog::OnFind);
+  connect(findNext, &QPushButton::clicked, this, &SearchDialog::FindRequested);
   connect(replace, &QPushButton::clicked, this, [this] {
     action_ = Action::Replace;
-    emit OnReplace();
+    emit ReplaceRequested();
   });
   connect(replaceAll, &QPushButton::clicked, this, [this] {
     action_ = Action::ReplaceAll;
-    emit OnReplace();
+    emit ReplaceRequested();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }

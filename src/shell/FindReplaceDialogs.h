@@ -19,7 +19,7 @@ class SearchDialog : public QDialog {
   [[nodiscard]] QString FindTextValue() const;
   void SetFindText(const QString& text);
   // Shows the dialog, or brings it forward when it is open, with the text to find selected.
-  void Execute();
+  void ShowOrRaise();
 
   QLineEdit* findWhat = nullptr;
   QCheckBox* matchCase = nullptr;
@@ -28,7 +28,8 @@ class SearchDialog : public QDialog {
   QPushButton* cancel = nullptr;
 
  signals:
-  void OnFind();
+  // Find Next was pressed.
+  void FindRequested();
 
  protected:
   // name: the objectName; the controls are made by each dialog, in its own tab order.
@@ -52,7 +53,7 @@ class ReplaceDialog : public SearchDialog {
   explicit ReplaceDialog(QWidget* parent);
 
   [[nodiscard]] QString ReplaceTextValue() const;
-  // frReplace or frReplaceAll: the button last pressed.
+  // Replace or ReplaceAll: the button last pressed.
   [[nodiscard]] Action LastAction() const { return action_; }
 
   QLineEdit* replaceWith;
@@ -62,7 +63,8 @@ class ReplaceDialog : public SearchDialog {
   QPushButton* replaceAll;
 
  signals:
-  void OnReplace();
+  // Replace or Replace All was pressed; LastAction says which.
+  void ReplaceRequested();
 
  private:
   Action action_ = Action::Replace;

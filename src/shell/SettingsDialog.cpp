@@ -42,7 +42,7 @@ SpinArrows::SpinArrows(int min, int max, int increment, int position, QWidget* p
   connect(downButton, &QToolButton::clicked, this, &SpinArrows::StepDown);
 }
 
-void SpinArrows::Associate(QLineEdit* field) {
+void SpinArrows::AttachField(QLineEdit* field) {
   field_ = field;
   field_->installEventFilter(this);
   field_->setText(QString::number(position_));
@@ -138,7 +138,7 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   for (QToolButton* button : {minLengthArrows->upButton, minLengthArrows->downButton}) {
     button->setFixedSize(arrowHeight * 2, arrowHeight);
   }
-  minLengthArrows->Associate(minLengthField);
+  minLengthArrows->AttachField(minLengthField);
 
   auto* lists = new QHBoxLayout;
   lists->addWidget(wideMarkList);
@@ -193,6 +193,14 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   layout->addWidget(charsetGroup);
   layout->addLayout(buttons);
 
+  // Every change of a value, by the arrows, by typing or by a choice, reaches the Shell.
+  connect(minLengthField, &QLineEdit::textChanged, this, &SettingsDialog::HandOver);
+  connect(inputCharsetBox, &QComboBox::editTextChanged, this, &SettingsDialog::HandOver);
+  connect(inputCharsetBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
+  connect(outputCharsetBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
+  connect(lineEndsBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
+  HandOver();
+
   CloseOnEscape(*this, [this] { CloseWindow(); });
   resize(sizeHint());
 }
@@ -233,8 +241,14 @@ void SettingsDialog::SetCharsetChoices(const InputCharsetChoice& input,
   lineEndsBox->setCurrentIndex(output.lineEnds == LineEnds::Lf ? 1 : 0);
 }
 
-void SettingsDialog::SetMinParagraphBytes(int value) {
-  minLengthArrows->SetPosition(value);
+void SettingsDialog::SetOptions(const ProcessingOptions& options) {
+  minLengthArrows->SetPosition(options.minParagraphBytes);
+  SetCharsetChoices(options.inputCharset, options.output);
+  HandOver();
+}
+
+void SettingsDialog::HandOver() {
+  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output());
 }
 
 int SettingsDialog::MinParagraphBytes() const {

@@ -1,9 +1,11 @@
 // The settings window: the line-end marks of smart paragraphs and the minimum line length,
-// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5).
+// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5), and the charsets.
+// It hands its values to the Shell at every change; the Shell runs with them.
 #pragma once
 
 #include <QWidget>
 
+#include "processing/run/ProcessingOptions.h"
 #include "processing/text/Charset.h"
 #include "processing/text/OutputEncoding.h"
 
@@ -34,7 +36,7 @@ class SpinArrows : public QWidget {
   [[nodiscard]] int Increment() const { return increment_; }
   [[nodiscard]] int Position() const { return position_; }
   // The field the position is written into; its Up and Down keys act like the arrows.
-  void Associate(QLineEdit* field);
+  void AttachField(QLineEdit* field);
   // Held between the minimum and the maximum; written into the field.
   void SetPosition(int position);
 
@@ -67,10 +69,10 @@ class SettingsDialog : public QWidget {
   // "输入编码", "输出编码" and "换行符": how files are read and results written.
   [[nodiscard]] InputCharsetChoice InputCharset() const;
   [[nodiscard]] OutputFormat Output() const;
-  // Shows value (a multiple of 5 from 20 to 100) in the field, as the arrows would.
-  void SetMinParagraphBytes(int value);
-  // Shows the three charset choices; a default choice shows 自动检测, GB18030 and CR LF.
-  void SetCharsetChoices(const InputCharsetChoice& input, const OutputFormat& output);
+  // Shows the minimum line length (held from 20 to 100, as the arrows would) and the charset
+  // choices of options (the rest is the custom-processing window's), and hands them to the
+  // Shell. A default charset choice shows 自动检测, GB18030 and CR LF.
+  void SetOptions(const ProcessingOptions& options);
 
   QGroupBox* marksGroup;
   QLabel* marksLabel;
@@ -92,6 +94,10 @@ class SettingsDialog : public QWidget {
   void CheckInputCharset();
 
  private:
+  void SetCharsetChoices(const InputCharsetChoice& input, const OutputFormat& output);
+  // The minimum line length and the charsets as the controls hold them now, to the Shell.
+  void HandOver();
+
   Shell& app_;
 };
 

@@ -6,14 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QMenu>
 #include <QMimeData>
 #include <QSystemTrayIcon>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +22,12 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/LineList.h"
 #include "engine/Numbers.h"
+#include "processing/run/LoadText.h"
+#include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
+#include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
 #include "shell/AboutDialog.h"
@@ -36,7 +41,6 @@
 #include "shell/SystemPaths.h"
 #include "shell/WindowPlacement.h"
 #include "shell/platform/GbkCodec.h"
-#include "shell/platform/GbkEdit.h"
 
 // The emblem's resources live in this static library; a program that links it must register
 // them itself, or the linker may leave them out.
@@ -75,25 +79,34 @@ void Shell::CreateWindows() {
   detailsWindow = new DetailsWindow(*this, editorWindow);
 }
 
-ProcessingOptions Shell::Options() const {
-  ProcessingOptions options;
-  options.mode = customProcessingDialog->Mode();
-  options.naming = customProcessingDialog->Naming();
-  options.flags = customProcessingDialog->Flags();
-  options.minParagraphBytes = settingsDialog->MinParagraphBytes();
-  options.inputCharset = settingsDialog->InputCharset();
-  options.output = settingsDialog->Output();
-  return options;
+// The options ----------------------------------------------------------------------------------
+
+void Shell::CustomProcessingChanged(OutputMode mode, NamingRule naming,
+                                    const ProcessingFlags& flags) {
+  options_.mode = mode;
+  options_.naming = naming;
+  options_.flags = flags;
+}
+
+void Shell::SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
+                            const OutputFormat& output) {
+  options_.minParagraphBytes = minParagraphBytes;
+  options_.inputCharset = inputCharset;
+  options_.output = output;
+}
+
+void Shell::ShowOptions(const ProcessingOptions& options) {
+  // Each window hands back what it shows, after the lock rules and the arrows' limits, so the
+  // kept options are the ones the user sees.
+  customProcessingDialog->SetOptions(options);
+  settingsDialog->SetOptions(options);
 }
 
 void Shell::LoadSettings() {
   if (settings == nullptr) return;
-  const ProcessingOptions options = settings->LoadOptions();
-  customProcessingDialog->SetOptions(options);
-  settingsDialog->SetMinParagraphBytes(options.minParagraphBytes);
-  settingsDialog->SetCharsetChoices(options.inputCharset, options.output);
+  ShowOptions(settings->LoadOptions());
   if (const std::optional<QFont> font = settings->LoadEditorFont()) {
-    editorWindow->editor->setFont(*font);
+    editorWindow->SetEditorFont(*font);
     editorWindow->ResetEditorFont();
   }
   const QByteArray dropPlace = settings->LoadGeometry(dropWindow->objectName());
@@ -103,7 +116,7 @@ void Shell::LoadSettings() {
 void Shell::SaveSettings() {
   if (settings == nullptr) return;
   settings->SaveOptions(Options());
-  settings->SaveEditorFont(editorWindow->editor->font());
+  settings->SaveEditorFont(editorWindow->EditorFont());
   settings->SaveGeometry(dropWindow->objectName(), dropWindow->saveGeometry());
   if (editorWindow->WasShown()) {
     settings->SaveGeometry(editorWindow->objectName(), editorWindow->saveGeometry());
@@ -112,16 +125,9 @@ void Shell::SaveSettings() {
 }
 
 void Shell::RestoreDefaults() {
-  const ProcessingOptions defaults;
-  customProcessingDialog->SetOptions(defaults);
-  settingsDialog->SetMinParagraphBytes(defaults.minParagraphBytes);
-  settingsDialog->SetCharsetChoices(defaults.inputCharset, defaults.output);
+  ShowOptions(ProcessingOptions());
   editorWindow->RestoreDefaultEditorFont();
   if (settings != nullptr) settings->Reset();
-}
-
-RunObserver& Shell::Log() {
-  return *detailsWindow;
 }
 
 void Shell::ShowError(QWidget* parent, const QString& text) {
@@ -258,11 +264,47 @@ void Shell::OpenEditor() {
   editorWindow->show();
   editorWindow->raise();
   editorWindow->activateWindow();
-  if (state.FileCount() == 1) editorWindow->ReadFileList();
+  if (state.FileCount() == 1) ReadFileList();
+}
+
+void Shell::ReadFileList() {
+  const LineList& list = state.FileList();
+  const std::size_t n = list.Count();
+  if (n == 0) return;
+  if (!editorWindow->ConfirmDiscard()) return;
+  Guarded(editorWindow, [&] {
+    RunObserver& log = *detailsWindow;
+    log.SetProgressMax(static_cast<std::int32_t>(n + 1));
+    log.SetProgressPosition(1);
+    LineList temporary;
+    editorWindow->ResetEditorFont();
+    std::string accumulator;
+    const InputCharsetChoice choice = options_.inputCharset;
+    for (const std::string& entry : list.Lines()) {
+      if (entry.empty()) continue;
+      const LoadedText loaded = LoadText(files, entry, choice);
+      const std::string charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
+      if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
+      temporary.SetText(loaded.text);
+      accumulator += temporary.Text();
+      accumulator += "\r\n";
+      log.StepProgress();
+    }
+    log.StepProgress();
+    editorWindow->SetReadText(accumulator);
+    const auto len = static_cast<std::int64_t>(accumulator.size());
+    const std::string line =
+        Format(GbkText("文件大小： %d byte（%.1f KB）"), {len, KilobytesOneDecimal(len)});
+    log.AddLine(line);
+    log.AddLine("");
+    editorWindow->SetStatusText(line);
+    temporary.Clear();
+    log.SetProgressPosition(0);
+  });
 }
 
 void Shell::ShowEditorMenu(const QPoint& globalPos) {
-  editorWindow->contextMenu->popup(globalPos);
+  editorWindow->ShowContextMenu(globalPos);
 }
 
 void Shell::EditorShown() {
@@ -301,7 +343,33 @@ void Shell::ShowHelp() {
 }
 
 void Shell::StartRun() {
-  editorWindow->QuickRun();
+  // A run in merge or edit mode replaces the editor's text.
+  if (options_.mode != OutputMode::Batch && !editorWindow->ConfirmDiscard()) return;
+  // Whichever window started it, the run belongs to the editor: failures show over it.
+  Guarded(editorWindow, [this] {
+    // The run sees the options as they stood when it started.
+    const ProcessingOptions options = options_;
+    editorWindow->ResetEditorFont();
+    const std::string editText =
+        options.mode == OutputMode::Edit ? editorWindow->Text() : std::string();
+    RunInput input;
+    input.files = state.FileList().Lines();
+    input.totalKb = state.TotalKb();
+    input.editText = editText;
+    // Files convert on every core; this thread names, saves and shows them in order.
+    input.jobs = std::max(1, QThread::idealThreadCount());
+    const RunResult outcome = RunConversion(input, options, *detailsWindow, files);
+    editorWindow->ShowRunResult(outcome);
+    detailsWindow->ShowSavedFiles(outcome.saved);
+    // The files that failed were left out; the results of the others are shown above.
+    if (!outcome.completed) {
+      QStringList lines;
+      for (const std::string& line : FailureSummaryLines(outcome)) {
+        lines << platform::DisplayFromGbk(line);
+      }
+      ShowError(editorWindow, lines.join(QLatin1Char('\n')));
+    }
+  });
 }
 
 void Shell::ExitProgram() {

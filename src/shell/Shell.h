@@ -1,6 +1,7 @@
-// The desktop program's application object: the shared state, the ports the windows use, the
-// six windows, created once in their order and afterwards only shown and hidden, and the
-// commands that reach more than one window, so that no window reaches into another.
+// The desktop program's application object: the shared state, the options of the next run, the
+// ports the windows use, the six windows, created once in their order and afterwards only shown
+// and hidden, and the commands that reach more than one window (reading the list, runs), so
+// that no window reaches into another: a window talks to the Shell, and the Shell to windows.
 #pragma once
 
 #include <QByteArrayList>
@@ -16,7 +17,6 @@
 
 #include "app/Version.h"
 #include "processing/run/ProcessingOptions.h"
-#include "processing/run/RunObserver.h"
 #include "processing/run/SharedState.h"
 #include "processing/storage/FileSystemPort.h"
 #include "shell/platform/Dialogs.h"
@@ -52,8 +52,14 @@ class Shell {
   // processing, details. Only the drop window is meant to be shown afterwards.
   void CreateWindows();
 
-  // The options as the custom-processing and settings windows hold them now.
-  [[nodiscard]] ProcessingOptions Options() const;
+  // The options that runs, reading and saving take, as the custom-processing and settings
+  // windows last handed them over.
+  [[nodiscard]] ProcessingOptions Options() const { return options_; }
+  // The two windows hand over their part of the options at every change of their controls,
+  // and again once they show options they were given.
+  void CustomProcessingChanged(OutputMode mode, NamingRule naming, const ProcessingFlags& flags);
+  void SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
+                       const OutputFormat& output);
 
   // Puts the kept options, settings and editor font into the windows (after CreateWindows).
   void LoadSettings();
@@ -62,9 +68,6 @@ class Shell {
   void SaveSettings();
   // "恢复默认设置": the windows show the defaults again and nothing is kept any more.
   void RestoreDefaults();
-
-  // Where runs and the reading of the list report: the details window.
-  [[nodiscard]] RunObserver& Log();
 
   // Shows a failure's message (UTF-8) in an error box titled "Karvolin".
   void ShowError(QWidget* parent, const QString& text);
@@ -104,6 +107,9 @@ class Shell {
   // The drop window's double-click and "打开处理窗口": the editor with the list, a single
   // listed file read at once.
   void OpenEditor();
+  // "读取列表文件": the listed files, read in the input charset, become the editor's text; the
+  // details window logs each file's charset and the size.
+  void ReadFileList();
   // The editor's context menu at a point of the screen, offered by the drop window's body.
   void ShowEditorMenu(const QPoint& globalPos);
   // The editor window shown or hidden by a command (not by minimizing or restoring): the drop
@@ -116,7 +122,9 @@ class Shell {
   void ShowAbout();
   void ShowCustomProcessing();
   void ShowHelp();
-  // A run with the options as the windows hold them; its result goes to the editor.
+  // A run with the kept options, from the Start button and the quick-run commands alike: the
+  // listed files (or the editor's text) go in; the details window follows it; its result goes
+  // to the editor, and a batch's saved names to the log.
   void StartRun();
   // Closes the drop window, which ends the program.
   void ExitProgram();
@@ -142,7 +150,10 @@ class Shell {
   // The window in front for a message or a dialog: the drop window, or the editor while the
   // drop window hides.
   [[nodiscard]] QWidget* FrontWindow() const;
+  // The custom-processing and settings windows show Options; each hands its part back.
+  void ShowOptions(const ProcessingOptions& options);
 
+  ProcessingOptions options_;
   bool ending_ = false;
 };
 

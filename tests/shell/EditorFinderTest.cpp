@@ -12,6 +12,8 @@
 using karvolin::EditorFinder;
 using karvolin::SearchRequest;
 using karvolin::platform::GbkEdit;
+using karvolin::platform::SearchOption;
+using karvolin::platform::SearchOptions;
 
 namespace {
 
@@ -20,6 +22,7 @@ enum class Command { Find, Replace, ReplaceAll };
 }  // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(SearchOptions)
 
 class EditorFinderTest : public QObject {
   Q_OBJECT
@@ -35,21 +38,21 @@ class EditorFinderTest : public QObject {
 
 void EditorFinderTest::Searches_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<int>("selStart");  // bytes, as the editor counts them
-  QTest::addColumn<int>("selLength");
+  QTest::addColumn<int>("selectionStart");  // bytes, as the editor counts them
+  QTest::addColumn<int>("selectionLength");
   QTest::addColumn<Command>("command");
   QTest::addColumn<QString>("find");
   QTest::addColumn<QString>("with");
-  QTest::addColumn<unsigned>("types");
+  QTest::addColumn<SearchOptions>("options");
   QTest::addColumn<bool>("backward");
   QTest::addColumn<QString>("expectedText");
   QTest::addColumn<int>("expectedStart");
   QTest::addColumn<int>("expectedLength");
   QTest::addColumn<int>("result");  // found (1/0), replaced*2 + found, or the count replaced
 
-  const unsigned none = 0;
-  const unsigned matchCase = karvolin::platform::stMatchCase;
-  const unsigned wholeWord = karvolin::platform::stWholeWord;
+  const SearchOptions none;
+  const SearchOptions matchCase = SearchOption::MatchCase;
+  const SearchOptions wholeWord = SearchOption::WholeWord;
   const auto find = Command::Find;
   const auto replace = Command::Replace;
   const auto all = Command::ReplaceAll;
@@ -123,12 +126,12 @@ void EditorFinderTest::Searches_data() {
 
 void EditorFinderTest::Searches() {
   QFETCH(QString, text);
-  QFETCH(int, selStart);
-  QFETCH(int, selLength);
+  QFETCH(int, selectionStart);
+  QFETCH(int, selectionLength);
   QFETCH(Command, command);
   QFETCH(QString, find);
   QFETCH(QString, with);
-  QFETCH(unsigned, types);
+  QFETCH(SearchOptions, options);
   QFETCH(bool, backward);
   QFETCH(QString, expectedText);
   QFETCH(int, expectedStart);
@@ -137,10 +140,10 @@ void EditorFinderTest::Searches() {
 
   GbkEdit editor;
   editor.setPlainText(text);
-  editor.SetSelStart(selStart);
-  editor.SetSelLength(selLength);
+  editor.SetSelectionStart(selectionStart);
+  editor.SetSelectionLength(selectionLength);
   EditorFinder finder(editor);
-  const SearchRequest request{find, types, backward};
+  const SearchRequest request{find, options, backward};
   int got = -1;
   switch (command) {
     case Command::Find:
@@ -157,15 +160,15 @@ void EditorFinderTest::Searches() {
   }
   QCOMPARE(got, result);
   QCOMPARE(editor.toPlainText(), expectedText);
-  QCOMPARE(static_cast<int>(editor.SelStart()), expectedStart);
-  QCOMPARE(static_cast<int>(editor.SelLength()), expectedLength);
+  QCOMPARE(static_cast<int>(editor.SelectionStart()), expectedStart);
+  QCOMPARE(static_cast<int>(editor.SelectionLength()), expectedLength);
 }
 
 void EditorFinderTest::ReplaceAllIsOneUndoStep() {
   GbkEdit editor;
   editor.setPlainText(QStringLiteral("颁奖 a 颁奖 b 颁奖"));
   EditorFinder finder(editor);
-  QCOMPARE(finder.ReplaceAll({QStringLiteral("颁奖"), 0, false}, QStringLiteral("奖")), 3);
+  QCOMPARE(finder.ReplaceAll({QStringLiteral("颁奖"), {}, false}, QStringLiteral("奖")), 3);
   QCOMPARE(editor.toPlainText(), QStringLiteral("奖 a 奖 b 奖"));
   editor.Undo();
   QCOMPARE(editor.toPlainText(), QStringLiteral("颁奖 a 颁奖 b 颁奖"));
@@ -176,12 +179,12 @@ void EditorFinderTest::FindAgainRepeatsTheLastSearch() {
   editor.setPlainText(QStringLiteral("Ab ab AB"));
   EditorFinder finder(editor);
   QVERIFY(!finder.FindAgain().has_value());
-  QVERIFY(finder.FindNext({QStringLiteral("ab"), karvolin::platform::stMatchCase, false}));
-  QCOMPARE(static_cast<int>(editor.SelStart()), 3);
+  QVERIFY(finder.FindNext({QStringLiteral("ab"), SearchOption::MatchCase, false}));
+  QCOMPARE(static_cast<int>(editor.SelectionStart()), 3);
   // F3 after the last match: not found, and the last match stays selected.
   QCOMPARE(finder.FindAgain(), std::optional<bool>(false));
-  QCOMPARE(static_cast<int>(editor.SelStart()), 3);
-  QCOMPARE(static_cast<int>(editor.SelLength()), 2);
+  QCOMPARE(static_cast<int>(editor.SelectionStart()), 3);
+  QCOMPARE(static_cast<int>(editor.SelectionLength()), 2);
 }
 
 void EditorFinderTest::WindowsStayOnTheScreen_data() {

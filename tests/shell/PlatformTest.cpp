@@ -185,30 +185,32 @@ struct FindRow {
   std::string_view find;
   std::ptrdiff_t start;
   std::ptrdiff_t length;
-  SearchTypes types;
+  SearchOptions options;
   std::ptrdiff_t expected;
 };
 
 const FindRow kFindRows[] = {
-    {"first match", "abcabc", "bc", 0, 6, stMatchCase, 1},
-    {"from start", "abcabc", "bc", 2, 4, stMatchCase, 4},
-    {"match must fit the range", "abcabc", "bc", 0, 5, stMatchCase, 1},
-    {"range too short", "abcabc", "bc", 2, 3, stMatchCase, -1},
-    {"match case", "ABC abc", "abc", 0, 7, stMatchCase, 4},
-    {"no case folds a-z", "ABC abc", "abc", 0, 7, 0, 0},
-    {"no case leaves two-byte alone", "\xA3\xC1", "\xA3\xE1", 0, 2, 0, -1},  // Ａ vs ａ
+    {"first match", "abcabc", "bc", 0, 6, SearchOption::MatchCase, 1},
+    {"from start", "abcabc", "bc", 2, 4, SearchOption::MatchCase, 4},
+    {"match must fit the range", "abcabc", "bc", 0, 5, SearchOption::MatchCase, 1},
+    {"range too short", "abcabc", "bc", 2, 3, SearchOption::MatchCase, -1},
+    {"match case", "ABC abc", "abc", 0, 7, SearchOption::MatchCase, 4},
+    {"no case folds a-z", "ABC abc", "abc", 0, 7, {}, 0},
+    {"no case leaves two-byte alone", "\xA3\xC1", "\xA3\xE1", 0, 2, {}, -1},  // Ａ vs ａ
     // 億 (83 7C) holds "|" as trail byte: never a match for "|".
-    {"not inside a character", "\x83\x7C|", "|", 0, 3, stMatchCase, 2},
-    {"two-byte find", "a\xD6\xD0\xCE\xC4", "\xCE\xC4", 0, 5, stMatchCase, 3},  // 中文: 文
-    {"whole word", "cat catalog cat", "cat", 1, 14, stWholeWord | stMatchCase, 12},
-    {"whole word before digit", "cat1 cat", "cat", 0, 8, stWholeWord, 5},
+    {"not inside a character", "\x83\x7C|", "|", 0, 3, SearchOption::MatchCase, 2},
+    {"two-byte find", "a\xD6\xD0\xCE\xC4", "\xCE\xC4", 0, 5, SearchOption::MatchCase,
+     3},  // 中文: 文
+    {"whole word", "cat catalog cat", "cat", 1, 14,
+     SearchOption::WholeWord | SearchOption::MatchCase, 12},
+    {"whole word before digit", "cat1 cat", "cat", 0, 8, SearchOption::WholeWord, 5},
     {"whole word next to Chinese",
      "\xD6\xD0"
      "cat",
-     "cat", 0, 5, stWholeWord, 2},
-    {"whole word judges byte before start", "xcat", "cat", 1, 3, stWholeWord, -1},
-    {"empty find", "abc", "", 0, 3, stMatchCase, -1},
-    {"start beyond end", "abc", "a", 4, 3, stMatchCase, -1},
+     "cat", 0, 5, SearchOption::WholeWord, 2},
+    {"whole word judges byte before start", "xcat", "cat", 1, 3, SearchOption::WholeWord, -1},
+    {"empty find", "abc", "", 0, 3, SearchOption::MatchCase, -1},
+    {"start beyond end", "abc", "a", 4, 3, SearchOption::MatchCase, -1},
 };
 
 void PlatformTest::findText_data() {
@@ -221,7 +223,7 @@ void PlatformTest::findText_data() {
 void PlatformTest::findText() {
   QFETCH(int, row);
   const FindRow& r = kFindRows[row];
-  QCOMPARE(FindTextIn(r.text, r.find, r.start, r.length, r.types), r.expected);
+  QCOMPARE(FindTextIn(r.text, r.find, r.start, r.length, r.options), r.expected);
 }
 
 struct ReplaceAllRow {
@@ -229,26 +231,26 @@ struct ReplaceAllRow {
   std::string_view text;
   std::string_view find;
   std::string_view with;
-  SearchTypes types;
+  SearchOptions options;
   std::string_view expected;
   int count;
   std::ptrdiff_t lastEnd;
 };
 
 const ReplaceAllRow kReplaceAllRows[] = {
-    {"replace text holds find text", "xxx", "x", "yx", 0, "yxyxyx", 3, 6},
-    {"empty replace deletes neighbours", "xxxx", "x", "", 0, "", 4, 0},
-    {"not found", "abc", "z", "y", 0, "abc", 0, 0},
-    {"case folded", "aAb", "a", "c", 0, "ccb", 2, 2},
-    {"match case", "aAb", "a", "c", stMatchCase, "cAb", 1, 1},
-    {"two-byte", "\xD6\xD0\xCE\xC4\xD6\xD0", "\xD6\xD0", "ab", stMatchCase,
+    {"replace text holds find text", "xxx", "x", "yx", {}, "yxyxyx", 3, 6},
+    {"empty replace deletes neighbours", "xxxx", "x", "", {}, "", 4, 0},
+    {"not found", "abc", "z", "y", {}, "abc", 0, 0},
+    {"case folded", "aAb", "a", "c", {}, "ccb", 2, 2},
+    {"match case", "aAb", "a", "c", SearchOption::MatchCase, "cAb", 1, 1},
+    {"two-byte", "\xD6\xD0\xCE\xC4\xD6\xD0", "\xD6\xD0", "ab", SearchOption::MatchCase,
      "ab\xCE\xC4"
      "ab",
      2, 6},
     // The inserted "ab" ends in a letter, but the next "b" follows the space after it.
-    {"whole word after insertion", "b b", "b", "ab", stWholeWord, "ab ab", 2, 5},
+    {"whole word after insertion", "b b", "b", "ab", SearchOption::WholeWord, "ab ab", 2, 5},
     // After a deletion the next search judges the character before the deleted match.
-    {"whole word after deletion", "x a a", "a", "", stWholeWord, "x  ", 2, 3},
+    {"whole word after deletion", "x a a", "a", "", SearchOption::WholeWord, "x  ", 2, 3},
 };
 
 void PlatformTest::replaceAll_data() {
@@ -261,7 +263,7 @@ void PlatformTest::replaceAll_data() {
 void PlatformTest::replaceAll() {
   QFETCH(int, row);
   const ReplaceAllRow& r = kReplaceAllRows[row];
-  const ReplaceAllResult result = ReplaceAllIn(r.text, r.find, r.with, r.types);
+  const ReplaceAllResult result = ReplaceAllIn(r.text, r.find, r.with, r.options);
   QCOMPARE(Hex(result.text), Hex(r.expected));
   QCOMPARE(result.count, r.count);
   QCOMPARE(result.lastEnd, r.lastEnd);
@@ -275,16 +277,16 @@ void PlatformTest::editorBytePositions() {
       "a\r\n\xCE\xC4"
       "b");
   QCOMPARE(editor.TextLength(), 8);
-  editor.SetSelStart(5);
-  editor.SetSelLength(3);
-  QCOMPARE(editor.SelStart(), 5);
-  QCOMPARE(editor.SelLength(), 3);
-  QCOMPARE(Hex(editor.SelText()), Hex("\xCE\xC4"
-                                      "b"));
-  editor.SetSelStart(2);
-  QCOMPARE(editor.SelLength(), 0);
-  editor.SetSelLength(3);
-  QCOMPARE(Hex(editor.SelText()), Hex("a\r\n"));
+  editor.SetSelectionStart(5);
+  editor.SetSelectionLength(3);
+  QCOMPARE(editor.SelectionStart(), 5);
+  QCOMPARE(editor.SelectionLength(), 3);
+  QCOMPARE(Hex(editor.SelectedText()), Hex("\xCE\xC4"
+                                           "b"));
+  editor.SetSelectionStart(2);
+  QCOMPARE(editor.SelectionLength(), 0);
+  editor.SetSelectionLength(3);
+  QCOMPARE(Hex(editor.SelectedText()), Hex("a\r\n"));
   QCOMPARE(Hex(editor.FirstLine()), Hex("\xD6\xD0"
                                         "a"));
 }
@@ -292,23 +294,24 @@ void PlatformTest::editorBytePositions() {
 void PlatformTest::editorSelectionInsideCharacter() {
   GbkEdit editor;
   editor.SetText("\xD6\xD0\xCE\xC4");  // 中文
-  editor.SetSelStart(1);               // inside 中: its start
-  QCOMPARE(editor.SelStart(), 0);
-  editor.SetSelStart(2);
-  editor.SetSelLength(1);  // half of 文: the whole character
-  QCOMPARE(Hex(editor.SelText()), Hex("\xCE\xC4"));
+  editor.SetSelectionStart(1);         // inside 中: its start
+  QCOMPARE(editor.SelectionStart(), 0);
+  editor.SetSelectionStart(2);
+  editor.SetSelectionLength(1);  // half of 文: the whole character
+  QCOMPARE(Hex(editor.SelectedText()), Hex("\xCE\xC4"));
 }
 
 void PlatformTest::editorFindAndReplaceSelection() {
   GbkEdit editor;
   editor.SetText("\xD6\xD0\xCE\xC4\xD6\xD0");  // 中文中
-  const std::ptrdiff_t pos = editor.FindText("\xD6\xD0", 2, editor.TextLength(), stMatchCase);
+  const std::ptrdiff_t pos =
+      editor.FindText("\xD6\xD0", 2, editor.TextLength(), SearchOption::MatchCase);
   QCOMPARE(pos, 4);
-  editor.SetSelStart(pos);
-  editor.SetSelLength(2);
-  editor.SetSelText("xyz");
+  editor.SetSelectionStart(pos);
+  editor.SetSelectionLength(2);
+  editor.ReplaceSelection("xyz");
   QCOMPARE(Hex(editor.Text()), Hex("\xD6\xD0\xCE\xC4xyz"));
-  QCOMPARE(editor.SelStart(), 7);
+  QCOMPARE(editor.SelectionStart(), 7);
 }
 
 struct ReplaceBytesRow {
@@ -349,7 +352,7 @@ void PlatformTest::editorReplaceBytes() {
   editor.SetText(r.text);
   editor.ReplaceBytes(r.pos, r.len, r.with);
   QCOMPARE(Hex(editor.Text()), Hex(r.expected));
-  QCOMPARE(editor.SelLength(), 0);
+  QCOMPARE(editor.SelectionLength(), 0);
   editor.Undo();
   QCOMPARE(Hex(editor.Text()), Hex(r.text));
 }
@@ -357,13 +360,13 @@ void PlatformTest::editorReplaceBytes() {
 void PlatformTest::editorUndoAndClearUndo() {
   GbkEdit editor;
   editor.SetText("abc");
-  editor.SetSelStart(3);
-  editor.SetSelText("d");
+  editor.SetSelectionStart(3);
+  editor.ReplaceSelection("d");
   editor.Undo();
   QCOMPARE(Hex(editor.Text()), Hex("abc"));
-  editor.SetSelStart(3);
-  editor.SetSelText("e");
-  editor.ClearUndo();
+  editor.SetSelectionStart(3);
+  editor.ReplaceSelection("e");
+  editor.ClearUndoHistory();
   editor.Undo();
   QCOMPARE(Hex(editor.Text()), Hex("abce"));
 }
@@ -371,16 +374,16 @@ void PlatformTest::editorUndoAndClearUndo() {
 void PlatformTest::editorClipboardKeepsRawBytes() {
   GbkEdit editor;
   editor.SetText("a\xFF\xD6\xD0");  // a, a stray FF, 中
-  editor.SelectAllText();
-  editor.CutToClipboard();
+  editor.SelectAll();
+  editor.Cut();
   QCOMPARE(editor.TextLength(), 0);
-  editor.PasteFromClipboard();
-  editor.PasteFromClipboard();
+  editor.Paste();
+  editor.Paste();
   QCOMPARE(Hex(editor.Text()), Hex("a\xFF\xD6\xD0"
                                    "a\xFF\xD6\xD0"));
-  editor.SetSelStart(0);
-  editor.SetSelLength(1);
-  editor.CopyToClipboard();
+  editor.SetSelectionStart(0);
+  editor.SetSelectionLength(1);
+  editor.Copy();
   QCOMPARE(QApplication::clipboard()->text(), QString("a"));
 }
 

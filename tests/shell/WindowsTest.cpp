@@ -177,6 +177,8 @@ class WindowsTest : public QObject {
   void lockRules();
   void customProcessingStartAndClose();
   void settingsSpinArrows();
+  void everyChoiceReachesTheShell_data();
+  void everyChoiceReachesTheShell();
 
   void findNextFromSelection();
   void findNextRepeatsThenWarns();
@@ -187,6 +189,10 @@ class WindowsTest : public QObject {
   void replaceAll();
 
   void batchRunListsSavedFiles();
+  void startButtonRunsWithTheChosenOptions_data();
+  void startButtonRunsWithTheChosenOptions();
+  void everyStartRunsTheSame_data();
+  void everyStartRunsTheSame();
   void namesThatAreNoUtf8AreFilesLikeAnyOther();
   void unsavedTextIsAskedAbout_data();
   void unsavedTextIsAskedAbout();
@@ -1199,12 +1205,12 @@ void WindowsTest::editCommandsAndShortcuts() {
   QVERIFY(QTest::qWaitForWindowExposed(editor, karvolin::testing::EventWaitMs));
   editor->SetText("abc");
   editor->editor->setFocus();
-  editor->editor->SetSelStart(3);
-  editor->editor->SetSelText("d");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("d");
   editor->Command("undoAction")->trigger();
   QCOMPARE(editor->Text(), std::string("abc"));
-  editor->editor->SetSelStart(3);
-  editor->editor->SetSelText("e");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("e");
   // Ctrl+R, the context menu's own key, clears the undo history while the editor has focus.
   editor->activateWindow();
   editor->editor->setFocus();
@@ -1213,22 +1219,22 @@ void WindowsTest::editCommandsAndShortcuts() {
   QCOMPARE(editor->Text(), std::string("abce"));
   // Ctrl+Z reaches the menu bar's command once: of two separate edits one is taken back.
   editor->SetText("abc");
-  editor->editor->SetSelStart(3);
-  editor->editor->SetSelText("d");
-  editor->editor->SetSelStart(0);
-  editor->editor->SetSelText("X");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("d");
+  editor->editor->SetSelectionStart(0);
+  editor->editor->ReplaceSelection("X");
   QTest::keyClick(editor->editor, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(editor->Text(), std::string("abcd"));
   QTest::keyClick(editor->editor, Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(editor->editor->SelLength(), 4);
+  QCOMPARE(editor->editor->SelectionLength(), 4);
   // F3 repeats the last search.
   editor->findDialog->SetFindText("cd");
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 2);
-  editor->editor->SetSelStart(0);
+  QCOMPARE(editor->editor->SelectionStart(), 2);
+  editor->editor->SetSelectionStart(0);
   QTest::keyClick(editor->editor, Qt::Key_F3);
-  QCOMPARE(editor->editor->SelStart(), 2);
+  QCOMPARE(editor->editor->SelectionStart(), 2);
   // Select all, cut and paste through the menu bar's commands.
   editor->Command("selectAllAction")->trigger();
   editor->Command("cutAction")->trigger();
@@ -1361,14 +1367,14 @@ void WindowsTest::everyCommandWhereverOffered() {
   Drop(drop, LocalUrls({file}));
   editor->show();
   editor->SetText("bc abc");
-  edit->SetSelStart(6);
-  edit->SetSelText("d");
-  edit->SetSelStart(0);
-  edit->SetSelText("a");
+  edit->SetSelectionStart(6);
+  edit->ReplaceSelection("d");
+  edit->SetSelectionStart(0);
+  edit->ReplaceSelection("a");
   editor->findDialog->SetFindText("abc");
   editor->findDialog->findNext->click();  // the search that find next repeats
-  edit->SetSelStart(0);
-  edit->SetSelLength(3);
+  edit->SetSelectionStart(0);
+  edit->SetSelectionLength(3);
   QGuiApplication::clipboard()->setText("Z");
   edit->document()->setModified(false);  // as if saved: no command asks about it
   const QString added1 = MakeFile("added1.htm", "<p>a</p>");
@@ -1430,8 +1436,8 @@ void WindowsTest::everyCommandWhereverOffered() {
       QCOMPARE(editor->Text(), std::string("Z abcd"));
       break;
     case Effect::AllSelected:
-      QCOMPARE(edit->SelStart(), 0);
-      QCOMPARE(edit->SelLength(), 8);
+      QCOMPARE(edit->SelectionStart(), 0);
+      QCOMPARE(edit->SelectionLength(), 8);
       break;
     case Effect::FindShown:
       QVERIFY(editor->findDialog->isVisible());
@@ -1442,8 +1448,8 @@ void WindowsTest::everyCommandWhereverOffered() {
       QCOMPARE(editor->replaceDialog->FindTextValue(), QString("abc"));
       break;
     case Effect::NextFound:
-      QCOMPARE(edit->SelStart(), 4);
-      QCOMPARE(edit->SelLength(), 3);
+      QCOMPARE(edit->SelectionStart(), 4);
+      QCOMPARE(edit->SelectionLength(), 3);
       break;
     case Effect::RunDone:
       QVERIFY(shell_->detailsWindow->isVisible());
@@ -1523,14 +1529,14 @@ void WindowsTest::shortcutsRunTheirCommandOnce() {
   QVERIFY(QTest::qWaitForWindowActive(editor, karvolin::testing::EventWaitMs));
   // "abc" made of two edits, "b" selected, Z on the clipboard, the find dialog looking for c.
   editor->SetText("b");
-  edit->SetSelStart(1);
-  edit->SetSelText("c");
-  edit->SetSelStart(0);
-  edit->SetSelText("a");
+  edit->SetSelectionStart(1);
+  edit->ReplaceSelection("c");
+  edit->SetSelectionStart(0);
+  edit->ReplaceSelection("a");
   editor->findDialog->SetFindText("c");
   editor->findDialog->findNext->click();  // the search F3 repeats
-  edit->SetSelStart(1);
-  edit->SetSelLength(1);
+  edit->SetSelectionStart(1);
+  edit->SetSelectionLength(1);
   QGuiApplication::clipboard()->setText("Z");
   edit->document()->setModified(false);  // as if saved: closing asks nothing
   edit->setFocus();
@@ -1672,6 +1678,120 @@ void WindowsTest::settingsSpinArrows() {
   QCOMPARE(form->MinParagraphBytes(), 25);
 }
 
+// Each control of the two option windows hands its value to the Shell, which keeps the options
+// of the next run; every other option stays as it was.
+struct ChoiceRow {
+  const char* name;
+  void (*change)(Shell& shell);
+  void (*expect)(karvolin::ProcessingOptions& options);  // applied to the defaults
+};
+
+const ChoiceRow kChoiceRows[] = {
+    {"batch mode", [](Shell& s) { s.customProcessingDialog->batchButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.mode = karvolin::OutputMode::Batch; }},
+    {"edit mode", [](Shell& s) { s.customProcessingDialog->editButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.mode = karvolin::OutputMode::Edit; }},
+    {"merge mode again",
+     [](Shell& s) {
+       s.customProcessingDialog->batchButton->click();
+       s.customProcessingDialog->mergeButton->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"named after the input",
+     [](Shell& s) { s.customProcessingDialog->nameFromFileButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.naming = karvolin::NamingRule::InputName; }},
+    {"named after the title",
+     [](Shell& s) { s.customProcessingDialog->nameFromTitleButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.naming = karvolin::NamingRule::Title; }},
+    {"named after the first line again",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromTitleButton->click();
+       s.customProcessingDialog->nameFromLineButton->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"line spaces kept",
+     [](Shell& s) {
+       s.customProcessingDialog->indentBox->click();  // unlocks the box
+       s.customProcessingDialog->deleteLineSpacesBox->click();
+     },
+     [](karvolin::ProcessingOptions& o) {
+       o.flags.indent = false;
+       o.flags.deleteLineSpaces = false;
+     }},
+    {"no indentation", [](Shell& s) { s.customProcessingDialog->indentBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.indent = false; }},
+    {"blank lines turn indentation on again",
+     [](Shell& s) {
+       s.customProcessingDialog->indentBox->click();
+       s.customProcessingDialog->blankLineBox->click();
+     },
+     [](karvolin::ProcessingOptions& o) { o.flags.blankLine = true; }},
+    {"title kept", [](Shell& s) { s.customProcessingDialog->keepTitleBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.keepTitle = true; }},
+    {"links kept", [](Shell& s) { s.customProcessingDialog->deleteLinksBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.deleteLinks = false; }},
+    {"no smart paragraphs", [](Shell& s) { s.customProcessingDialog->smartParagraphsBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.smartParagraphs = false; }},
+    {"useless information kept",
+     [](Shell& s) { s.customProcessingDialog->deleteUselessBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.deleteUseless = false; }},
+    {"every space deleted", [](Shell& s) { s.customProcessingDialog->deleteAllSpacesBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.flags.deleteAllSpaces = true; }},
+    {"minimum length by the arrows",
+     [](Shell& s) { s.settingsDialog->minLengthArrows->upButton->click(); },
+     [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 45; }},
+    {"minimum length by the keys",
+     [](Shell& s) { QTest::keyClick(s.settingsDialog->minLengthField, Qt::Key_Down); },
+     [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 35; }},
+    {"input charset chosen",
+     [](Shell& s) { s.settingsDialog->inputCharsetBox->setCurrentIndex(5); },
+     [](karvolin::ProcessingOptions& o) { o.inputCharset.name = "BIG5"; }},
+    {"input charset typed",
+     [](Shell& s) {
+       QLineEdit* typed = s.settingsDialog->inputCharsetBox->lineEdit();
+       typed->clear();
+       QTest::keyClicks(typed, "gbk");
+     },
+     [](karvolin::ProcessingOptions& o) { o.inputCharset.name = "GBK"; }},
+    {"input charset detected again",
+     [](Shell& s) {
+       s.settingsDialog->inputCharsetBox->setCurrentIndex(3);
+       s.settingsDialog->inputCharsetBox->setCurrentIndex(0);
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"UTF-8 written", [](Shell& s) { s.settingsDialog->outputCharsetBox->setCurrentIndex(1); },
+     [](karvolin::ProcessingOptions& o) { o.output.charset = karvolin::OutputCharset::Utf8; }},
+    {"LF line ends", [](Shell& s) { s.settingsDialog->lineEndsBox->setCurrentIndex(1); },
+     [](karvolin::ProcessingOptions& o) { o.output.lineEnds = karvolin::LineEnds::Lf; }},
+};
+
+void WindowsTest::everyChoiceReachesTheShell_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kChoiceRows)); ++i) {
+    QTest::newRow(kChoiceRows[i].name) << i;
+  }
+}
+
+void WindowsTest::everyChoiceReachesTheShell() {
+  QFETCH(int, row);
+  const ChoiceRow& r = kChoiceRows[row];
+  shell_->customProcessingDialog->show();
+  shell_->settingsDialog->show();
+  r.change(*shell_);
+  karvolin::ProcessingOptions expected;
+  r.expect(expected);
+  const karvolin::ProcessingOptions options = shell_->Options();
+  QVERIFY(options.mode == expected.mode);
+  QVERIFY(options.naming == expected.naming);
+  QCOMPARE(karvolin::OptionTokens(options.flags), karvolin::OptionTokens(expected.flags));
+  QVERIFY(options.flags == expected.flags);
+  QCOMPARE(options.minParagraphBytes, expected.minParagraphBytes);
+  QCOMPARE(options.inputCharset.name, expected.inputCharset.name);
+  QVERIFY(options.output.charset == expected.output.charset);
+  QVERIFY(options.output.lineEnds == expected.output.lineEnds);
+  QVERIFY(dialogs_->messages.empty());
+}
+
 // Find and replace ------------------------------------------------------------------------------
 
 void WindowsTest::findNextFromSelection() {
@@ -1679,47 +1799,47 @@ void WindowsTest::findNextFromSelection() {
   editor->SetText("abc abc ABC");
   editor->findDialog->SetFindText("abc");
   // Nothing selected: the search starts at the caret.
-  editor->editor->SetSelStart(6);
+  editor->editor->SetSelectionStart(6);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 8);
-  QCOMPARE(editor->editor->SelLength(), 3);
+  QCOMPARE(editor->editor->SelectionStart(), 8);
+  QCOMPARE(editor->editor->SelectionLength(), 3);
   // The dialog's match-case box applies.
   editor->findDialog->matchCase->setChecked(true);
   editor->findDialog->SetFindText("ABC");
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 8);
+  QCOMPARE(editor->editor->SelectionStart(), 8);
   editor->findDialog->matchCase->setChecked(false);
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 0);
+  QCOMPARE(editor->editor->SelectionStart(), 0);
   // So does its whole-word box.
   editor->SetText("cabc abc");
   editor->findDialog->SetFindText("abc");
   editor->findDialog->wholeWord->setChecked(true);
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 5);
+  QCOMPARE(editor->editor->SelectionStart(), 5);
   editor->findDialog->wholeWord->setChecked(false);
   // The replace dialog's Find Next searches for its own text with its own boxes.
   editor->SetText("abc abc ABC");
   editor->replaceDialog->SetFindText("ABC");
   editor->replaceDialog->matchCase->setChecked(true);
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->replaceDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 8);
+  QCOMPARE(editor->editor->SelectionStart(), 8);
   // Upward from the selection when its direction says so.
   editor->replaceDialog->directionUp->setChecked(true);
   editor->replaceDialog->SetFindText("abc");
   editor->replaceDialog->matchCase->setChecked(false);
   editor->replaceDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 4);
+  QCOMPARE(editor->editor->SelectionStart(), 4);
   editor->replaceDialog->directionDown->setChecked(true);
   // A two-byte find text is selected over its full byte length: 中文 is four bytes.
   editor->SetText("ab\xD6\xD0\xCE\xC4");
   editor->findDialog->SetFindText(DisplayFromGbk("\xD6\xD0\xCE\xC4"));
   editor->findDialog->findNext->click();
-  QCOMPARE(editor->editor->SelStart(), 2);
-  QCOMPARE(editor->editor->SelLength(), 4);
+  QCOMPARE(editor->editor->SelectionStart(), 2);
+  QCOMPARE(editor->editor->SelectionLength(), 4);
   QVERIFY(dialogs_->messages.empty());
 }
 
@@ -1732,10 +1852,10 @@ void WindowsTest::findNextRepeatsThenWarns() {
   QVERIFY(editor->findDialog->isVisible());
   editor->findDialog->SetFindText("x");
   editor->findDialog->findNext->click();
-  QList<std::ptrdiff_t> starts{editor->editor->SelStart()};
+  QList<std::ptrdiff_t> starts{editor->editor->SelectionStart()};
   for (int i = 0; i < 2; ++i) {
     editor->Command("findNextAction")->trigger();
-    starts << editor->editor->SelStart();
+    starts << editor->editor->SelectionStart();
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 3, 6}));
   // After the last match: the message, over the dialog, and the last match stays selected.
@@ -1745,8 +1865,8 @@ void WindowsTest::findNextRepeatsThenWarns() {
   QCOMPARE(dialogs_->messages[0].caption, U(u"查找文字"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
   QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->findDialog));
-  QCOMPARE(editor->editor->SelStart(), 6);
-  QCOMPARE(editor->editor->SelLength(), 1);
+  QCOMPARE(editor->editor->SelectionStart(), 6);
+  QCOMPARE(editor->editor->SelectionLength(), 1);
 }
 
 void WindowsTest::findEnterStaysInTheDialog() {
@@ -1756,7 +1876,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   editor->show();
   const std::string text = GbkFromDisplay(U(u"颁奖盛典，颁奖盛典。\r\n颁奖盛典"));
   editor->SetText(text);
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->Command("findAction")->trigger();
   karvolin::FindDialog* find = editor->findDialog;
   find->activateWindow();
@@ -1766,7 +1886,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   QList<std::ptrdiff_t> starts;
   for (int i = 0; i < 7; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    starts << editor->editor->SelStart();
+    starts << editor->editor->SelectionStart();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find->findWhat));
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 10, 22, 22, 22, 22, 22}));
@@ -1777,8 +1897,8 @@ void WindowsTest::findEnterStaysInTheDialog() {
 void WindowsTest::findDialogsSeedFromSelection() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText("hello world");
-  editor->editor->SetSelStart(6);
-  editor->editor->SetSelLength(5);
+  editor->editor->SetSelectionStart(6);
+  editor->editor->SetSelectionLength(5);
   editor->Command("findAction")->trigger();
   QVERIFY(editor->findDialog->isVisible());
   QCOMPARE(editor->findDialog->FindTextValue(), QString("world"));
@@ -1788,7 +1908,7 @@ void WindowsTest::findDialogsSeedFromSelection() {
   Snap(editor->findDialog, "findDialog");
   Snap(editor->replaceDialog, "replaceDialog");
   // With nothing selected the dialogs keep their texts.
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->Command("contextFindAction")->trigger();
   editor->Command("contextReplaceAction")->trigger();
   QCOMPARE(editor->findDialog->FindTextValue(), QString("world"));
@@ -1805,16 +1925,16 @@ void WindowsTest::replaceAfterFindNext() {
   editor->replaceDialog->SetFindText("ab");
   editor->replaceDialog->replaceWith->setText("XYZ");
   // Nothing selected: Replace only finds and selects the first match.
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->replaceDialog->replace->click();
   QCOMPARE(editor->Text(), std::string("ab ab ab"));
-  QCOMPARE(editor->editor->SelStart(), 0);
-  QCOMPARE(editor->editor->SelLength(), 2);
+  QCOMPARE(editor->editor->SelectionStart(), 0);
+  QCOMPARE(editor->editor->SelectionLength(), 2);
   // The selected match is replaced, and the next one selected.
   editor->replaceDialog->replace->click();
   QCOMPARE(editor->Text(), std::string("XYZ ab ab"));
-  QCOMPARE(editor->editor->SelStart(), 4);
-  QCOMPARE(editor->editor->SelLength(), 2);
+  QCOMPARE(editor->editor->SelectionStart(), 4);
+  QCOMPARE(editor->editor->SelectionLength(), 2);
   editor->replaceDialog->replace->click();
   QCOMPARE(editor->Text(), std::string("XYZ XYZ ab"));
   editor->replaceDialog->replace->click();
@@ -1832,7 +1952,7 @@ void WindowsTest::replaceAfterFindNext() {
   // the selection can only cover whole shown characters, yet Replace takes only the match's
   // own bytes.
   editor->SetText("\x80\xD6\xD0\x78");
-  editor->editor->SetSelStart(0);
+  editor->editor->SetSelectionStart(0);
   editor->replaceDialog->SetFindText(DisplayFromGbk("\xD0\x78"));
   editor->replaceDialog->replaceWith->setText("y");
   editor->replaceDialog->replace->click();  // finds
@@ -1878,14 +1998,14 @@ void WindowsTest::replaceAll() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText(std::string(r.text));
   // Replace All starts at the beginning whatever the selection.
-  editor->editor->SetSelStart(editor->editor->TextLength());
+  editor->editor->SetSelectionStart(editor->editor->TextLength());
   editor->replaceDialog->SetFindText(U(r.find));
   editor->replaceDialog->replaceWith->setText(U(r.with));
   editor->replaceDialog->matchCase->setChecked(r.matchCase);
   editor->replaceDialog->wholeWord->setChecked(r.wholeWord);
   editor->replaceDialog->replaceAll->click();
   QCOMPARE(Hex(editor->Text()), Hex(r.expected));
-  QCOMPARE(editor->editor->SelLength(), 0);
+  QCOMPARE(editor->editor->SelectionLength(), 0);
   QCOMPARE(dialogs_->messages.size(), std::size_t{1});
   QCOMPARE(dialogs_->messages[0].caption, U(u"替换文字"));
   QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor->replaceDialog));
@@ -1919,6 +2039,160 @@ void WindowsTest::batchRunListsSavedFiles() {
                     GbkFromDisplay(U(u"已保存：")) + b + "\r\n") != std::string::npos,
            log.c_str());
   QCOMPARE(ReadBytes(taken + ".old"), std::string("kept"));
+}
+
+// The Start button runs with the choices just made in the two option windows: a batch saves
+// under the naming rule chosen, in the charset and with the line ends chosen.
+struct ChosenRunRow {
+  const char* name;
+  void (*choose)(Shell& shell);
+  const char* savedName;  // beside page.htm, the only file the run writes
+  std::string_view saved;
+};
+
+// page.htm: the title "Karvolin title", then the paragraphs "first line here" and "second".
+constexpr std::string_view kChosenRunPage =
+    "<html><head><title>Karvolin title</title></head>"
+    "<body><p>first line here</p><p>second</p></body></html>";
+constexpr std::string_view kChosenRunGbk =
+    "first line here\r\n\xA1\xA1\xA1\xA1second\r\n\xA1\xA1\xA1\xA1\r\n";
+
+const ChosenRunRow kChosenRunRows[] = {
+    {"named after the input",
+     [](Shell& s) { s.customProcessingDialog->nameFromFileButton->click(); }, "page.txt",
+     kChosenRunGbk},
+    {"named after the title",
+     [](Shell& s) { s.customProcessingDialog->nameFromTitleButton->click(); }, "Karvolintitle.txt",
+     kChosenRunGbk},
+    {"named after the first line again",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromTitleButton->click();
+       s.customProcessingDialog->nameFromLineButton->click();
+     },
+     "firstlinehere.txt", kChosenRunGbk},
+    {"title kept as the first line",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromFileButton->click();
+       s.customProcessingDialog->keepTitleBox->click();
+     },
+     "page.txt",
+     "Karvolin title\r\n\xA1\xA1\xA1\xA1"
+     "first line here\r\n\xA1\xA1\xA1\xA1second\r\n\xA1\xA1\xA1\xA1\r\n"},
+    {"UTF-8 with LF",
+     [](Shell& s) {
+       s.customProcessingDialog->nameFromFileButton->click();
+       s.settingsDialog->outputCharsetBox->setCurrentIndex(1);
+       s.settingsDialog->lineEndsBox->setCurrentIndex(1);
+     },
+     "page.txt", "first line here\n\xE3\x80\x80\xE3\x80\x80second\n\xE3\x80\x80\xE3\x80\x80\n"},
+};
+
+void WindowsTest::startButtonRunsWithTheChosenOptions_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kChosenRunRows)); ++i) {
+    QTest::newRow(kChosenRunRows[i].name) << i;
+  }
+}
+
+void WindowsTest::startButtonRunsWithTheChosenOptions() {
+  QFETCH(int, row);
+  const ChosenRunRow& r = kChosenRunRows[row];
+  const QString page = MakeFile("page.htm", kChosenRunPage);
+  Drop(shell_->dropWindow, LocalUrls({page}));
+  shell_->dropWindow->Command("openEditorAction")->trigger();
+  shell_->editorWindow->Command("settingsAction")->trigger();
+  shell_->editorWindow->Command("customRunAction")->trigger();
+  karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
+  form->batchButton->click();
+  r.choose(*shell_);
+  form->startButton->click();
+  QVERIFY(dialogs_->messages.empty());
+  QStringList written = QDir(temp_->path()).entryList(QDir::Files);
+  written.removeOne("page.htm");
+  QCOMPARE(written, QStringList{r.savedName});
+  QCOMPARE(Hex(ReadBytes(TempPath(r.savedName))), Hex(r.saved));
+  const std::string log = shell_->detailsWindow->LogText();
+  QVERIFY2(log.ends_with(GbkFromDisplay(U(u"已保存：") + TempPath(r.savedName)) + "\r\n"),
+           log.c_str());
+}
+
+// The Start button and the editor's three quick-run commands start one and the same run: the
+// editor's text, its status, the log, the files saved and the next Save proposal all agree.
+void WindowsTest::everyStartRunsTheSame_data() {
+  QTest::addColumn<QString>("mode");  // the custom-processing window's button
+  QTest::newRow("merge") << "mergeButton";
+  QTest::newRow("batch") << "batchButton";
+  QTest::newRow("edit") << "editButton";
+}
+
+void WindowsTest::everyStartRunsTheSame() {
+  QFETCH(QString, mode);
+  // The inputs live through the restarts between the runs, in one folder, so that every log
+  // names the same paths.
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString page = folder.filePath("page.htm");
+  const QString text = folder.filePath(U(u"文章.txt"));
+  struct Outcome {
+    std::string editorText;
+    QString status;
+    std::string log;
+    QStringList files;  // every file of the folder, each followed by its bytes in hex
+    QString saveProposal;
+    std::size_t messages = 0;
+  };
+  std::vector<Outcome> outcomes;
+  for (const char* start :
+       {"startButton", "quickRunAction", "contextQuickRunAction", "quickRunTool"}) {
+    cleanup();
+    init();
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
+      QVERIFY(QFile::remove(folder.filePath(name)));
+    }
+    WriteBytes(page, "<title>\xB1\xEA\xCC\xE2</title><p>\xB5\xDA\xD2\xBB\xB6\xCE</p>");
+    WriteBytes(text, "\xCE\xC4\xD5\xC2\r\n  two\r\n");
+    karvolin::EditorWindow* editor = shell_->editorWindow;
+    Drop(shell_->dropWindow, LocalUrls({page, text}));
+    shell_->dropWindow->Command("openEditorAction")->trigger();
+    editor->SetText("\xB1\xE0\xBC\xAD\r\n  edited\r\n");  // 编辑
+    editor->editor->document()->setModified(false);       // as if saved: the run asks nothing
+    editor->Command("customRunAction")->trigger();
+    karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
+    form->findChild<QRadioButton*>(mode)->click();
+    if (std::string_view(start) == "startButton") {
+      form->startButton->click();
+    } else {
+      form->closeButton->click();
+      editor->Command(start)->trigger();
+    }
+    QVERIFY(!form->isVisible());
+    Outcome outcome;
+    outcome.editorText = editor->Text();
+    outcome.status = editor->statusLabel->text();
+    outcome.log = shell_->detailsWindow->LogText();
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files, QDir::Name)) {
+      outcome.files << name << QString::fromLatin1(Hex(ReadBytes(folder.filePath(name))));
+    }
+    outcome.messages = dialogs_->messages.size();
+    editor->Command("saveAction")->trigger();  // cancelled
+    outcome.saveProposal = dialogs_->saveProposals.value(0);
+    outcomes.push_back(outcome);
+  }
+  const Outcome& first = outcomes.front();
+  // The run did its work: something to compare.
+  QVERIFY(first.log.find(GbkFromDisplay(U(u"-------- 全部处理结束 --------"))) !=
+          std::string::npos);
+  QCOMPARE(first.messages, std::size_t{0});
+  QVERIFY(!first.saveProposal.isEmpty());
+  for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    const Outcome& other = outcomes[i];
+    QCOMPARE(Hex(other.editorText), Hex(first.editorText));
+    QCOMPARE(other.status, first.status);
+    QCOMPARE(Hex(other.log), Hex(first.log));
+    QCOMPARE(other.files, first.files);
+    QCOMPARE(other.saveProposal, first.saveProposal);
+    QCOMPARE(other.messages, first.messages);
+  }
 }
 
 void WindowsTest::namesThatAreNoUtf8AreFilesLikeAnyOther() {
@@ -2023,7 +2297,7 @@ void WindowsTest::unsavedTextIsAskedAbout() {
   const QString listed = MakeFile("listed.txt", "listed");
   Drop(drop, LocalUrls({listed}));
   editor->show();
-  editor->editor->SetSelText("typed");
+  editor->editor->ReplaceSelection("typed");
   QVERIFY(editor->IsModified());
   const QString saved = TempPath("saved.txt");
   if (answer == QMessageBox::NoButton) {

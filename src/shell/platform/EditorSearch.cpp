@@ -57,10 +57,10 @@ struct Hit {
 };
 
 Hit FindFrom(std::string_view text, std::string_view find, std::size_t start, std::size_t end,
-             SearchTypes types, bool prevWord) {
+             SearchOptions options, bool prevWord) {
   if (find.empty()) return {};
-  const bool matchCase = (types & stMatchCase) != 0;
-  const bool wholeWord = (types & stWholeWord) != 0;
+  const bool matchCase = options.testFlag(SearchOption::MatchCase);
+  const bool wholeWord = options.testFlag(SearchOption::WholeWord);
   std::size_t i = start;
   while (i + find.size() <= end) {
     if (MatchesAt(text, i, find, matchCase) &&
@@ -76,18 +76,18 @@ Hit FindFrom(std::string_view text, std::string_view find, std::size_t start, st
 }  // namespace
 
 std::ptrdiff_t FindTextIn(std::string_view text, std::string_view find, std::ptrdiff_t from,
-                          std::ptrdiff_t length, SearchTypes types) {
+                          std::ptrdiff_t length, SearchOptions options) {
   const auto size = static_cast<std::ptrdiff_t>(text.size());
   from = std::max<std::ptrdiff_t>(from, 0);
   if (from > size || length <= 0) return -1;
   const std::ptrdiff_t end = std::min(size, from + length);
   const auto start = static_cast<std::size_t>(from);
   const bool prevWord = WordBefore(text, 0, start, false);
-  return FindFrom(text, find, start, static_cast<std::size_t>(end), types, prevWord).pos;
+  return FindFrom(text, find, start, static_cast<std::size_t>(end), options, prevWord).pos;
 }
 
 ReplaceAllResult ReplaceAllIn(std::string_view text, std::string_view find, std::string_view with,
-                              SearchTypes types) {
+                              SearchOptions options) {
   ReplaceAllResult result;
   // The text after k replacements is result.Text followed by Text from `rest` on; each search
   // starts where result.Text ends, so only the rest of Text is ever searched.
@@ -95,7 +95,7 @@ ReplaceAllResult ReplaceAllIn(std::string_view text, std::string_view find, std:
   bool prevWord = false;
   const bool withEndsInWord = WordBefore(with, 0, with.size(), false);
   while (true) {
-    const Hit hit = FindFrom(text, find, rest, text.size(), types, prevWord);
+    const Hit hit = FindFrom(text, find, rest, text.size(), options, prevWord);
     if (hit.pos < 0) break;
     const auto pos = static_cast<std::size_t>(hit.pos);
     result.text.append(text.substr(rest, pos - rest));

@@ -1,18 +1,21 @@
 // The editor's own forward search over its GBK bytes (FindText), and Replace All on bytes.
 #pragma once
 
+#include <QFlags>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace karvolin::platform {
 
-// Search types, with the values the editor control gives them.
-enum SearchType : unsigned {
-  stWholeWord = 2,  // the match has no letter, digit or '_' right before or after it
-  stMatchCase = 4,  // letters must match in case; without it only a..z fold to A..Z
+// How a search matches; with neither option it finds the text anywhere, a..z folded to A..Z.
+enum class SearchOption : unsigned {
+  WholeWord = 0x1,  // the match has no letter, digit or '_' right before or after it
+  MatchCase = 0x2,  // letters must match in case; without it only a..z fold to A..Z
 };
-using SearchTypes = unsigned;
+Q_DECLARE_FLAGS(SearchOptions, SearchOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SearchOptions)
 
 // The 0-based byte position of the first match of Find that the character walk from Start
 // meets and that lies wholly inside [Start, Start + Length), or -1. Two-byte characters are
@@ -20,7 +23,7 @@ using SearchTypes = unsigned;
 // the start of Text. An empty Find finds nothing.
 [[nodiscard]] std::ptrdiff_t FindTextIn(std::string_view text, std::string_view find,
                                         std::ptrdiff_t start, std::ptrdiff_t length,
-                                        SearchTypes types);
+                                        SearchOptions options);
 
 struct ReplaceAllResult {
   std::string text;
@@ -32,6 +35,6 @@ struct ReplaceAllResult {
 // What finding and replacing one match after the other, each search going on right after the
 // text just inserted, makes of Text, computed in one pass.
 [[nodiscard]] ReplaceAllResult ReplaceAllIn(std::string_view text, std::string_view find,
-                                            std::string_view with, SearchTypes types);
+                                            std::string_view with, SearchOptions options);
 
 }  // namespace karvolin::platform

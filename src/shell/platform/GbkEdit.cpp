@@ -31,7 +31,7 @@ std::string GbkEdit::FirstLine() const {
   return GbkFromDisplay(document()->firstBlock().text());
 }
 
-void GbkEdit::ClearLines() {
+void GbkEdit::ClearText() {
   clear();
 }
 
@@ -40,11 +40,11 @@ std::ptrdiff_t GbkEdit::BytesBefore(int index) const {
   return static_cast<std::ptrdiff_t>(GbkLength(QStringView(text).left(index)));
 }
 
-std::ptrdiff_t GbkEdit::SelStart() const {
+std::ptrdiff_t GbkEdit::SelectionStart() const {
   return BytesBefore(textCursor().selectionStart());
 }
 
-std::ptrdiff_t GbkEdit::SelLength() const {
+std::ptrdiff_t GbkEdit::SelectionLength() const {
   const QTextCursor cursor = textCursor();
   const QString text = toPlainText();
   const QStringView view(text);
@@ -52,7 +52,7 @@ std::ptrdiff_t GbkEdit::SelLength() const {
       view.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart())));
 }
 
-void GbkEdit::SetSelStart(std::ptrdiff_t pos) {
+void GbkEdit::SetSelectionStart(std::ptrdiff_t pos) {
   const QString text = toPlainText();
   const auto index =
       DisplayIndexAtByte(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(pos, 0)), false);
@@ -61,7 +61,7 @@ void GbkEdit::SetSelStart(std::ptrdiff_t pos) {
   setTextCursor(cursor);
 }
 
-void GbkEdit::SetSelLength(std::ptrdiff_t len) {
+void GbkEdit::SetSelectionLength(std::ptrdiff_t len) {
   QTextCursor cursor = textCursor();
   const int anchor = cursor.selectionStart();
   const QString text = toPlainText();
@@ -75,14 +75,14 @@ void GbkEdit::SetSelLength(std::ptrdiff_t len) {
   ensureCursorVisible();
 }
 
-std::string GbkEdit::SelText() const {
+std::string GbkEdit::SelectedText() const {
   const QTextCursor cursor = textCursor();
   const QString text = toPlainText();
   return GbkFromDisplay(QStringView(text).mid(cursor.selectionStart(),
                                               cursor.selectionEnd() - cursor.selectionStart()));
 }
 
-void GbkEdit::SetSelText(std::string_view bytes) {
+void GbkEdit::ReplaceSelection(std::string_view bytes) {
   QTextCursor cursor = textCursor();
   cursor.insertText(DisplayFromGbk(bytes));
   setTextCursor(cursor);
@@ -111,8 +111,8 @@ void GbkEdit::ReplaceBytes(std::ptrdiff_t pos, std::ptrdiff_t len, std::string_v
 }
 
 std::ptrdiff_t GbkEdit::FindText(std::string_view find, std::ptrdiff_t start, std::ptrdiff_t length,
-                                 SearchTypes types) const {
-  return FindTextIn(Text(), find, start, length, types);
+                                 SearchOptions options) const {
+  return FindTextIn(Text(), find, start, length, options);
 }
 
 bool GbkEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -128,23 +128,23 @@ void GbkEdit::Undo() {
   undo();
 }
 
-void GbkEdit::ClearUndo() {
+void GbkEdit::ClearUndoHistory() {
   document()->clearUndoRedoStacks();
 }
 
-void GbkEdit::CutToClipboard() {
+void GbkEdit::Cut() {
   cut();
 }
 
-void GbkEdit::CopyToClipboard() {
+void GbkEdit::Copy() {
   copy();
 }
 
-void GbkEdit::PasteFromClipboard() {
+void GbkEdit::Paste() {
   paste();
 }
 
-void GbkEdit::SelectAllText() {
+void GbkEdit::SelectAll() {
   selectAll();
 }
 

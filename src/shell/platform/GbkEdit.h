@@ -25,19 +25,19 @@ class GbkEdit : public QPlainTextEdit {
   [[nodiscard]] std::ptrdiff_t TextLength() const;
   // Line 0 up to its break, without the break.
   [[nodiscard]] std::string FirstLine() const;
-  // Removes every line.
-  void ClearLines();
+  // Empties the editor.
+  void ClearText();
 
   // The selection in bytes. Setting the start empties the selection; setting the length then
   // extends it from the start and scrolls the caret into view. A position inside a
   // character moves to that character's start (its end for the end of a selection).
-  [[nodiscard]] std::ptrdiff_t SelStart() const;
-  [[nodiscard]] std::ptrdiff_t SelLength() const;
-  void SetSelStart(std::ptrdiff_t pos);
-  void SetSelLength(std::ptrdiff_t len);
-  [[nodiscard]] std::string SelText() const;
+  [[nodiscard]] std::ptrdiff_t SelectionStart() const;
+  [[nodiscard]] std::ptrdiff_t SelectionLength() const;
+  void SetSelectionStart(std::ptrdiff_t pos);
+  void SetSelectionLength(std::ptrdiff_t len);
+  [[nodiscard]] std::string SelectedText() const;
   // Replaces the selection, as a typed edit that Undo takes back.
-  void SetSelText(std::string_view bytes);
+  void ReplaceSelection(std::string_view bytes);
   // Replaces exactly the Len bytes at Pos by Bytes, as one edit that Undo takes back, and puts
   // the caret after them. Unlike a selection, which covers whole shown characters, it keeps
   // the bytes of a character that the range only partly covers (a match the byte walk finds
@@ -46,14 +46,15 @@ class GbkEdit : public QPlainTextEdit {
 
   // FindTextIn over the editor's text.
   [[nodiscard]] std::ptrdiff_t FindText(std::string_view find, std::ptrdiff_t start,
-                                        std::ptrdiff_t length, SearchTypes types) const;
+                                        std::ptrdiff_t length, SearchOptions options) const;
 
+  // The Edit menu's commands; ClearUndoHistory forgets what Undo could take back.
   void Undo();
-  void ClearUndo();
-  void CutToClipboard();
-  void CopyToClipboard();
-  void PasteFromClipboard();
-  void SelectAllText();
+  void ClearUndoHistory();
+  void Cut();
+  void Copy();
+  void Paste();
+  void SelectAll();
 
  protected:
   // Files dropped here are refused: only the drop window takes files.
