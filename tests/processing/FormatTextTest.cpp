@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/DeleteUselessInfo.h"
@@ -211,6 +212,29 @@ TEST(FormatText, ChunksOnSeveralThreadsGiveTheSameBytesAndStepsInOrder) {
         EXPECT_EQ(steps, 3 * chunkCount);
         EXPECT_FALSE(otherThread) << "a progress step came from a helper thread";
       }
+    }
+  }
+}
+
+// A step that fails ends the pass with its failure at once, wherever it comes and however many
+// threads there are; the helpers still running are waited for, not left behind.
+TEST(FormatText, AFailingProgressStepEndsThePass) {
+  std::string text;
+  while (text.size() < 6 * ChunkThreshold) text.append(Wide).append(Wide).append(Sep);
+  const int stepCount = 3 * static_cast<int>(CutIntoChunks(text).size());
+  const ProcessingFlags flags;
+  const std::string tokens = OptionTokens(flags);
+  for (const unsigned threads : {1U, 2U, 3U, 8U}) {
+    for (const int failingStep : {1, 3, 4, stepCount / 2, stepCount}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads << ", step " << failingStep);
+      int steps = 0;
+      const auto step = [&] {
+        if (++steps == failingStep) throw std::runtime_error("step failed");
+      };
+      EXPECT_THROW((void)FormatText(text, flags, tokens, DefaultWideMarks(), DefaultNarrowMarks(),
+                                    40, step, threads),
+                   std::runtime_error);
+      EXPECT_EQ(steps, failingStep);
     }
   }
 }

@@ -1,16 +1,16 @@
 #include "processing/run/FormatText.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "engine/DeleteUselessInfo.h"
 #include "engine/FReplace.h"
 #include "engine/SmartParagraphs.h"
+#include "processing/run/OrderedAhead.h"
 
 namespace karvolin {
 
@@ -62,91 +62,6 @@ struct ChunkStages {
   }
 };
 
-// Chunks taken by whichever thread is free, results handed back in order. The calling thread
-// formats chunks too, and between two of its own it appends (and reports) every chunk that is
-// done in order, so progress moves while the helpers run ahead.
-class ChunkPool {
- public:
-  ChunkPool(const std::vector<std::string_view>& chunks, const ChunkStages& stages)
-      : chunks_(chunks), stages_(stages), results_(chunks.size()), done_(chunks.size(), 0) {}
-
-  ~ChunkPool() {
-    // Leaving early (a failed step): the helpers stop after the chunk in hand.
-    next_.store(chunks_.size());
-    for (std::thread& helper : helpers_) helper.join();
-  }
-  ChunkPool(const ChunkPool&) = delete;
-  ChunkPool& operator=(const ChunkPool&) = delete;
-
-  void Start(std::size_t helperCount) {
-    for (std::size_t i = 0; i < helperCount; ++i) {
-      try {
-        helpers_.emplace_back([this] {
-          while (FormatNext()) {
-          }
-        });
-      } catch (const std::system_error&) {
-        // No thread to be had (a process limit): the threads there are do all the chunks.
-        break;
-      }
-    }
-  }
-
-  // Formats one chunk that no thread has taken yet; false when none is left.
-  bool FormatNext() {
-    const std::size_t k = next_.fetch_add(1);
-    if (k >= chunks_.size()) return false;
-    std::string text;
-    std::exception_ptr failure;
-    try {
-      text = stages_.Run(chunks_[k]);
-    } catch (...) {
-      failure = std::current_exception();
-      next_.store(chunks_.size());
-    }
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      results_[k] = std::move(text);
-      if (failure && !failure_) failure_ = failure;
-      done_[k] = 1;
-    }
-    changed_.notify_all();
-    return true;
-  }
-
-  // Appends the results that are done, in order, from chunk `reported` on; with Wait, waits for
-  // the next one first. Rethrows a chunk's failure.
-  void Collect(std::size_t& reported, std::string& result, bool wait,
-               const std::function<void()>& progressStep) {
-    while (reported < chunks_.size()) {
-      std::string text;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (wait) changed_.wait(lock, [&] { return done_[reported] != 0 || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        if (done_[reported] == 0) return;
-        text.swap(results_[reported]);
-      }
-      progressStep();
-      progressStep();
-      progressStep();
-      result += text;
-      ++reported;
-    }
-  }
-
- private:
-  const std::vector<std::string_view>& chunks_;
-  const ChunkStages& stages_;
-  std::vector<std::string> results_;
-  std::vector<char> done_;
-  std::exception_ptr failure_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::atomic<std::size_t> next_{0};
-  std::vector<std::thread> helpers_;
-};
-
 }  // namespace
 
 std::string FormatText(std::string_view text, const ProcessingFlags& flags,
@@ -166,11 +81,38 @@ std::string FormatText(std::string_view text, const ProcessingFlags& flags,
     return result;
   }
 
-  ChunkPool pool(chunks, stages);
-  pool.Start(workers - 1);
-  std::size_t reported = 0;
-  while (pool.FormatNext()) pool.Collect(reported, result, false, progressStep);
-  pool.Collect(reported, result, true, progressStep);
+  // Once a chunk fails the text fails as a whole: the chunks not started yet end at once with
+  // the same failure, so the helpers stop working and the caller gets that failure in order.
+  std::mutex failureMutex;
+  std::exception_ptr firstFailure;
+  const auto count = static_cast<std::int32_t>(chunks.size());
+  // The results all end up in Result anyway: the window lets the helpers run to the last chunk.
+  OrderedAhead<std::string> pool(
+      static_cast<int>(workers - 1), count, {count, std::numeric_limits<std::int64_t>::max()},
+      [&](std::int32_t i, std::string& chunk) {
+        {
+          const std::lock_guard<std::mutex> lock(failureMutex);
+          if (firstFailure) std::rethrow_exception(firstFailure);
+        }
+        try {
+          chunk = stages.Run(chunks[static_cast<std::size_t>(i)]);
+        } catch (...) {
+          const std::lock_guard<std::mutex> lock(failureMutex);
+          if (!firstFailure) firstFailure = std::current_exception();
+          throw;
+        }
+      },
+      [](const std::string& chunk) { return static_cast<std::int64_t>(chunk.size()); });
+  // With Threads threads, Threads - 1 helpers and the calling thread, which formats chunks while
+  // the one whose turn it is is not done, and appends and reports each chunk in its turn.
+  for (std::int32_t i = 0; i < count; ++i) {
+    OrderedAhead<std::string>::Done done = pool.TakeProducing(i);
+    if (done.failure) std::rethrow_exception(done.failure);
+    progressStep();
+    progressStep();
+    progressStep();
+    result += done.result;
+  }
   return result;
 }
 

@@ -22,6 +22,7 @@ namespace karvolin {
 // results waiting total less than Window.bytes (as SizeOf counts them). So the workers keep
 // busy while the consumer stops for a moment, and only about Jobs + 1 large results are held at
 // a time. When no thread can be started (a process limit), Take produces each item itself.
+// TakeProducing has the consumer produce items as well while it waits, within the same bounds.
 // The room for the items waiting is made up front, so a worker never allocates outside Produce:
 // an allocation failure there is that item's failure, never the end of the program.
 template <typename Result>
@@ -71,20 +72,12 @@ class OrderedAhead {
   OrderedAhead& operator=(const OrderedAhead&) = delete;
 
   // Waits until item I is produced and hands it over; items are taken in order, each once.
-  Done Take(std::int32_t i) {
-    if (workers_.empty()) return ProduceOne(i);
-    std::unique_lock<std::mutex> lock(mutex_);
-    turn_ = i;
-    changed_.notify_all();
-    std::optional<Held>& slot = SlotOf(i);
-    changed_.wait(lock, [&] { return slot.has_value(); });
-    Done taken = std::move(slot->done);
-    heldBytes_ -= slot->size;
-    slot.reset();
-    lock.unlock();
-    changed_.notify_all();
-    return taken;
-  }
+  Done Take(std::int32_t i) { return TakeWhile(i, Waiting::Idle); }
+
+  // Take, with the consumer as one more worker while it waits: it produces item I itself when no
+  // worker has started it, and otherwise the next item a worker could start now, so Jobs workers
+  // and the consumer keep Jobs + 1 processors busy, under the same window.
+  Done TakeProducing(std::int32_t i) { return TakeWhile(i, Waiting::Producing); }
 
   // Blocks until every worker but Busy waits for an item it may not start yet, or has ended.
   // Tests use it to see how far the workers run ahead of a consumer that stops, without a clock.
@@ -102,6 +95,34 @@ class OrderedAhead {
     Done done;
     std::int64_t size = 0;
   };
+  enum class Waiting { Idle, Producing };
+
+  Done TakeWhile(std::int32_t i, Waiting waiting) {
+    if (workers_.empty()) return ProduceOne(i);
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_ = i;
+    changed_.notify_all();
+    std::optional<Held>& slot = SlotOf(i);
+    while (!slot.has_value()) {
+      if (waiting == Waiting::Producing && next_ < count_ && MayStartNext()) {
+        if (next_ == i) {
+          // Nobody has started the item wanted: it goes straight to the consumer, no slot.
+          ++next_;
+          lock.unlock();
+          return ProduceOne(i);
+        }
+        ProduceNext(lock);
+      } else {
+        changed_.wait(lock);
+      }
+    }
+    Done taken = std::move(slot->done);
+    heldBytes_ -= slot->size;
+    slot.reset();
+    lock.unlock();
+    changed_.notify_all();
+    return taken;
+  }
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -117,15 +138,20 @@ class OrderedAhead {
         idleChanged_.notify_all();
         return;
       }
-      const std::int32_t i = next_++;
-      lock.unlock();
-      Held held{ProduceOne(i), 0};
-      if (!held.done.failure) held.size = sizeOf_(held.done.result);
-      lock.lock();
-      heldBytes_ += held.size;
-      SlotOf(i).emplace(std::move(held));
-      changed_.notify_all();
+      ProduceNext(lock);
     }
+  }
+
+  // Starts the next item and leaves it in its slot; the lock is held on entry and on return.
+  void ProduceNext(std::unique_lock<std::mutex>& lock) {
+    const std::int32_t i = next_++;
+    lock.unlock();
+    Held held{ProduceOne(i), 0};
+    if (!held.done.failure) held.size = sizeOf_(held.done.result);
+    lock.lock();
+    heldBytes_ += held.size;
+    SlotOf(i).emplace(std::move(held));
+    changed_.notify_all();
   }
 
   Done ProduceOne(std::int32_t i) {
