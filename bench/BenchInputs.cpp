@@ -21,7 +21,7 @@ namespace {
 
 // Every input repeats one unit of this size, so a larger input is the same content again and
 // the time per byte shows whether an operation stays linear.
-constexpr std::size_t kUnit = 1 << 20;
+constexpr std::size_t Unit = 1 << 20;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,7 +92,7 @@ std::string PageOfSize(std::size_t size) {
   }
   const std::string head = "<html><head><title>bench</title></head><body>\r\n";
   const std::string tail = "</body></html>\r\n";
-  const std::string unit = Repeat(bodies, kUnit);
+  const std::string unit = Repeat(bodies, Unit);
   return head + Repeat({unit}, size - head.size() - tail.size()) + tail;
 }
 
@@ -107,14 +107,14 @@ std::string TextOfSize(std::size_t size) {
     lines.SetText(bytes);  // as the run loads a file: every break becomes CR LF
     texts.push_back(lines.Text());
   }
-  if (texts.empty()) texts.push_back(GeneratedProse(kUnit, 11));
-  return Repeat({Repeat(texts, kUnit)}, size);
+  if (texts.empty()) texts.push_back(GeneratedProse(Unit, 11));
+  return Repeat({Repeat(texts, Unit)}, size);
 }
 
 std::string CleanupInputOfSize(std::size_t size) {
   LineList lines;
-  lines.SetText(HtmlToText(PageOfSize(kUnit), "[DelLnSP][Link]"));
-  return Repeat({Repeat({lines.Text(), TextOfSize(kUnit)}, kUnit)}, size);
+  lines.SetText(HtmlToText(PageOfSize(Unit), "[DelLnSP][Link]"));
+  return Repeat({Repeat({lines.Text(), TextOfSize(Unit)}, Unit)}, size);
 }
 
 }  // namespace karvolin::bench

@@ -16,7 +16,7 @@
 namespace karvolin::bench {
 namespace {
 
-constexpr std::size_t kMB = 1 << 20;
+constexpr std::size_t Megabyte = 1 << 20;
 
 // The corpus's UTF-8 pages one after another, repeated up to size bytes and cut at a character
 // start; a generated page when the corpus is absent.
@@ -49,7 +49,7 @@ const std::string& Page(bool utf8, std::size_t megabytes) {
   static std::map<std::pair<bool, std::size_t>, std::string> cache;
   std::string& slot = cache[{utf8, megabytes}];
   if (slot.empty()) {
-    slot = Utf8PageOfSize(megabytes * kMB);
+    slot = Utf8PageOfSize(megabytes * Megabyte);
     if (!utf8) slot = *Utf8ToGb18030(slot);
   }
   return slot;
@@ -60,7 +60,7 @@ void SetBytes(benchmark::State& state, const std::string& input) {
                           static_cast<std::int64_t>(input.size()));
 }
 
-void BM_ReadUtf8Page(benchmark::State& state) {
+void BmReadUtf8Page(benchmark::State& state) {
   const std::string& input = Page(true, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const Charset charset = DetectCharset(input, true);
@@ -70,7 +70,7 @@ void BM_ReadUtf8Page(benchmark::State& state) {
   SetBytes(state, input);
 }
 
-void BM_ReadGb18030Page(benchmark::State& state) {
+void BmReadGb18030Page(benchmark::State& state) {
   const std::string& input = Page(false, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const Charset charset = DetectCharset(input, true);
@@ -79,7 +79,7 @@ void BM_ReadGb18030Page(benchmark::State& state) {
   SetBytes(state, input);
 }
 
-void BM_WriteUtf8(benchmark::State& state) {
+void BmWriteUtf8(benchmark::State& state) {
   const std::string& input = Page(false, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     EncodedText encoded = EncodeOutput(input, OutputFormat{OutputCharset::Utf8, LineEnds::Lf});
@@ -88,9 +88,9 @@ void BM_WriteUtf8(benchmark::State& state) {
   SetBytes(state, input);
 }
 
-BENCHMARK(BM_ReadUtf8Page)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadGb18030Page)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteUtf8)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmReadUtf8Page)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmReadGb18030Page)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmWriteUtf8)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace karvolin::bench

@@ -29,7 +29,7 @@ namespace impl = karvolin;
 #endif
 namespace {
 
-constexpr std::size_t kMB = 1 << 20;
+constexpr std::size_t Megabyte = 1 << 20;
 
 // Inputs are built once per kind and size; building them is not measured.
 const std::string& Input(char kind, std::size_t size) {
@@ -45,7 +45,7 @@ const std::string& Input(char kind, std::size_t size) {
 
 template <typename Fn>
 void Run(benchmark::State& state, char kind, Fn fn) {
-  const std::string& input = Input(kind, static_cast<std::size_t>(state.range(0)) * kMB);
+  const std::string& input = Input(kind, static_cast<std::size_t>(state.range(0)) * Megabyte);
   for (auto _ : state) {
     std::string out = fn(input);
     benchmark::DoNotOptimize(out.data());
@@ -54,48 +54,48 @@ void Run(benchmark::State& state, char kind, Fn fn) {
                           static_cast<std::int64_t>(input.size()));
 }
 
-void BM_HtmlToText(benchmark::State& state) {
+void BmHtmlToText(benchmark::State& state) {
   Run(state, 'p', [](const std::string& s) { return impl::HtmlToText(s, "[DelLnSP]"); });
 }
-void BM_HtmlToText_Link(benchmark::State& state) {
+void BmHtmlToTextLink(benchmark::State& state) {
   Run(state, 'p', [](const std::string& s) { return impl::HtmlToText(s, "[DelLnSP][Link]"); });
 }
-void BM_DeleteUselessInfo_None(benchmark::State& state) {
+void BmDeleteUselessInfoNone(benchmark::State& state) {
   Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, ""); });
 }
-void BM_DeleteUselessInfo_DelLnSP(benchmark::State& state) {
+void BmDeleteUselessInfoDelLnSp(benchmark::State& state) {
   Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelLnSP]"); });
 }
-void BM_DeleteUselessInfo_DelAllSP(benchmark::State& state) {
+void BmDeleteUselessInfoDelAllSp(benchmark::State& state) {
   Run(state, 'c', [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelAllSP]"); });
 }
-void BM_DeleteUselessInfo_Both(benchmark::State& state) {
+void BmDeleteUselessInfoBoth(benchmark::State& state) {
   Run(state, 'c',
       [](const std::string& s) { return impl::DeleteUselessInfo(s, "[DelLnSP][DelAllSP]"); });
 }
-void BM_SmartParagraphs(benchmark::State& state) {
+void BmSmartParagraphs(benchmark::State& state) {
   Run(state, 't', [](const std::string& s) {
     return impl::SmartParagraphs(s, DefaultWideMarks(), DefaultNarrowMarks(),
                                  MinParagraphBytesDefault);
   });
 }
-void BM_ReplaceAll_Tag(benchmark::State& state) {
+void BmReplaceAllTag(benchmark::State& state) {
   Run(state, 'p', [](const std::string& s) { return impl::ReplaceAll("<br>", "\r\n", s, false); });
 }
-void BM_ReplaceAll_Collapse(benchmark::State& state) {
+void BmReplaceAllCollapse(benchmark::State& state) {
   Run(state, 't',
       [](const std::string& s) { return impl::ReplaceAll("\r\n\r\n", "\r\n", s, false); });
 }
 
-BENCHMARK(BM_HtmlToText) KARVOLIN_SIZES;
-BENCHMARK(BM_HtmlToText_Link) KARVOLIN_SIZES;
-BENCHMARK(BM_DeleteUselessInfo_None) KARVOLIN_SIZES;
-BENCHMARK(BM_DeleteUselessInfo_DelLnSP) KARVOLIN_SIZES;
-BENCHMARK(BM_DeleteUselessInfo_DelAllSP) KARVOLIN_SIZES;
-BENCHMARK(BM_DeleteUselessInfo_Both) KARVOLIN_SIZES;
-BENCHMARK(BM_SmartParagraphs) KARVOLIN_SIZES;
-BENCHMARK(BM_ReplaceAll_Tag) KARVOLIN_SIZES;
-BENCHMARK(BM_ReplaceAll_Collapse) KARVOLIN_SIZES;
+BENCHMARK(BmHtmlToText) KARVOLIN_SIZES;
+BENCHMARK(BmHtmlToTextLink) KARVOLIN_SIZES;
+BENCHMARK(BmDeleteUselessInfoNone) KARVOLIN_SIZES;
+BENCHMARK(BmDeleteUselessInfoDelLnSp) KARVOLIN_SIZES;
+BENCHMARK(BmDeleteUselessInfoDelAllSp) KARVOLIN_SIZES;
+BENCHMARK(BmDeleteUselessInfoBoth) KARVOLIN_SIZES;
+BENCHMARK(BmSmartParagraphs) KARVOLIN_SIZES;
+BENCHMARK(BmReplaceAllTag) KARVOLIN_SIZES;
+BENCHMARK(BmReplaceAllCollapse) KARVOLIN_SIZES;
 
 }  // namespace
 }  // namespace karvolin::bench

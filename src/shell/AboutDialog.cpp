@@ -21,7 +21,7 @@ QLabel* SunkenLine(const QString& text, const char* name, QWidget* parent) {
 }
 
 // The notice: the memo wraps its lines, so each paragraph is one line here.
-const char kNotice[] =
+const char Notice[] =
     "Karvolin（Tessaril）把保存下来的简体中文网页和文本文件整理成干净、排好版的纯文本。\n"
     "\n"
     "使用方法：\n"
@@ -70,7 +70,7 @@ AboutDialog::AboutDialog(Shell& /*App*/) : QWidget(nullptr) {
   noticeView->setObjectName("noticeView");
   noticeView->setReadOnly(true);
   noticeView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  noticeView->setPlainText(QString::fromUtf8(kNotice));
+  noticeView->setPlainText(QString::fromUtf8(Notice));
   noticeView->setMinimumSize(TextBlockSize(*noticeView, 22, 9));
 
   okButton = new QPushButton(QStringLiteral("确定"), this);

@@ -22,9 +22,9 @@ namespace karvolin {
 namespace {
 
 // The window's left edge on a screen 1024 pixels wide; wider screens move it right.
-constexpr int kDesignLeft = 830;
-constexpr int kDesignTop = 110;
-constexpr int kDesignScreenWidth = 1024;
+constexpr int DesignLeft = 830;
+constexpr int DesignTop = 110;
+constexpr int DesignScreenWidth = 1024;
 
 }  // namespace
 
@@ -114,8 +114,8 @@ void DropWindow::Initialize() {
   }
   setAcceptDrops(true);
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int screenWidth = screen != nullptr ? screen->geometry().width() : kDesignScreenWidth;
-  move(screenWidth + kDesignLeft - kDesignScreenWidth, kDesignTop);
+  const int screenWidth = screen != nullptr ? screen->geometry().width() : DesignScreenWidth;
+  move(screenWidth + DesignLeft - DesignScreenWidth, DesignTop);
   adjustSize();
   KeepOnScreen(*this);
 }

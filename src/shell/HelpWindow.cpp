@@ -10,7 +10,7 @@
 namespace karvolin {
 namespace {
 
-const char kGuide[] = R"(
+const char Guide[] = R"(
 <h2>Karvolin 使用帮助</h2>
 <p>Karvolin 把保存下来的简体中文网页（.htm、.html、.php、.cgi、.asp、view*）和文本文件
 整理成干净、排好版的纯文本：去掉网页标记、脚本、表单、链接和广告，把断开的行接成段落，
@@ -59,7 +59,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   browser = new QTextBrowser(this);
   browser->setObjectName("browser");
   // The guide's source lines break inside Chinese sentences, where HTML would show a space.
-  browser->setHtml(QString::fromUtf8(kGuide).remove(u'\n'));
+  browser->setHtml(QString::fromUtf8(Guide).remove(u'\n'));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser);

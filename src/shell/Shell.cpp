@@ -379,8 +379,8 @@ void Shell::ExitProgram() {
 QIcon AppIcon() {
   // The emblem installed for the desktop, built into the program at each size; where the
   // desktop's icon theme has it too, the theme's copy is the same picture.
-  static const bool registered = (InitShellResources(), true);
-  (void)registered;
+  static const bool Registered = (InitShellResources(), true);
+  (void)Registered;
   QIcon icon;
   for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
     icon.addFile(QStringLiteral(":/icons/%1x%1/karvolin.png").arg(size), QSize(size, size));

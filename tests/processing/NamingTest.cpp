@@ -503,7 +503,7 @@ TEST(OutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
   const struct {
     const char* name;
     std::string title;
-  } Long[] = {
+  } longNames[] = {
       {"two-byte characters",
        [] {
          std::string t;
@@ -519,7 +519,7 @@ TEST(OutputName, LongNamesAreCutAtACharacterBoundaryToFitTheFileSystem) {
          return t;
        }()},
   };
-  for (const auto& testCase : Long) {
+  for (const auto& testCase : longNames) {
     SCOPED_TRACE(testCase.name);
     const std::string name = OutputName(NamingRule::Title, {"", testCase.title, "", "", 0, false});
     ASSERT_TRUE(Gb18030ToUtf8(name)) << "cut inside a character";

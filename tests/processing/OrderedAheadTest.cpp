@@ -64,13 +64,13 @@ TEST(OrderedAhead, ResultsComeBackInOrderWithTheirFailures) {
 // stop, so a pool that ignored the limit would show it on every machine. A consumer that produces
 // while it waits keeps to the same limit.
 TEST(OrderedAhead, LargeResultsAreHeldForAtMostJobsItemsAhead) {
-  constexpr std::int32_t kCount = 30;
+  constexpr std::int32_t Count = 30;
   for (const Taking& taking : Takings) {
     for (const int jobs : {1, 2, 4}) {
       SCOPED_TRACE(testing::Message() << taking.name << ", " << jobs << " jobs");
       std::atomic<std::int32_t> started{-1};
       Pool pool(
-          jobs, kCount, {64, 100},
+          jobs, Count, {64, 100},
           [&](std::int32_t i, std::int64_t& result) {
             std::int32_t seen = started.load();
             while (i > seen && !started.compare_exchange_weak(seen, i)) {
@@ -78,10 +78,10 @@ TEST(OrderedAhead, LargeResultsAreHeldForAtMostJobsItemsAhead) {
             result = i;
           },
           [](const std::int64_t&) { return std::int64_t{1000}; });
-      for (std::int32_t i = 0; i < kCount; ++i) {
+      for (std::int32_t i = 0; i < Count; ++i) {
         EXPECT_EQ((pool.*taking.take)(i).result, i);
         pool.WaitUntilIdle(0);
-        EXPECT_EQ(started.load(), std::min(i + jobs, kCount - 1)) << "after taking item " << i;
+        EXPECT_EQ(started.load(), std::min(i + jobs, Count - 1)) << "after taking item " << i;
       }
     }
   }
@@ -90,11 +90,11 @@ TEST(OrderedAhead, LargeResultsAreHeldForAtMostJobsItemsAhead) {
 // One worker, and item 0 is not done until item 1 is: whichever thread starts item 0, the other
 // must produce item 1, so a consumer that only waited would never get item 0.
 TEST(OrderedAhead, TheConsumerProducesItemsWhileItWaits) {
-  constexpr std::int32_t kCount = 6;
+  constexpr std::int32_t Count = 6;
   std::latch secondDone(1);
-  std::thread::id producedBy[kCount];
+  std::thread::id producedBy[Count];
   Pool pool(
-      1, kCount, {kCount, 1 << 20},
+      1, Count, {Count, 1 << 20},
       [&](std::int32_t i, std::int64_t& result) {
         producedBy[i] = std::this_thread::get_id();
         if (i == 0) secondDone.wait();
@@ -102,7 +102,7 @@ TEST(OrderedAhead, TheConsumerProducesItemsWhileItWaits) {
         if (i == 1) secondDone.count_down();
       },
       SizeOne);
-  for (std::int32_t i = 0; i < kCount; ++i) EXPECT_EQ(pool.TakeProducing(i).result, i);
+  for (std::int32_t i = 0; i < Count; ++i) EXPECT_EQ(pool.TakeProducing(i).result, i);
   const std::thread::id consumer = std::this_thread::get_id();
   EXPECT_NE(producedBy[0], producedBy[1]);
   EXPECT_TRUE(producedBy[0] == consumer || producedBy[1] == consumer);

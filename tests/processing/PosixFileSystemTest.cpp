@@ -116,7 +116,7 @@ TEST_F(PosixFileSystemTest, FailedSavesNameTheFileAndLeaveNothingBehind) {
   const struct {
     const char* name;
     std::string path;
-    int Errno;
+    int error;
   } cases[] = {
       {"missing folder", root_ + "/" + FolderGb + "/gone/a.txt", ENOENT},
       {"a folder of that name", root_ + "/" + FolderGb + "/taken.txt", EISDIR},
@@ -129,7 +129,7 @@ TEST_F(PosixFileSystemTest, FailedSavesNameTheFileAndLeaveNothingBehind) {
       ADD_FAILURE() << "saved";
     } catch (const FileError& error) {
       EXPECT_EQ(error.What(), FileError::Action::Save);
-      EXPECT_EQ(error.Errno(), testCase.Errno);
+      EXPECT_EQ(error.Errno(), testCase.error);
       EXPECT_EQ(error.Path(), testCase.path);
     }
   }
@@ -251,7 +251,7 @@ TEST_F(PosixFileSystemTest, APipeIsWrittenInPlaceNotReplaced) {
   // Renaming a file over a device or pipe would replace the node itself (-o /dev/stdout).
   const std::string pipe = temp_.Path() + "/pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::string Got;
+  std::string got;
   std::thread reader([&] {
     // Gives up after ten seconds, so a save that misses the pipe fails instead of hanging.
     const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -260,7 +260,7 @@ TEST_F(PosixFileSystemTest, APipeIsWrittenInPlaceNotReplaced) {
     while (fd >= 0 && ::poll(&wait, 1, 10000) > 0) {
       const ssize_t got1 = ::read(fd, buffer, sizeof buffer);
       if (got1 > 0) {
-        Got.append(buffer, static_cast<std::size_t>(got1));
+        got.append(buffer, static_cast<std::size_t>(got1));
       } else if (got1 == 0 || errno != EAGAIN) {
         break;
       }
@@ -269,7 +269,7 @@ TEST_F(PosixFileSystemTest, APipeIsWrittenInPlaceNotReplaced) {
   });
   files_.SaveFile(root_ + "/pipe", "through the pipe");
   reader.join();
-  EXPECT_EQ(Got, "through the pipe");
+  EXPECT_EQ(got, "through the pipe");
   EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
   EXPECT_EQ(Entries(temp_.Path()), (std::vector<std::string>{"pipe", FolderUtf8}));
 }

@@ -122,7 +122,7 @@ struct Standing {
 };
 
 const std::vector<Standing>& StandingEntries() {
-  static const std::vector<Standing> entries = {
+  static const std::vector<Standing> Entries = {
       {"file", [](const std::string& p, const std::string&) { WriteDisk(p, "old"); }, S_IFREG},
       {"link to a file",
        [](const std::string& p, const std::string& f) {
@@ -144,7 +144,7 @@ const std::vector<Standing>& StandingEntries() {
        [](const std::string& p, const std::string&) { ::mknod(p.c_str(), S_IFSOCK | 0644, 0); },
        S_IFSOCK},
   };
-  return entries;
+  return Entries;
 }
 
 TEST_P(SafeSaveTest, NewFileClaimsAFreeNameWithItsWholeContent) {

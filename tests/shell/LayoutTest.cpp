@@ -44,11 +44,11 @@ class LayoutTest : public QObject {
 };
 
 void LayoutTest::initTestCase() {
-  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
   qInstallMessageHandler(
       [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
-        if (previous != nullptr) previous(type, context, text);
+        if (Previous != nullptr) Previous(type, context, text);
       });
   QApplication::setFont(karvolin::DesktopUiFont());
 }

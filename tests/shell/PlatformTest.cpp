@@ -80,21 +80,21 @@ class PlatformTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void codecCases_data();
-  void codecCases();
-  void codecRoundTripOfRandomBytes();
-  void editorRoundTripOfRandomBytes();
-  void findText_data();
-  void findText();
-  void replaceAll_data();
-  void replaceAll();
-  void editorBytePositions();
-  void editorSelectionInsideCharacter();
-  void editorFindAndReplaceSelection();
-  void editorReplaceBytes_data();
-  void editorReplaceBytes();
-  void editorUndoAndClearUndo();
-  void editorClipboardKeepsRawBytes();
+  void CodecCases_data();
+  void CodecCases();
+  void CodecRoundTripOfRandomBytes();
+  void EditorRoundTripOfRandomBytes();
+  void FindText_data();
+  void FindText();
+  void ReplaceAll_data();
+  void ReplaceAll();
+  void EditorBytePositions();
+  void EditorSelectionInsideCharacter();
+  void EditorFindAndReplaceSelection();
+  void EditorReplaceBytes_data();
+  void EditorReplaceBytes();
+  void EditorUndoAndClearUndo();
+  void EditorClipboardKeepsRawBytes();
 };
 
 struct CodecRow {
@@ -104,7 +104,7 @@ struct CodecRow {
   std::string_view back;  // what comes out again
 };
 
-const CodecRow kCodecRows[] = {
+const CodecRow CodecRows[] = {
     {"empty", "", U"", ""},
     {"ascii", "abc", U"abc", "abc"},
     {"two-byte 中文", "\xD6\xD0\xCE\xC4", U"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
@@ -139,16 +139,16 @@ const CodecRow kCodecRows[] = {
     {"tab and controls", "\t\x01\x1F", U"\t\u0001\u001F", "\t\x01\x1F"},
 };
 
-void PlatformTest::codecCases_data() {
+void PlatformTest::CodecCases_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kCodecRows)); ++i) {
-    QTest::newRow(kCodecRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(CodecRows)); ++i) {
+    QTest::newRow(CodecRows[i].name) << i;
   }
 }
 
-void PlatformTest::codecCases() {
+void PlatformTest::CodecCases() {
   QFETCH(int, row);
-  const CodecRow& r = kCodecRows[row];
+  const CodecRow& r = CodecRows[row];
   const QString display = DisplayFromGbk(r.bytes);
   QCOMPARE(display, QString::fromUcs4(r.display.data(), static_cast<qsizetype>(r.display.size())));
   const std::string back = GbkFromDisplay(display);
@@ -156,7 +156,7 @@ void PlatformTest::codecCases() {
   QCOMPARE(GbkLength(display), r.back.size());
 }
 
-void PlatformTest::codecRoundTripOfRandomBytes() {
+void PlatformTest::CodecRoundTripOfRandomBytes() {
   QRandomGenerator random(20240510);
   for (int round = 0; round < 2000; ++round) {
     const std::string bytes = RandomText(random, static_cast<int>(random.bounded(1, 400)));
@@ -168,7 +168,7 @@ void PlatformTest::codecRoundTripOfRandomBytes() {
   }
 }
 
-void PlatformTest::editorRoundTripOfRandomBytes() {
+void PlatformTest::EditorRoundTripOfRandomBytes() {
   QRandomGenerator random(78510);
   GbkEdit editor;
   for (int round = 0; round < 300; ++round) {
@@ -189,7 +189,7 @@ struct FindRow {
   std::ptrdiff_t expected;
 };
 
-const FindRow kFindRows[] = {
+const FindRow FindRows[] = {
     {"first match", "abcabc", "bc", 0, 6, SearchOption::MatchCase, 1},
     {"from start", "abcabc", "bc", 2, 4, SearchOption::MatchCase, 4},
     {"match must fit the range", "abcabc", "bc", 0, 5, SearchOption::MatchCase, 1},
@@ -213,16 +213,16 @@ const FindRow kFindRows[] = {
     {"start beyond end", "abc", "a", 4, 3, SearchOption::MatchCase, -1},
 };
 
-void PlatformTest::findText_data() {
+void PlatformTest::FindText_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kFindRows)); ++i) {
-    QTest::newRow(kFindRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(FindRows)); ++i) {
+    QTest::newRow(FindRows[i].name) << i;
   }
 }
 
-void PlatformTest::findText() {
+void PlatformTest::FindText() {
   QFETCH(int, row);
-  const FindRow& r = kFindRows[row];
+  const FindRow& r = FindRows[row];
   QCOMPARE(FindTextIn(r.text, r.find, r.start, r.length, r.options), r.expected);
 }
 
@@ -237,7 +237,7 @@ struct ReplaceAllRow {
   std::ptrdiff_t lastEnd;
 };
 
-const ReplaceAllRow kReplaceAllRows[] = {
+const ReplaceAllRow ReplaceAllRows[] = {
     {"replace text holds find text", "xxx", "x", "yx", {}, "yxyxyx", 3, 6},
     {"empty replace deletes neighbours", "xxxx", "x", "", {}, "", 4, 0},
     {"not found", "abc", "z", "y", {}, "abc", 0, 0},
@@ -253,23 +253,23 @@ const ReplaceAllRow kReplaceAllRows[] = {
     {"whole word after deletion", "x a a", "a", "", SearchOption::WholeWord, "x  ", 2, 3},
 };
 
-void PlatformTest::replaceAll_data() {
+void PlatformTest::ReplaceAll_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kReplaceAllRows)); ++i) {
-    QTest::newRow(kReplaceAllRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(ReplaceAllRows)); ++i) {
+    QTest::newRow(ReplaceAllRows[i].name) << i;
   }
 }
 
-void PlatformTest::replaceAll() {
+void PlatformTest::ReplaceAll() {
   QFETCH(int, row);
-  const ReplaceAllRow& r = kReplaceAllRows[row];
+  const ReplaceAllRow& r = ReplaceAllRows[row];
   const ReplaceAllResult result = ReplaceAllIn(r.text, r.find, r.with, r.options);
   QCOMPARE(Hex(result.text), Hex(r.expected));
   QCOMPARE(result.count, r.count);
   QCOMPARE(result.lastEnd, r.lastEnd);
 }
 
-void PlatformTest::editorBytePositions() {
+void PlatformTest::EditorBytePositions() {
   GbkEdit editor;
   // 中a\r\n文b: 中 is bytes 0-1, a is 2, the break 3-4, 文 5-6, b 7.
   editor.SetText(
@@ -291,7 +291,7 @@ void PlatformTest::editorBytePositions() {
                                         "a"));
 }
 
-void PlatformTest::editorSelectionInsideCharacter() {
+void PlatformTest::EditorSelectionInsideCharacter() {
   GbkEdit editor;
   editor.SetText("\xD6\xD0\xCE\xC4");  // 中文
   editor.SetSelectionStart(1);         // inside 中: its start
@@ -301,7 +301,7 @@ void PlatformTest::editorSelectionInsideCharacter() {
   QCOMPARE(Hex(editor.SelectedText()), Hex("\xCE\xC4"));
 }
 
-void PlatformTest::editorFindAndReplaceSelection() {
+void PlatformTest::EditorFindAndReplaceSelection() {
   GbkEdit editor;
   editor.SetText("\xD6\xD0\xCE\xC4\xD6\xD0");  // 中文中
   const std::ptrdiff_t pos =
@@ -323,7 +323,7 @@ struct ReplaceBytesRow {
   std::string_view expected;
 };
 
-const ReplaceBytesRow kReplaceBytesRows[] = {
+const ReplaceBytesRow ReplaceBytesRows[] = {
     // 中文 (D6 D0 CE C4): 文 becomes x.
     {"whole character", "\xD6\xD0\xCE\xC4", 2, 2, "x", "\xD6\xD0x"},
     // A stray 80 shows alone, then 中 (D6 D0) and x; the byte walk pairs 80 D6 and finds
@@ -338,16 +338,16 @@ const ReplaceBytesRow kReplaceBytesRows[] = {
      "c"},  // 字
 };
 
-void PlatformTest::editorReplaceBytes_data() {
+void PlatformTest::EditorReplaceBytes_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kReplaceBytesRows)); ++i) {
-    QTest::newRow(kReplaceBytesRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(ReplaceBytesRows)); ++i) {
+    QTest::newRow(ReplaceBytesRows[i].name) << i;
   }
 }
 
-void PlatformTest::editorReplaceBytes() {
+void PlatformTest::EditorReplaceBytes() {
   QFETCH(int, row);
-  const ReplaceBytesRow& r = kReplaceBytesRows[row];
+  const ReplaceBytesRow& r = ReplaceBytesRows[row];
   GbkEdit editor;
   editor.SetText(r.text);
   editor.ReplaceBytes(r.pos, r.len, r.with);
@@ -357,7 +357,7 @@ void PlatformTest::editorReplaceBytes() {
   QCOMPARE(Hex(editor.Text()), Hex(r.text));
 }
 
-void PlatformTest::editorUndoAndClearUndo() {
+void PlatformTest::EditorUndoAndClearUndo() {
   GbkEdit editor;
   editor.SetText("abc");
   editor.SetSelectionStart(3);
@@ -371,7 +371,7 @@ void PlatformTest::editorUndoAndClearUndo() {
   QCOMPARE(Hex(editor.Text()), Hex("abce"));
 }
 
-void PlatformTest::editorClipboardKeepsRawBytes() {
+void PlatformTest::EditorClipboardKeepsRawBytes() {
   GbkEdit editor;
   editor.SetText("a\xFF\xD6\xD0");  // a, a stray FF, 中
   editor.SelectAll();

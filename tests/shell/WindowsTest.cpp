@@ -142,64 +142,64 @@ class WindowsTest : public QObject {
   void init();
   void cleanup();
 
-  void startUpDropWindow();
-  void startUpEditorMenus_data();
-  void startUpEditorMenus();
-  void startUpEditorWindow();
-  void startUpCustomProcessing_data();
-  void startUpCustomProcessing();
-  void startUpSettingsDetailsAbout();
-  void controlPlaces_data();
-  void controlPlaces();
+  void StartUpDropWindow();
+  void StartUpEditorMenus_data();
+  void StartUpEditorMenus();
+  void StartUpEditorWindow();
+  void StartUpCustomProcessing_data();
+  void StartUpCustomProcessing();
+  void StartUpSettingsDetailsAbout();
+  void ControlPlaces_data();
+  void ControlPlaces();
 
-  void typicalJobEndToEnd();
-  void dropCountersAndRounding_data();
-  void dropCountersAndRounding();
-  void dropListsReadableItemsAndNamesTheOthers();
-  void dropSamePathTwiceAndLongPath();
-  void listCommandsAndClear();
-  void showHideAndExit();
-  void dropWindowMenusAndMove();
-  void trayIcon();
-  void withoutTrayDropWindowStaysInView();
+  void TypicalJobEndToEnd();
+  void DropCountersAndRounding_data();
+  void DropCountersAndRounding();
+  void DropListsReadableItemsAndNamesTheOthers();
+  void DropSamePathTwiceAndLongPath();
+  void ListCommandsAndClear();
+  void ShowHideAndExit();
+  void DropWindowMenusAndMove();
+  void TrayIcon();
+  void WithoutTrayDropWindowStaysInView();
 
-  void readListedFiles();
-  void openAndSave();
-  void charsets();
-  void fontDialogAndChineseFont();
-  void editCommandsAndShortcuts();
-  void everyCommandWhereverOffered_data();
-  void everyCommandWhereverOffered();
-  void shortcutsRunTheirCommandOnce_data();
-  void shortcutsRunTheirCommandOnce();
+  void ReadListedFiles();
+  void OpenAndSave();
+  void Charsets();
+  void FontDialogAndChineseFont();
+  void EditCommandsAndShortcuts();
+  void EveryCommandWhereverOffered_data();
+  void EveryCommandWhereverOffered();
+  void ShortcutsRunTheirCommandOnce_data();
+  void ShortcutsRunTheirCommandOnce();
 
-  void lockRules_data();
-  void lockRules();
-  void customProcessingStartAndClose();
-  void settingsSpinArrows();
-  void everyChoiceReachesTheShell_data();
-  void everyChoiceReachesTheShell();
+  void LockRules_data();
+  void LockRules();
+  void CustomProcessingStartAndClose();
+  void SettingsSpinArrows();
+  void EveryChoiceReachesTheShell_data();
+  void EveryChoiceReachesTheShell();
 
-  void findNextFromSelection();
-  void findNextRepeatsThenWarns();
-  void findEnterStaysInTheDialog();
-  void findDialogsSeedFromSelection();
-  void replaceAfterFindNext();
-  void replaceAll_data();
-  void replaceAll();
+  void FindNextFromSelection();
+  void FindNextRepeatsThenWarns();
+  void FindEnterStaysInTheDialog();
+  void FindDialogsSeedFromSelection();
+  void ReplaceAfterFindNext();
+  void ReplaceAll_data();
+  void ReplaceAll();
 
-  void batchRunListsSavedFiles();
-  void startButtonRunsWithTheChosenOptions_data();
-  void startButtonRunsWithTheChosenOptions();
-  void everyStartRunsTheSame_data();
-  void everyStartRunsTheSame();
-  void namesThatAreNoUtf8AreFilesLikeAnyOther();
-  void unsavedTextIsAskedAbout_data();
-  void unsavedTextIsAskedAbout();
-  void settingsKeptBetweenStarts();
+  void BatchRunListsSavedFiles();
+  void StartButtonRunsWithTheChosenOptions_data();
+  void StartButtonRunsWithTheChosenOptions();
+  void EveryStartRunsTheSame_data();
+  void EveryStartRunsTheSame();
+  void NamesThatAreNoUtf8AreFilesLikeAnyOther();
+  void UnsavedTextIsAskedAbout_data();
+  void UnsavedTextIsAskedAbout();
+  void SettingsKeptBetweenStarts();
 
-  void logSink();
-  void runFailureShownInMessageBox();
+  void LogSink();
+  void RunFailureShownInMessageBox();
 
  private:
   std::unique_ptr<FakeDialogs> dialogs_;
@@ -220,13 +220,13 @@ void WindowsTest::initTestCase() {
   // The font the program sets for all its windows at start.
   QApplication::setFont(karvolin::DesktopUiFont());
   // The offscreen platform cannot raise windows and says so at every showing.
-  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
   qInstallMessageHandler(
       [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
         // The tray icon the tests stand in for has no tray window to follow here.
         if (text.contains(QStringLiteral("systemTrayWindowChanged"))) return;
-        if (previous != nullptr) previous(type, context, text);
+        if (Previous != nullptr) Previous(type, context, text);
       });
 }
 
@@ -254,7 +254,7 @@ void WindowsTest::cleanup() {
 
 // Start-up ------------------------------------------------------------------------------------
 
-void WindowsTest::startUpDropWindow() {
+void WindowsTest::StartUpDropWindow() {
   karvolin::DropWindow* form = shell_->dropWindow;
   QCOMPARE(form->objectName(), QString("dropWindow"));
   QVERIFY(form->isVisible());
@@ -320,7 +320,7 @@ struct MenuRow {
   const char* shortcut;
 };
 
-const MenuRow kMenuRows[] = {
+const MenuRow MenuRows[] = {
     {"bar", "readListAction", u"读取列表文件(&W)", ""},
     {"bar", "addFilesAction", u"添加文件…", ""},
     {"bar", "showListAction", u"显示当前列表(&T)", ""},
@@ -366,16 +366,16 @@ const MenuRow kMenuRows[] = {
     {"tool", "aboutTool", u"关于", ""},
 };
 
-void WindowsTest::startUpEditorMenus_data() {
+void WindowsTest::StartUpEditorMenus_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kMenuRows)); ++i) {
-    QTest::newRow(kMenuRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(MenuRows)); ++i) {
+    QTest::newRow(MenuRows[i].name) << i;
   }
 }
 
-void WindowsTest::startUpEditorMenus() {
+void WindowsTest::StartUpEditorMenus() {
   QFETCH(int, row);
-  const MenuRow& r = kMenuRows[row];
+  const MenuRow& r = MenuRows[row];
   karvolin::EditorWindow* form = shell_->editorWindow;
   auto* action = form->findChild<QAction*>(r.name);
   QVERIFY(action);
@@ -394,7 +394,7 @@ void WindowsTest::startUpEditorMenus() {
   }
 }
 
-void WindowsTest::startUpEditorWindow() {
+void WindowsTest::StartUpEditorWindow() {
   karvolin::EditorWindow* form = shell_->editorWindow;
   QCOMPARE(form->objectName(), QString("editorWindow"));
   QCOMPARE(form->windowTitle(), QString("Karvolin - Tessaril v 0.78.0510"));
@@ -437,13 +437,13 @@ void WindowsTest::startUpEditorWindow() {
 struct CheckRow {
   const char* name;
   const char16_t* caption;
-  int Row;  // in the group's grid: four rows of two columns
-  int Column;
+  int row;  // in the group's grid: four rows of two columns
+  int column;
   bool checked;
   bool enabled;
 };
 
-const CheckRow kCheckRows[] = {
+const CheckRow CheckRows[] = {
     {"deleteLineSpacesBox", u"删除行首空格", 0, 0, true, false},
     {"indentBox", u"行首增加空格", 0, 1, true, true},
     {"blankLineBox", u"增加段间距", 1, 0, false, true},
@@ -454,16 +454,16 @@ const CheckRow kCheckRows[] = {
     {"deleteAllSpacesBox", u"删除全部空格", 3, 1, false, true},
 };
 
-void WindowsTest::startUpCustomProcessing_data() {
+void WindowsTest::StartUpCustomProcessing_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kCheckRows)); ++i) {
-    QTest::newRow(kCheckRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(CheckRows)); ++i) {
+    QTest::newRow(CheckRows[i].name) << i;
   }
 }
 
-void WindowsTest::startUpCustomProcessing() {
+void WindowsTest::StartUpCustomProcessing() {
   QFETCH(int, row);
-  const CheckRow& r = kCheckRows[row];
+  const CheckRow& r = CheckRows[row];
   karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
   QCOMPARE(form->windowTitle(), U(u"高级定制处理"));
   auto* box = form->flagsGroup->findChild<QCheckBox*>(r.name);
@@ -476,8 +476,8 @@ void WindowsTest::startUpCustomProcessing() {
   int rowSpan = 0;
   int columnSpan = 0;
   grid->getItemPosition(grid->indexOf(box), &gridRow, &gridColumn, &rowSpan, &columnSpan);
-  QCOMPARE(gridRow, r.Row);
-  QCOMPARE(gridColumn, r.Column);
+  QCOMPARE(gridRow, r.row);
+  QCOMPARE(gridColumn, r.column);
   QCOMPARE(box->isChecked(), r.checked);
   QCOMPARE(box->isEnabled(), r.enabled);
   QVERIFY(form->findChild<QRadioButton*>("mergeButton")->isChecked());
@@ -494,7 +494,7 @@ void WindowsTest::startUpCustomProcessing() {
   QCOMPARE(options.minParagraphBytes, 40);
 }
 
-void WindowsTest::startUpSettingsDetailsAbout() {
+void WindowsTest::StartUpSettingsDetailsAbout() {
   karvolin::SettingsDialog* set = shell_->settingsDialog;
   QCOMPARE(set->windowTitle(), U(u"处理设置"));
   QCOMPARE(set->marksGroup->title(), U(u"智能分段设置"));
@@ -560,7 +560,7 @@ struct PlaceRow {
   const char16_t* caption;  // text or title; nullptr when it has none to check
 };
 
-const PlaceRow kPlaceRows[] = {
+const PlaceRow PlaceRows[] = {
     {"customProcessingDialog", "", u"高级定制处理"},
     {"customProcessingDialog", "outputModeGroup", u"保存文件方式"},
     {"customProcessingDialog", "mergeButton", u"合并处理，把多个文件合并成一个文件"},
@@ -596,16 +596,16 @@ const PlaceRow kPlaceRows[] = {
     {"aboutDialog", "okButton", u"确定"},
 };
 
-void WindowsTest::controlPlaces_data() {
+void WindowsTest::ControlPlaces_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kPlaceRows)); ++i) {
-    QTest::newRow(qPrintable(QString("%1.%2").arg(kPlaceRows[i].window, kPlaceRows[i].name))) << i;
+  for (int i = 0; i < static_cast<int>(std::size(PlaceRows)); ++i) {
+    QTest::newRow(qPrintable(QString("%1.%2").arg(PlaceRows[i].window, PlaceRows[i].name))) << i;
   }
 }
 
-void WindowsTest::controlPlaces() {
+void WindowsTest::ControlPlaces() {
   QFETCH(int, row);
-  const PlaceRow& r = kPlaceRows[row];
+  const PlaceRow& r = PlaceRows[row];
   QWidget* window = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() == r.window) window = w;
@@ -623,7 +623,7 @@ void WindowsTest::controlPlaces() {
                                                               : control->property("title");
     QCOMPARE(text.toString(), U(r.caption));
   }
-  const PlaceRow& before = kPlaceRows[row - 1];
+  const PlaceRow& before = PlaceRows[row - 1];
   if (*before.name == '\0' || std::string_view(before.window) != r.window) return;
   QWidget* previous = window->findChild<QWidget*>(before.name);
   QVERIFY(previous != nullptr);
@@ -648,7 +648,7 @@ void WindowsTest::controlPlaces() {
 
 // The road of a typical job -------------------------------------------------------------------
 
-void WindowsTest::typicalJobEndToEnd() {
+void WindowsTest::TypicalJobEndToEnd() {
   const QString folder = CorpusFolder();
   const QStringList pages = {
       folder + "/amumu-dev-cx-extractor__demo_Perl_html__itpinglun-sun-oracle.html",
@@ -751,7 +751,7 @@ struct DropRow {
   std::int32_t kb;
 };
 
-const DropRow kDropRows[] = {
+const DropRow DropRows[] = {
     {"three files of 1000 bytes: 21 records, 2.625 KB", {1000, 1000, 1000}, 21, 3},
     {"20 records: 2.5 KB rounds to even 2", {2560}, 20, 2},
     {"12 records: 1.5 KB rounds to 2", {1536}, 12, 2},
@@ -760,16 +760,16 @@ const DropRow kDropRows[] = {
     {"empty file", {0}, 0, 0},
 };
 
-void WindowsTest::dropCountersAndRounding_data() {
+void WindowsTest::DropCountersAndRounding_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kDropRows)); ++i) {
-    QTest::newRow(kDropRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(DropRows)); ++i) {
+    QTest::newRow(DropRows[i].name) << i;
   }
 }
 
-void WindowsTest::dropCountersAndRounding() {
+void WindowsTest::DropCountersAndRounding() {
   QFETCH(int, row);
-  const DropRow& r = kDropRows[row];
+  const DropRow& r = DropRows[row];
   QStringList paths;
   for (std::size_t i = 0; i < r.sizes.size(); ++i) {
     paths << MakeFile(QString("f%1.txt").arg(i),
@@ -786,7 +786,7 @@ void WindowsTest::dropCountersAndRounding() {
   QVERIFY(dialogs_->messages.empty());
 }
 
-void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
+void WindowsTest::DropListsReadableItemsAndNamesTheOthers() {
   const QString first = MakeFile("a.htm", std::string(1280, 'a'));
   const QString readOnly = MakeFile("readonly.txt", std::string(256, 'r'));
   QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0444) == 0);
@@ -841,7 +841,7 @@ void WindowsTest::dropListsReadableItemsAndNamesTheOthers() {
   QCOMPARE(Hex(shell_->editorWindow->Text()), Hex(text));
 }
 
-void WindowsTest::dropSamePathTwiceAndLongPath() {
+void WindowsTest::DropSamePathTwiceAndLongPath() {
   // A path far beyond 256 bytes, with Chinese folder names, is listed whole.
   QString deep = temp_->path();
   for (int i = 0; i < 12; ++i) deep += U(u"/很长的文件夹名字很长的文件夹名字");
@@ -862,7 +862,7 @@ void WindowsTest::dropSamePathTwiceAndLongPath() {
            U(u"本次处理文件共有：2 个，共计 0 KB\n") + file + "\n" + file + "\n");
 }
 
-void WindowsTest::listCommandsAndClear() {
+void WindowsTest::ListCommandsAndClear() {
   karvolin::DropWindow* drop = shell_->dropWindow;
   // An empty list: the format filled with 0 and 0 and one line break.
   drop->Command("showListAction")->trigger();
@@ -889,7 +889,7 @@ void WindowsTest::listCommandsAndClear() {
   QVERIFY(!shell_->settingsDialog->isVisible());
 }
 
-void WindowsTest::showHideAndExit() {
+void WindowsTest::ShowHideAndExit() {
   karvolin::DropWindow* drop = shell_->dropWindow;
   drop->Command("showHideAction")->trigger();
   QVERIFY(!drop->isVisible());
@@ -944,7 +944,7 @@ void WindowsTest::showHideAndExit() {
   QVERIFY(shell_->Ending());
 }
 
-void WindowsTest::dropWindowMenusAndMove() {
+void WindowsTest::DropWindowMenusAndMove() {
   karvolin::DropWindow* drop = shell_->dropWindow;
   QVERIFY(QTest::qWaitForWindowExposed(drop, karvolin::testing::EventWaitMs));
   // The group box offers the drop window's seven-item menu; the body, the editor's menu.
@@ -972,7 +972,7 @@ void WindowsTest::dropWindowMenusAndMove() {
 
 // The tray icon and a desktop without one ---------------------------------------------------------
 
-void WindowsTest::trayIcon() {
+void WindowsTest::TrayIcon() {
   karvolin::DropWindow* drop = shell_->dropWindow;
   QSystemTrayIcon* tray = drop->TrayIcon();
   QVERIFY(tray != nullptr);
@@ -995,7 +995,7 @@ void WindowsTest::trayIcon() {
   QCOMPARE(terminated_, 1);
 }
 
-void WindowsTest::withoutTrayDropWindowStaysInView() {
+void WindowsTest::WithoutTrayDropWindowStaysInView() {
   // A desktop without a notification area: nothing but the editor could bring a hidden drop
   // window back, so it stays in view while the editor is hidden.
   shell_.reset();
@@ -1023,7 +1023,7 @@ void WindowsTest::withoutTrayDropWindowStaysInView() {
 
 // Editor commands ------------------------------------------------------------------------------
 
-void WindowsTest::readListedFiles() {
+void WindowsTest::ReadListedFiles() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   // An empty list: nothing at all.
   editor->Command("readListAction")->trigger();
@@ -1053,7 +1053,7 @@ void WindowsTest::readListedFiles() {
 
 // Open reads a file in its charset and names it in the status bar; the settings window's three
 // choices steer reading and saving.
-void WindowsTest::charsets() {
+void WindowsTest::Charsets() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   karvolin::SettingsDialog* settings = shell_->settingsDialog;
   QCOMPARE(settings->inputCharsetBox->currentText(), U(u"自动检测"));
@@ -1092,7 +1092,7 @@ void WindowsTest::charsets() {
   QCOMPARE(Hex(ReadBytes(saved)), Hex("\xC2\xAC\n"));
 }
 
-void WindowsTest::openAndSave() {
+void WindowsTest::OpenAndSave() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   Drop(shell_->dropWindow, LocalUrls({MakeFile("dropped.txt", std::string(4096, 'd'))}));
 
@@ -1148,7 +1148,7 @@ void WindowsTest::openAndSave() {
   QVERIFY(dialogs_->messages.back().text.contains(TempPath("no/such/folder.txt")));
 }
 
-void WindowsTest::fontDialogAndChineseFont() {
+void WindowsTest::FontDialogAndChineseFont() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->Command("fontAction")->trigger();  // cancelled
   QCOMPARE(dialogs_->fontInitials.size(), 1);
@@ -1199,7 +1199,7 @@ void WindowsTest::fontDialogAndChineseFont() {
   }
 }
 
-void WindowsTest::editCommandsAndShortcuts() {
+void WindowsTest::EditCommandsAndShortcuts() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->show();
   QVERIFY(QTest::qWaitForWindowExposed(editor, karvolin::testing::EventWaitMs));
@@ -1292,7 +1292,7 @@ struct CommandRow {
   Effect what;
 };
 
-const CommandRow kCommandRows[] = {
+const CommandRow CommandRows[] = {
     {Offered::Editor, "readListAction", Effect::ListRead},
     {Offered::Editor, "addFilesAction", Effect::FilesAdded},
     {Offered::Editor, "showListAction", Effect::ListShown},
@@ -1347,17 +1347,17 @@ const CommandRow kCommandRows[] = {
     {Offered::Drop, "exitAction", Effect::ProgramEnded},
 };
 
-void WindowsTest::everyCommandWhereverOffered_data() {
+void WindowsTest::EveryCommandWhereverOffered_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kCommandRows)); ++i) {
-    const CommandRow& r = kCommandRows[i];
+  for (int i = 0; i < static_cast<int>(std::size(CommandRows)); ++i) {
+    const CommandRow& r = CommandRows[i];
     QTest::addRow("%s %s", r.where == Offered::Drop ? "drop" : "editor", r.item) << i;
   }
 }
 
-void WindowsTest::everyCommandWhereverOffered() {
+void WindowsTest::EveryCommandWhereverOffered() {
   QFETCH(int, row);
-  const CommandRow& r = kCommandRows[row];
+  const CommandRow& r = CommandRows[row];
   karvolin::DropWindow* drop = shell_->dropWindow;
   karvolin::EditorWindow* editor = shell_->editorWindow;
   karvolin::platform::GbkEdit* edit = editor->editor;
@@ -1496,7 +1496,7 @@ struct ShortcutRow {
   std::string_view text;  // the editor's text afterwards
 };
 
-const ShortcutRow kShortcutRows[] = {
+const ShortcutRow ShortcutRows[] = {
     {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, "saveAction", "abc"},
     {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "closeWindowAction", ""},
     {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "undoAction", "bc"},
@@ -1512,16 +1512,16 @@ const ShortcutRow kShortcutRows[] = {
     {"F1", Qt::Key_F1, Qt::NoModifier, "helpAction", "abc"},
 };
 
-void WindowsTest::shortcutsRunTheirCommandOnce_data() {
+void WindowsTest::ShortcutsRunTheirCommandOnce_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kShortcutRows)); ++i) {
-    QTest::newRow(kShortcutRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(ShortcutRows)); ++i) {
+    QTest::newRow(ShortcutRows[i].name) << i;
   }
 }
 
-void WindowsTest::shortcutsRunTheirCommandOnce() {
+void WindowsTest::ShortcutsRunTheirCommandOnce() {
   QFETCH(int, row);
-  const ShortcutRow& r = kShortcutRows[row];
+  const ShortcutRow& r = ShortcutRows[row];
   karvolin::EditorWindow* editor = shell_->editorWindow;
   karvolin::platform::GbkEdit* edit = editor->editor;
   editor->show();
@@ -1567,7 +1567,7 @@ struct LockRow {
   bool delLnSp, delEnabled;
 };
 
-const LockRow kLockRows[] = {
+const LockRow LockRows[] = {
     {"start", "", false, true, true, true, false},
     {"segment on locks indentation", "S", true, true, false, true, false},
     {"segment off unlocks indentation, which stays on", "SS", false, true, true, true, false},
@@ -1579,16 +1579,16 @@ const LockRow kLockRows[] = {
     {"group click after line spaces off", "ADG", false, false, true, false, true},
 };
 
-void WindowsTest::lockRules_data() {
+void WindowsTest::LockRules_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kLockRows)); ++i) {
-    QTest::newRow(kLockRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(LockRows)); ++i) {
+    QTest::newRow(LockRows[i].name) << i;
   }
 }
 
-void WindowsTest::lockRules() {
+void WindowsTest::LockRules() {
   QFETCH(int, row);
-  const LockRow& r = kLockRows[row];
+  const LockRow& r = LockRows[row];
   karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
   form->show();
   // A click on a box's square; one on the group's free corner, where the layout puts nothing.
@@ -1620,7 +1620,7 @@ void WindowsTest::lockRules() {
   QCOMPARE(shell_->Options().flags.deleteLineSpaces, r.delLnSp);
 }
 
-void WindowsTest::customProcessingStartAndClose() {
+void WindowsTest::CustomProcessingStartAndClose() {
   karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
   shell_->editorWindow->Command("customRunAction")->trigger();
   QVERIFY(form->isVisible());
@@ -1653,7 +1653,7 @@ void WindowsTest::customProcessingStartAndClose() {
   QVERIFY(shell_->editorWindow->Text().ends_with("\r\n\r\n"));
 }
 
-void WindowsTest::settingsSpinArrows() {
+void WindowsTest::SettingsSpinArrows() {
   karvolin::SettingsDialog* form = shell_->settingsDialog;
   form->show();
   QCOMPARE(form->MinParagraphBytes(), 40);
@@ -1686,7 +1686,7 @@ struct ChoiceRow {
   void (*expect)(karvolin::ProcessingOptions& options);  // applied to the defaults
 };
 
-const ChoiceRow kChoiceRows[] = {
+const ChoiceRow ChoiceRows[] = {
     {"batch mode", [](Shell& s) { s.customProcessingDialog->batchButton->click(); },
      [](karvolin::ProcessingOptions& o) { o.mode = karvolin::OutputMode::Batch; }},
     {"edit mode", [](Shell& s) { s.customProcessingDialog->editButton->click(); },
@@ -1765,16 +1765,16 @@ const ChoiceRow kChoiceRows[] = {
      [](karvolin::ProcessingOptions& o) { o.output.lineEnds = karvolin::LineEnds::Lf; }},
 };
 
-void WindowsTest::everyChoiceReachesTheShell_data() {
+void WindowsTest::EveryChoiceReachesTheShell_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kChoiceRows)); ++i) {
-    QTest::newRow(kChoiceRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(ChoiceRows)); ++i) {
+    QTest::newRow(ChoiceRows[i].name) << i;
   }
 }
 
-void WindowsTest::everyChoiceReachesTheShell() {
+void WindowsTest::EveryChoiceReachesTheShell() {
   QFETCH(int, row);
-  const ChoiceRow& r = kChoiceRows[row];
+  const ChoiceRow& r = ChoiceRows[row];
   shell_->customProcessingDialog->show();
   shell_->settingsDialog->show();
   r.change(*shell_);
@@ -1794,7 +1794,7 @@ void WindowsTest::everyChoiceReachesTheShell() {
 
 // Find and replace ------------------------------------------------------------------------------
 
-void WindowsTest::findNextFromSelection() {
+void WindowsTest::FindNextFromSelection() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText("abc abc ABC");
   editor->findDialog->SetFindText("abc");
@@ -1843,7 +1843,7 @@ void WindowsTest::findNextFromSelection() {
   QVERIFY(dialogs_->messages.empty());
 }
 
-void WindowsTest::findNextRepeatsThenWarns() {
+void WindowsTest::FindNextRepeatsThenWarns() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->show();
   editor->SetText("x1 x2 x3");
@@ -1869,7 +1869,7 @@ void WindowsTest::findNextRepeatsThenWarns() {
   QCOMPARE(editor->editor->SelectionLength(), 1);
 }
 
-void WindowsTest::findEnterStaysInTheDialog() {
+void WindowsTest::FindEnterStaysInTheDialog() {
   // Enter in the find dialog finds again and again; the focus stays in the dialog, so no
   // Enter ever reaches the editor as a line break.
   karvolin::EditorWindow* editor = shell_->editorWindow;
@@ -1894,7 +1894,7 @@ void WindowsTest::findEnterStaysInTheDialog() {
   QCOMPARE(dialogs_->messages.size(), std::size_t{4});
 }
 
-void WindowsTest::findDialogsSeedFromSelection() {
+void WindowsTest::FindDialogsSeedFromSelection() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText("hello world");
   editor->editor->SetSelectionStart(6);
@@ -1918,7 +1918,7 @@ void WindowsTest::findDialogsSeedFromSelection() {
   QVERIFY(editor->replaceDialog->directionDown->isChecked());
 }
 
-void WindowsTest::replaceAfterFindNext() {
+void WindowsTest::ReplaceAfterFindNext() {
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->show();
   editor->SetText("ab ab ab");
@@ -1971,7 +1971,7 @@ struct ReplaceAllRow {
   int count;
 };
 
-const ReplaceAllRow kReplaceAllRows[] = {
+const ReplaceAllRow ReplaceAllRows[] = {
     {"replace text holds find text", "xxx", u"x", u"yx", false, false, "yxyxyx", 3},
     {"empty replace deletes neighbours", "xxxx", u"x", u"", false, false, "", 4},
     {"not found says so", "abc", u"q", u"z", false, false, "abc", 0},
@@ -1985,16 +1985,16 @@ const ReplaceAllRow kReplaceAllRows[] = {
      "\xA3\xC1x", 1},
 };
 
-void WindowsTest::replaceAll_data() {
+void WindowsTest::ReplaceAll_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kReplaceAllRows)); ++i) {
-    QTest::newRow(kReplaceAllRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(ReplaceAllRows)); ++i) {
+    QTest::newRow(ReplaceAllRows[i].name) << i;
   }
 }
 
-void WindowsTest::replaceAll() {
+void WindowsTest::ReplaceAll() {
   QFETCH(int, row);
-  const ReplaceAllRow& r = kReplaceAllRows[row];
+  const ReplaceAllRow& r = ReplaceAllRows[row];
   karvolin::EditorWindow* editor = shell_->editorWindow;
   editor->SetText(std::string(r.text));
   // Replace All starts at the beginning whatever the selection.
@@ -2023,7 +2023,7 @@ void WindowsTest::replaceAll() {
 
 // Desktop behaviour -------------------------------------------------------------------------------
 
-void WindowsTest::batchRunListsSavedFiles() {
+void WindowsTest::BatchRunListsSavedFiles() {
   const QString first = MakeFile("a.htm", "<p>first</p>");
   const QString second = MakeFile("b.htm", "<p>second</p>");
   const QString taken = MakeFile("a.txt", "kept");
@@ -2051,25 +2051,25 @@ struct ChosenRunRow {
 };
 
 // page.htm: the title "Karvolin title", then the paragraphs "first line here" and "second".
-constexpr std::string_view kChosenRunPage =
+constexpr std::string_view ChosenRunPage =
     "<html><head><title>Karvolin title</title></head>"
     "<body><p>first line here</p><p>second</p></body></html>";
-constexpr std::string_view kChosenRunGbk =
+constexpr std::string_view ChosenRunGbk =
     "first line here\r\n\xA1\xA1\xA1\xA1second\r\n\xA1\xA1\xA1\xA1\r\n";
 
-const ChosenRunRow kChosenRunRows[] = {
+const ChosenRunRow ChosenRunRows[] = {
     {"named after the input",
      [](Shell& s) { s.customProcessingDialog->nameFromFileButton->click(); }, "page.txt",
-     kChosenRunGbk},
+     ChosenRunGbk},
     {"named after the title",
      [](Shell& s) { s.customProcessingDialog->nameFromTitleButton->click(); }, "Karvolintitle.txt",
-     kChosenRunGbk},
+     ChosenRunGbk},
     {"named after the first line again",
      [](Shell& s) {
        s.customProcessingDialog->nameFromTitleButton->click();
        s.customProcessingDialog->nameFromLineButton->click();
      },
-     "firstlinehere.txt", kChosenRunGbk},
+     "firstlinehere.txt", ChosenRunGbk},
     {"title kept as the first line",
      [](Shell& s) {
        s.customProcessingDialog->nameFromFileButton->click();
@@ -2087,17 +2087,17 @@ const ChosenRunRow kChosenRunRows[] = {
      "page.txt", "first line here\n\xE3\x80\x80\xE3\x80\x80second\n\xE3\x80\x80\xE3\x80\x80\n"},
 };
 
-void WindowsTest::startButtonRunsWithTheChosenOptions_data() {
+void WindowsTest::StartButtonRunsWithTheChosenOptions_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kChosenRunRows)); ++i) {
-    QTest::newRow(kChosenRunRows[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(ChosenRunRows)); ++i) {
+    QTest::newRow(ChosenRunRows[i].name) << i;
   }
 }
 
-void WindowsTest::startButtonRunsWithTheChosenOptions() {
+void WindowsTest::StartButtonRunsWithTheChosenOptions() {
   QFETCH(int, row);
-  const ChosenRunRow& r = kChosenRunRows[row];
-  const QString page = MakeFile("page.htm", kChosenRunPage);
+  const ChosenRunRow& r = ChosenRunRows[row];
+  const QString page = MakeFile("page.htm", ChosenRunPage);
   Drop(shell_->dropWindow, LocalUrls({page}));
   shell_->dropWindow->Command("openEditorAction")->trigger();
   shell_->editorWindow->Command("settingsAction")->trigger();
@@ -2118,14 +2118,14 @@ void WindowsTest::startButtonRunsWithTheChosenOptions() {
 
 // The Start button and the editor's three quick-run commands start one and the same run: the
 // editor's text, its status, the log, the files saved and the next Save proposal all agree.
-void WindowsTest::everyStartRunsTheSame_data() {
+void WindowsTest::EveryStartRunsTheSame_data() {
   QTest::addColumn<QString>("mode");  // the custom-processing window's button
   QTest::newRow("merge") << "mergeButton";
   QTest::newRow("batch") << "batchButton";
   QTest::newRow("edit") << "editButton";
 }
 
-void WindowsTest::everyStartRunsTheSame() {
+void WindowsTest::EveryStartRunsTheSame() {
   QFETCH(QString, mode);
   // The inputs live through the restarts between the runs, in one folder, so that every log
   // names the same paths.
@@ -2195,7 +2195,7 @@ void WindowsTest::everyStartRunsTheSame() {
   }
 }
 
-void WindowsTest::namesThatAreNoUtf8AreFilesLikeAnyOther() {
+void WindowsTest::NamesThatAreNoUtf8AreFilesLikeAnyOther() {
   // A name written in GBK (论坛 is C2 DB CC B3), as old archives and CD copies hold them: no
   // UTF-8, so no QString can name it. A file manager's drop and the command line carry it as
   // bytes, and it is listed, converted and saved beside itself as the command line does.
@@ -2259,7 +2259,7 @@ enum class Unsaved {
 };
 Q_DECLARE_METATYPE(Unsaved)
 
-void WindowsTest::unsavedTextIsAskedAbout_data() {
+void WindowsTest::UnsavedTextIsAskedAbout_data() {
   QTest::addColumn<Unsaved>("command");
   QTest::addColumn<QMessageBox::StandardButton>("answer");  // NoButton: the text was saved
   QTest::addColumn<bool>("saveChosen");  // 保存: the save dialog answers with a name
@@ -2287,7 +2287,7 @@ void WindowsTest::unsavedTextIsAskedAbout_data() {
   }
 }
 
-void WindowsTest::unsavedTextIsAskedAbout() {
+void WindowsTest::UnsavedTextIsAskedAbout() {
   QFETCH(Unsaved, command);
   QFETCH(QMessageBox::StandardButton, answer);
   QFETCH(bool, saveChosen);
@@ -2360,7 +2360,7 @@ void WindowsTest::unsavedTextIsAskedAbout() {
   if (!done) QVERIFY(editor->Text().find("typed") != std::string::npos);
 }
 
-void WindowsTest::settingsKeptBetweenStarts() {
+void WindowsTest::SettingsKeptBetweenStarts() {
   karvolin::SettingsStore store(TempPath("karvolin.conf"));
   shell_->settings = &store;
   // A first start: nothing kept, the defaults as always.
@@ -2415,7 +2415,7 @@ void WindowsTest::settingsKeptBetweenStarts() {
 
 // The log sink and failures ----------------------------------------------------------------------
 
-void WindowsTest::logSink() {
+void WindowsTest::LogSink() {
   karvolin::DetailsWindow* details = shell_->detailsWindow;
   karvolin::RunObserver& sink = *details;
   sink.AddLine("one");
@@ -2465,7 +2465,7 @@ void WindowsTest::logSink() {
   QCOMPARE(details->LogText(), std::string());
 }
 
-void WindowsTest::runFailureShownInMessageBox() {
+void WindowsTest::RunFailureShownInMessageBox() {
   const QString good = MakeFile("good.txt", "abc\r\n");
   const QString gone = MakeFile("gone.txt", "abc\r\n");
   const QString last = MakeFile("last.txt", "xyz\r\n");

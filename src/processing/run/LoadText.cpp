@@ -22,14 +22,4 @@ LoadedText LoadBytes(std::string bytes, std::string_view name, const InputCharse
   return loaded;
 }
 
-std::string CharsetStatusText(const Charset& charset, std::size_t replaced) {
-  std::string shown = "编码：" + charset.Describe();
-  if (replaced > 0) {
-    shown += "，";
-    shown += std::to_string(replaced);
-    shown += " 处 U+FFFD";
-  }
-  return shown;
-}
-
 }  // namespace karvolin

@@ -36,8 +36,4 @@ enum class ReadTime { InTurn, Ahead };
                                    const InputCharsetChoice& choice,
                                    ShortText shortText = ShortText::AsGbk);
 
-// The status bar's text of a loaded text's charset (UTF-8), e.g. "编码：UTF-8（meta）" or
-// "编码：Big5（uchardet），3 处 U+FFFD"; the log's is CharsetLogLine.
-[[nodiscard]] std::string CharsetStatusText(const Charset& charset, std::size_t replaced);
-
 }  // namespace karvolin

@@ -41,7 +41,7 @@ bool IsValidMinParagraphBytes(int value) {
 // tests/reference/ProgramMarks.h lists the marks again on purpose: the tests drive the engine
 // with their own copy, so a changed default here cannot pass unnoticed.
 const std::vector<std::string>& DefaultWideMarks() {
-  static const std::vector<std::string> marks = {
+  static const std::vector<std::string> Marks = {
       "\xA1\xA3",  // 。
       "\xA3\xA1",  // ！
       "\xA3\xBF",  // ？
@@ -56,13 +56,13 @@ const std::vector<std::string>& DefaultWideMarks() {
       "\xA1\xF9",  // ※
       "\xA3\xAA",  // ＊
   };
-  return marks;
+  return Marks;
 }
 
 const std::vector<std::string>& DefaultNarrowMarks() {
-  static const std::vector<std::string> marks = {".", ")", "]", "?", "}", ";", "-",
+  static const std::vector<std::string> Marks = {".", ")", "]", "?", "}", ";", "-",
                                                  "+", "=", "*", "!", "#", ">"};
-  return marks;
+  return Marks;
 }
 
 }  // namespace karvolin

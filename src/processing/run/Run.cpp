@@ -51,8 +51,8 @@ struct RunTexts {
 };
 
 const RunTexts& Texts() {
-  static const RunTexts instance;
-  return instance;
+  static const RunTexts Instance;
+  return Instance;
 }
 
 constexpr std::string_view LineBreak = "\r\n";

@@ -13,8 +13,8 @@ std::string Shown(std::string_view path) {
   return ShownPath(path);
 }
 
-std::string FileErrorText(FileError::Action what, std::string_view path, int Errno) {
-  std::string reason = std::strerror(Errno);
+std::string FileErrorText(FileError::Action what, std::string_view path, int error) {
+  std::string reason = std::strerror(error);
   switch (what) {
     case FileError::Action::Read:
       return "Cannot open file \"" + Shown(path) + "\" for reading: " + reason;
@@ -28,10 +28,10 @@ std::string FileErrorText(FileError::Action what, std::string_view path, int Err
 
 }  // namespace
 
-FileError::FileError(Action what, std::string path, int Errno)
-    : std::runtime_error(FileErrorText(what, path, Errno)),
+FileError::FileError(Action what, std::string path, int error)
+    : std::runtime_error(FileErrorText(what, path, error)),
       what_(what),
       path_(std::move(path)),
-      errno_(Errno) {}
+      errno_(error) {}
 
 }  // namespace karvolin

@@ -17,7 +17,7 @@ class FileError : public std::runtime_error {
  public:
   enum class Action { Read, Save, Measure };
   // Path is GB18030 bytes.
-  FileError(Action what, std::string path, int Errno);
+  FileError(Action what, std::string path, int error);
   [[nodiscard]] Action What() const { return what_; }
   [[nodiscard]] const std::string& Path() const { return path_; }
   [[nodiscard]] int Errno() const { return errno_; }

@@ -103,4 +103,14 @@ bool IsWebPage(std::string_view fileName, std::string_view bytes) {
          bytes.find("html") != std::string_view::npos;
 }
 
+std::string CharsetStatusText(const Charset& charset, std::size_t replaced) {
+  std::string shown = "编码：" + charset.Describe();
+  if (replaced > 0) {
+    shown += "，";
+    shown += std::to_string(replaced);
+    shown += " 处 U+FFFD";
+  }
+  return shown;
+}
+
 }  // namespace karvolin

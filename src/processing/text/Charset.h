@@ -97,6 +97,10 @@ struct DecodedText {
   return CharsetLogLine(decoded.charset, decoded.replaced);
 }
 
+// The same for a status bar, UTF-8, e.g. "编码：UTF-8（meta）" or
+// "编码：Big5（uchardet），3 处 U+FFFD"; the log's is CharsetLogLine.
+[[nodiscard]] std::string CharsetStatusText(const Charset& charset, std::size_t replaced);
+
 // The run's test whether a file is a web page, on its name and bytes: "htm" in the name or
 // "html" in the bytes.
 [[nodiscard]] bool IsWebPage(std::string_view fileName, std::string_view bytes);

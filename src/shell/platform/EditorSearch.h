@@ -22,7 +22,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SearchOptions)
 // compared exactly and never matched inside; the byte before Start is judged by walking from
 // the start of Text. An empty Find finds nothing.
 [[nodiscard]] std::ptrdiff_t FindTextIn(std::string_view text, std::string_view find,
-                                        std::ptrdiff_t start, std::ptrdiff_t length,
+                                        std::ptrdiff_t from, std::ptrdiff_t length,
                                         SearchOptions options);
 
 struct ReplaceAllResult {

@@ -11,12 +11,12 @@
 namespace karvolin::platform {
 namespace {
 
-constexpr unsigned char kLeadFirst = 0x81;
-constexpr unsigned char kLeadLast = 0xFE;
-constexpr unsigned char kTrailFirst = 0x40;
-constexpr unsigned char kTrailLast = 0xFE;
-constexpr std::size_t kTrailCount = kTrailLast - kTrailFirst + 1;
-constexpr char32_t kNulStandIn = RawByteBase;
+constexpr unsigned char LeadFirst = 0x81;
+constexpr unsigned char LeadLast = 0xFE;
+constexpr unsigned char TrailFirst = 0x40;
+constexpr unsigned char TrailLast = 0xFE;
+constexpr std::size_t TrailCount = TrailLast - TrailFirst + 1;
+constexpr char32_t NulStandIn = RawByteBase;
 
 // A code point that the text widget would not give back as it was given: its document turns
 // these into line breaks or spaces, or uses them as markers of its own.
@@ -26,7 +26,7 @@ bool WidgetAltersCodePoint(char32_t c) {
 }
 
 bool IsRawByteStandIn(char32_t c) {
-  return c == kNulStandIn || (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF);
+  return c == NulStandIn || (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF);
 }
 
 char32_t ReadUtf32Le(const char* p) {
@@ -47,8 +47,8 @@ class Tables {
   Tables() : toGb_("GB18030", "UTF-32LE"), fromGb_("UTF-32LE", "GB18030") {
     pairs_.fill(0);
     reverse_.assign(0x10000, 0);
-    for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
-      for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
+    for (unsigned lead = LeadFirst; lead <= LeadLast; ++lead) {
+      for (unsigned trail = TrailFirst; trail <= TrailLast; ++trail) {
         if (trail == 0x7F) continue;
         const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         char32_t c = 0;
@@ -62,12 +62,12 @@ class Tables {
   }
 
   static std::size_t Index(unsigned char lead, unsigned char trail) {
-    return static_cast<std::size_t>(lead - kLeadFirst) * kTrailCount + (trail - kTrailFirst);
+    return static_cast<std::size_t>(lead - LeadFirst) * TrailCount + (trail - TrailFirst);
   }
 
   // The character of a two-byte sequence, or 0 when the pair is no usable character.
   [[nodiscard]] char32_t Pair(unsigned char lead, unsigned char trail) const {
-    if (lead < kLeadFirst || lead > kLeadLast || trail < kTrailFirst || trail > kTrailLast) {
+    if (lead < LeadFirst || lead > LeadLast || trail < TrailFirst || trail > TrailLast) {
       return 0;
     }
     return pairs_[Index(lead, trail)];
@@ -98,7 +98,7 @@ class Tables {
  private:
   Iconv toGb_;
   Iconv fromGb_;
-  std::array<char32_t, (kLeadLast - kLeadFirst + 1) * kTrailCount> pairs_{};
+  std::array<char32_t, (LeadLast - LeadFirst + 1) * TrailCount> pairs_{};
   std::vector<std::uint16_t> reverse_;
 };
 
@@ -111,7 +111,7 @@ bool IsDigit(unsigned char b) {
   return b >= 0x30 && b <= 0x39;
 }
 bool IsLead(unsigned char b) {
-  return b >= kLeadFirst && b <= kLeadLast;
+  return b >= LeadFirst && b <= LeadLast;
 }
 
 void AppendCodePoint(QString& out, char32_t c) {
@@ -138,7 +138,7 @@ QString Decode(std::string_view bytes) {
       continue;
     }
     if (b == 0) {
-      AppendCodePoint(out, kNulStandIn);
+      AppendCodePoint(out, NulStandIn);
       ++i;
       continue;
     }
@@ -172,10 +172,10 @@ QString Decode(std::string_view bytes) {
   return out;
 }
 
-// Walks Text by code point and hands the bytes of each to Emit(bytes, length, index after the
+// Walks Text by code point and hands the bytes of each to sink(bytes, length, index after the
 // code point), which returns false to stop early.
 template <typename Sink>
-void Encode(QStringView text, Sink&& Emit) {
+void Encode(QStringView text, Sink&& sink) {
   Tables& table = Table();
   const qsizetype n = text.size();
   std::string scratch;
@@ -185,28 +185,28 @@ void Encode(QStringView text, Sink&& Emit) {
       c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[i + 1].unicode());
       ++i;
     } else if (QChar::isSurrogate(c)) {
-      if (!Emit("?", 1, i + 1)) return;
+      if (!sink("?", 1, i + 1)) return;
       continue;
     }
     if (c == u'\n' || c == u'\r') {
       if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-      if (!Emit("\r\n", 2, i + 1)) return;
+      if (!sink("\r\n", 2, i + 1)) return;
       continue;
     }
     bool go = true;
     if (IsRawByteStandIn(c)) {
       const char byte = static_cast<char>(c - RawByteBase);
-      go = Emit(&byte, 1, i + 1);
+      go = sink(&byte, 1, i + 1);
     } else if (c < 0x80) {
       const char byte = static_cast<char>(c);
-      go = Emit(&byte, 1, i + 1);
+      go = sink(&byte, 1, i + 1);
     } else if (const std::uint16_t pair = table.Reverse(c); pair != 0) {
       const char bytes[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
-      go = Emit(bytes, 2, i + 1);
+      go = sink(bytes, 2, i + 1);
     } else if (table.EncodeOne(c, scratch)) {
-      go = Emit(scratch.data(), scratch.size(), i + 1);
+      go = sink(scratch.data(), scratch.size(), i + 1);
     } else {
-      go = Emit("?", 1, i + 1);
+      go = sink("?", 1, i + 1);
     }
     if (!go) return;
   }
@@ -237,7 +237,7 @@ std::size_t GbkLength(QStringView text) {
   return len;
 }
 
-qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool RoundUp) {
+qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool roundUp) {
   if (byte == 0) return 0;
   std::size_t done = 0;
   qsizetype before = 0;
@@ -249,7 +249,7 @@ qsizetype DisplayIndexAtByte(QStringView text, std::size_t byte, bool RoundUp) {
       return false;
     }
     if (done > byte) {
-      result = RoundUp ? after : before;
+      result = roundUp ? after : before;
       return false;
     }
     before = after;

@@ -42,7 +42,7 @@ class GbkEdit : public QPlainTextEdit {
   // the caret after them. Unlike a selection, which covers whole shown characters, it keeps
   // the bytes of a character that the range only partly covers (a match the byte walk finds
   // right after a stray byte of 0x80 or above can begin inside a shown character).
-  void ReplaceBytes(std::ptrdiff_t pos, std::ptrdiff_t len, std::string_view bytes);
+  void ReplaceBytes(std::ptrdiff_t pos, std::ptrdiff_t len, std::string_view replacement);
 
   // FindTextIn over the editor's text.
   [[nodiscard]] std::ptrdiff_t FindText(std::string_view find, std::ptrdiff_t start,
