@@ -143,8 +143,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
       return ExitStatus::RunFailed;
     }
     // Standard input is read as a file is: in its own charset, to GB18030.
-    LoadedText loaded = LoadBytes(std::move(bytes), "", options.processing.inputCharset,
-                                  term.utf8Locale ? ShortText::AsUtf8 : ShortText::AsGbk);
+    DecodedText loaded = LoadBytes(std::move(bytes), "", options.processing.inputCharset,
+                                   term.utf8Locale ? ShortText::AsUtf8 : ShortText::AsGbk);
     editText = std::move(loaded.text);
     input.editText = editText;
     input.editTextCharset = loaded.charset;

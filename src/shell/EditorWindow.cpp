@@ -49,9 +49,7 @@ QString PathForDialog(const std::string& path) {
 
 // A path from a dialog as the processing layer holds it.
 std::string PathFromDialog(const QString& path) {
-  const QByteArray system = SystemPathOf(path);
-  return PathFromSystem(
-      std::string_view(system.constData(), static_cast<std::size_t>(system.size())));
+  return ProgramPath(SystemPathOf(path));
 }
 
 // Filters as the platform gives them ("description", "*.a;*.b") turned into Qt's form. A
@@ -275,7 +273,7 @@ void EditorWindow::OpenFile() {
   ResetEditorFont();
   bool loaded = false;
   app_.Guarded(this, [&] {
-    const LoadedText file = LoadText(app_.files, path, app_.Options().inputCharset);
+    const DecodedText file = LoadText(app_.files, path, app_.Options().inputCharset);
     editor->SetText(file.text);
     editor->document()->setModified(true);
     charsetLabel->setText(QString::fromStdString(CharsetStatusText(file.charset, file.replaced)));

@@ -20,7 +20,6 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <string_view>
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
@@ -29,7 +28,6 @@
 #include "processing/run/RunObserver.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
-#include "processing/text/FileNames.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
@@ -190,9 +188,7 @@ void Shell::AddFiles(const QByteArrayList& systemPaths, QStringList refused) {
       refused << ShownSystemPath(path) + QStringLiteral("：") + reason;
       continue;
     }
-    state.AddFile(
-        PathFromSystem(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))),
-        size);
+    state.AddFile(ProgramPath(path), size);
   }
   dropWindow->ShowCounts();
   if (!refused.isEmpty()) {
@@ -282,7 +278,7 @@ void Shell::ReadFileList() {
     const InputCharsetChoice choice = options_.inputCharset;
     for (const std::string& entry : list.Lines()) {
       if (entry.empty()) continue;
-      const LoadedText loaded = LoadText(files, entry, choice);
+      const DecodedText loaded = LoadText(files, entry, choice);
       const std::string charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
       if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
       temporary.SetText(loaded.text);

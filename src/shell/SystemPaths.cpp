@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstddef>
+#include <string_view>
+
+#include "processing/text/FileNames.h"
+
 namespace karvolin {
 
 QByteArray SystemPathOfUrl(const QUrl& url) {
@@ -17,6 +22,11 @@ QByteArray SystemPathOfUrl(const QUrl& url) {
 
 QByteArray SystemPathOf(const QString& path) {
   return QFile::encodeName(path);
+}
+
+std::string ProgramPath(const QByteArray& systemPath) {
+  return PathFromSystem(
+      std::string_view(systemPath.constData(), static_cast<std::size_t>(systemPath.size())));
 }
 
 QString ShownSystemPath(const QByteArray& systemPath) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <string>
+
 namespace karvolin {
 
 // The bytes of a local file's URL: percent-escapes become the bytes they stand for, so a URL
@@ -17,6 +19,9 @@ namespace karvolin {
 
 // A name the user chose in a dialog or typed (a QString, so UTF-8).
 [[nodiscard]] QByteArray SystemPathOf(const QString& path);
+
+// The name as processing takes it (see PathFromSystem).
+[[nodiscard]] std::string ProgramPath(const QByteArray& systemPath);
 
 // For messages and dialogs: what is no UTF-8 shows as U+FFFD.
 [[nodiscard]] QString ShownSystemPath(const QByteArray& systemPath);

@@ -402,7 +402,7 @@ TEST(DecodeText, GbkPassesThroughByteForByte) {
       const DecodedText decoded = DecodeText(input, true, *ParseInputCharset(choice));
       EXPECT_EQ(decoded.text, input) << choice;
       EXPECT_TRUE(decoded.charset.PassesThrough());
-      EXPECT_EQ(CharsetLogLine(decoded), "");
+      EXPECT_EQ(CharsetLogLine(decoded.charset, decoded.replaced), "");
     }
   }
 }
@@ -434,7 +434,8 @@ TEST(DecodeText, DamagedUtf8HkscsAndUtf16WithoutBom) {
     EXPECT_EQ(decoded.text, c.text);
     EXPECT_EQ(decoded.replaced, c.replaced);
   }
-  EXPECT_EQ(CharsetLogLine(DecodeText(cases[0].bytes, true, InputCharsetChoice{})),
+  const DecodedText cut = DecodeText(cases[0].bytes, true, InputCharsetChoice{});
+  EXPECT_EQ(CharsetLogLine(cut.charset, cut.replaced),
             GbkText("编码：UTF-8（meta）→ GB18030，1 个无效序列已替换为 U+FFFD"));
 }
 
@@ -527,7 +528,7 @@ TEST(DecodeText, BadInputLosesNothingAndIsReported) {
       DecodeText("\xFF\xFE" + Utf16LeChinese + "\x41", false, InputCharsetChoice{});
   EXPECT_EQ(truncated.text, GbkChinese + ReplacementGb);
   EXPECT_EQ(truncated.replaced, 1u);
-  EXPECT_EQ(CharsetLogLine(truncated),
+  EXPECT_EQ(CharsetLogLine(truncated.charset, truncated.replaced),
             GbkText("编码：UTF-16LE（BOM）→ GB18030，1 个无效序列已替换为 U+FFFD"));
 
   EXPECT_FALSE(ParseInputCharset("utf-9"));
@@ -545,9 +546,7 @@ TEST(CharsetLogLine, NamesTheCharsetAndHowItWasFound) {
       {{"ISO-8859-1", CharsetSource::UserChoice, 0}, "编码：ISO-8859-1（指定）→ GB18030"},
   };
   for (const auto& c : cases) {
-    DecodedText decoded;
-    decoded.charset = c.charset;
-    EXPECT_EQ(CharsetLogLine(decoded), GbkText(c.line));
+    EXPECT_EQ(CharsetLogLine(c.charset, 0), GbkText(c.line));
   }
 }
 

@@ -16,23 +16,21 @@ TEST(LoadText, FilesAndBytesAreReadAlike) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool webPage;
     CharsetSource source;
   };
   const Case cases[] = {
       // "htm" in the name or "html" in the bytes makes a page, whose <meta> counts.
-      {"a.htm", MetaPage, true, CharsetSource::Meta},
-      {"a.txt", MetaPage + "<html>", true, CharsetSource::Meta},
+      {"a.htm", MetaPage, CharsetSource::Meta},
+      {"a.txt", MetaPage + "<html>", CharsetSource::Meta},
       // A text's <meta> is text like any other.
-      {"a.txt", MetaPage, false, CharsetSource::Default},
+      {"a.txt", MetaPage, CharsetSource::Default},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem files;
     files.files[c.name] = c.bytes;
-    const LoadedText fromFile = LoadText(files, c.name, InputCharsetChoice{});
-    const LoadedText fromBytes = LoadBytes(c.bytes, c.name, InputCharsetChoice{});
-    EXPECT_EQ(fromFile.webPage, c.webPage);
+    const DecodedText fromFile = LoadText(files, c.name, InputCharsetChoice{});
+    const DecodedText fromBytes = LoadBytes(c.bytes, c.name, InputCharsetChoice{});
     EXPECT_EQ(fromFile.charset.source, c.source);
     EXPECT_EQ(fromFile.text, fromBytes.text);
     EXPECT_EQ(fromFile.charset, fromBytes.charset);

@@ -12,28 +12,20 @@
 
 namespace karvolin {
 
-struct LoadedText {
-  std::string text;  // GB18030
-  Charset charset;
-  // Invalid or incomplete sequences that became U+FFFD; 0 when the bytes passed through.
-  std::size_t replaced = 0;
-  // Whether the charset was chosen as a web page's (IsWebPage on the name and the bytes read).
-  bool webPage = false;
-};
-
 // How a file is read: in its turn, or by a worker ahead of its turn (a FIFO or a device is then
 // left to its turn, see FileSystemPort::ReadFileAhead).
 enum class ReadTime { InTurn, Ahead };
 
 // Reads Path through Files and decodes it under Choice. Throws FileError when it cannot be read,
 // NotReadAhead for a file left to its turn, std::bad_alloc when it does not fit in memory.
-[[nodiscard]] LoadedText LoadText(FileSystemPort& files, std::string_view path,
-                                  const InputCharsetChoice& choice,
-                                  ReadTime when = ReadTime::InTurn);
-
-// Decodes Bytes read already (standard input) as the file Name would be.
-[[nodiscard]] LoadedText LoadBytes(std::string bytes, std::string_view name,
+[[nodiscard]] DecodedText LoadText(FileSystemPort& files, std::string_view path,
                                    const InputCharsetChoice& choice,
-                                   ShortText shortText = ShortText::AsGbk);
+                                   ReadTime when = ReadTime::InTurn);
+
+// Decodes Bytes read already (standard input) as the file Name would be: as a web page's when
+// IsWebPage says so for Name and Bytes.
+[[nodiscard]] DecodedText LoadBytes(std::string bytes, std::string_view name,
+                                    const InputCharsetChoice& choice,
+                                    ShortText shortText = ShortText::AsGbk);
 
 }  // namespace karvolin

@@ -218,8 +218,8 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     item.text = LineListText(input.editText);
     charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced);
   } else {
-    LoadedText loaded = LoadText(files, name, settings.options.inputCharset,
-                                 readAhead ? ReadTime::Ahead : ReadTime::InTurn);
+    DecodedText loaded = LoadText(files, name, settings.options.inputCharset,
+                                  readAhead ? ReadTime::Ahead : ReadTime::InTurn);
     charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
     // Where the text ends at a NUL is told in the converted text, the one the engine reads.
     ReportNul(loaded.text, name, events);

@@ -93,9 +93,6 @@ struct DecodedText {
 // The run's log line for a converted file, GBK bytes, e.g. "编码：UTF-8（meta）→ GB18030";
 // with replacements, their count follows. Empty when the file passed through.
 [[nodiscard]] std::string CharsetLogLine(const Charset& charset, std::size_t replaced);
-[[nodiscard]] inline std::string CharsetLogLine(const DecodedText& decoded) {
-  return CharsetLogLine(decoded.charset, decoded.replaced);
-}
 
 // The same for a status bar, UTF-8, e.g. "编码：UTF-8（meta）" or
 // "编码：Big5（uchardet），3 处 U+FFFD"; the log's is CharsetLogLine.
