@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libuchardet-dev                     # detecting the charset of a file
+  libxml2-dev                         # the HTML parser of main-content extraction
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it
   qt6-translations-l10n               # Qt's own dialogs in Chinese
   desktop-file-utils                  # checking the menu entry

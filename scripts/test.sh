@@ -35,6 +35,7 @@ need_library gtest libgtest-dev
 need_library gmock libgmock-dev
 need_library benchmark libbenchmark-dev
 need_library uchardet libuchardet-dev
+need_library libxml-2.0 libxml2-dev
 
 # The corpus tests read ../shared in place; without it they skip, and one line says so at the end.
 # The count is of the last test stage that ran.

@@ -9,7 +9,8 @@
 # Inside processing, each folder includes only the folders below it:
 #   processing/text     -> processing/text           (charsets, encodings, names as text)
 #   processing/storage  -> processing/text, storage  (the file system, safe saving)
-#   processing/run      -> processing/text, storage, run
+#   processing/extract  -> processing/text, extract  (main content on a parsed page)
+#   processing/run      -> processing/text, storage, extract, run
 # engine/internal/ is the engine's own: only src/engine, the engine's tests, the benchmarks
 # and the fuzzers may include it. tests/ may include src/ layers and tests/ folders; a
 # benchmark or fuzzer may include a helper in its own folder.
@@ -25,7 +26,8 @@ set(allowed_shell engine processing shell app)
 set(allowed_app app)
 set(allowed_processing_text text)
 set(allowed_processing_storage text storage)
-set(allowed_processing_run text storage run)
+set(allowed_processing_extract text extract)
+set(allowed_processing_run text storage extract run)
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}

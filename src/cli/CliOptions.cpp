@@ -81,7 +81,10 @@ std::string UsageText() {
       "                        .txt), title (the page title) or line (the first line)\n"
       "                        [line]\n"
       "\n"
-      "Processing (each has a --no- form):\n";
+      "Processing (each has a --no- form):\n"
+      "  --main-content        only the article or the forum thread of a web page, not\n"
+      "                        the page around it (a page without one is converted\n"
+      "                        whole) [off]\n";
   for (const FlagOption& option : FlagOptions) {
     std::string line = "  --" + std::string(option.name);
     line.resize(24, ' ');
@@ -188,6 +191,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (name == "--edit" && noValue()) {
       edit = true;
+      continue;
+    }
+    if ((name == "--main-content" || name == "--no-main-content") && noValue()) {
+      options.processing.mainContent = name == "--main-content";
       continue;
     }
     if (name == "--log" && noValue()) {

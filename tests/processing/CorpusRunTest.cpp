@@ -51,21 +51,27 @@ TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {
   RecordingLog log;
   const std::string merged = RunMerge(pages, log);
 
-  // Per page: processing, web page, formatting and done lines; then the end and statistics.
-  ASSERT_EQ(log.lines.size(), 2 + 4 * pages.size() + 7);
+  // Per page: processing, web page, formatting and done lines, and perhaps a hint naming the
+  // main-content mode; then the end and statistics.
+  const std::string hint = GbkText("提示：");
+  std::vector<std::string> lines;
+  for (const std::string& line : log.lines) {
+    if (line.compare(0, hint.size(), hint) != 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 2 + 4 * pages.size() + 7);
   PosixFileSystem files;
   std::int64_t before = 0;
   std::int64_t deleted = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     before += LoadedLength(files, pages[i]);
-    const std::string& doneLine = log.lines[2 + 4 * i + 3];
+    const std::string& doneLine = lines[2 + 4 * i + 3];
     // "处理完成，已删除 " is 17 bytes, then the number.
     deleted += std::stoll(doneLine.substr(17));
   }
   const std::int64_t after = before - deleted;
   EXPECT_EQ(static_cast<std::int64_t>(merged.size()),
             after + 4 * static_cast<std::int64_t>(pages.size()));
-  const std::string& beforeLine = log.lines[log.lines.size() - 3];
+  const std::string& beforeLine = lines[lines.size() - 3];
   EXPECT_NE(beforeLine.find(" " + std::to_string(before) + " byte"), std::string::npos);
 
   // Indentation is the last stage: every line break of a result is followed by 　　.

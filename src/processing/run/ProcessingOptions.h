@@ -74,6 +74,9 @@ struct ProcessingOptions {
   OutputMode mode = OutputMode::Merge;
   NamingRule naming = NamingRule::FirstLine;
   ProcessingFlags flags;
+  // 只提取正文: a web page gives only its article or thread (falling back to the whole page
+  // when it has none), in place of today's conversion of the whole page.
+  bool mainContent = false;
   int minParagraphBytes = MinParagraphBytesDefault;
   std::vector<std::string> wideMarks = DefaultWideMarks();
   std::vector<std::string> narrowMarks = DefaultNarrowMarks();

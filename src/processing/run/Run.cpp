@@ -16,6 +16,7 @@
 #include "engine/Numbers.h"
 #include "engine/Paths.h"
 #include "engine/Strings.h"
+#include "processing/extract/MainContent.h"
 #include "processing/run/FormatText.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/OrderedAhead.h"
@@ -36,6 +37,12 @@ struct RunTexts {
   std::string processing = GbkText("正在处理：");
   std::string webPage = GbkText("此文件为HTML文件，正在进行格式转换...");
   std::string formatting = GbkText("开始对文本进行排版处理...");
+  std::string mainContentKept = GbkText("正文：保留 %d 字（全页 %d 字）");
+  std::string noMainContent = GbkText("未找到正文，已转换全文");
+  std::string markupLeft =
+      GbkText("提示：结果中仍有网页标记，可试用“只提取正文”（--main-content）");
+  std::string mostTextCut =
+      GbkText("提示：网页的大部分文字未保留，可试用“只提取正文”（--main-content）");
   std::string itemDone = GbkText("处理完成，已删除 %d 个字节。");
   std::string endLine = GbkText("-------- 全部处理结束 --------");
   std::string failed = GbkText("处理失败：");
@@ -96,6 +103,79 @@ class DirectEvents final : public ItemEvents {
 
 // The text stops at its first NUL byte, as a line list's text does. That is said, not silent:
 // a log line and a warning name the file, the byte offset of the NUL and the bytes ignored.
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = text[at + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// Whether a converted page still shows a tag ("<img ", "</div>", "<!--").
+bool HoldsMarkup(std::string_view text) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    std::size_t pos = at + 1;
+    if (text.substr(pos, 3) == "!--") return true;
+    if (pos < text.size() && text[pos] == '/') ++pos;
+    const std::size_t nameStart = pos;
+    while (pos < text.size() && (IsAsciiLetter(text[pos]) ||
+                                 (pos > nameStart && text[pos] >= '0' && text[pos] <= '9'))) {
+      ++pos;
+    }
+    if (pos > nameStart && pos < text.size() &&
+        (text[pos] == ' ' || text[pos] == '>' || text[pos] == '/' || text[pos] == '\r' ||
+         text[pos] == '\n')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The Chinese characters (two-byte GBK characters outside the symbol rows) that a page shows:
+// outside tags, scripts and style sheets. Today's conversion is measured against it.
+std::size_t ChineseOutsideMarkup(std::string_view page) {
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < page.size()) {
+    const auto byte = static_cast<unsigned char>(page[pos]);
+    if (byte == '<') {
+      const bool script = StartsWithIgnoringCase(page, pos + 1, "script");
+      const bool style = StartsWithIgnoringCase(page, pos + 1, "style");
+      std::size_t end = page.find('>', pos);
+      if (end == std::string_view::npos) break;
+      if (script || style) {
+        const std::string_view close = script ? "</script" : "</style";
+        std::size_t at = end;
+        while ((at = page.find("</", at)) != std::string_view::npos &&
+               !StartsWithIgnoringCase(page, at, close)) {
+          at += 2;
+        }
+        if (at == std::string_view::npos) break;
+        end = page.find('>', at);
+        if (end == std::string_view::npos) break;
+      }
+      pos = end + 1;
+    } else if (byte >= 0x81 && pos + 1 < page.size()) {
+      const auto trail = static_cast<unsigned char>(page[pos + 1]);
+      if (trail >= 0x30 && trail <= 0x39) {
+        pos += 4;  // a four-byte GB18030 character
+      } else {
+        if (byte < 0xA1 || byte > 0xA9) ++count;
+        pos += 2;
+      }
+    } else {
+      ++pos;
+    }
+  }
+  return count;
+}
+
 void ReportNul(std::string_view bytes, std::string_view name, ItemEvents& events) {
   const std::size_t nul = bytes.find('\0');
   if (nul == std::string_view::npos) return;
@@ -235,8 +315,35 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   if (IsWebPage(name, item.text)) {
     events.Line(t.webPage);
     item.pageTitle = PageTitleOf(item.text);
-    item.text = HtmlToText(std::move(item.text), settings.tokens);
-    if (flags.keepTitle) item.text.insert(0, item.pageTitle + std::string(LineBreak));
+    std::string titleLines = item.pageTitle + std::string(LineBreak);
+    bool extracted = false;
+    if (settings.options.mainContent) {
+      MainContent content = ExtractMainContent(item.text);
+      if (content.found) {
+        events.Line(Format(t.mainContentKept, {static_cast<std::int64_t>(content.keptCharacters),
+                                               static_cast<std::int64_t>(content.pageCharacters)}));
+        if (const std::string byline = BylineOf(content); !byline.empty()) {
+          titleLines.append(byline).append(LineBreak);
+        }
+        item.text = std::move(content.text);
+        extracted = true;
+      } else {
+        events.Line(t.noMainContent);
+      }
+    }
+    if (!extracted) {
+      const std::size_t pageCharacters =
+          settings.options.mainContent ? 0 : ChineseOutsideMarkup(item.text);
+      item.text = HtmlToText(std::move(item.text), settings.tokens);
+      if (!settings.options.mainContent) {
+        if (HoldsMarkup(item.text)) {
+          events.Line(t.markupLeft);
+        } else if (pageCharacters >= 200 && 3 * ChineseOutsideMarkup(item.text) < pageCharacters) {
+          events.Line(t.mostTextCut);
+        }
+      }
+    }
+    if (flags.keepTitle) item.text.insert(0, titleLines);
   }
   events.Step();
 

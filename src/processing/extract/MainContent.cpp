@@ -1,0 +1,718 @@
+#include "processing/extract/MainContent.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "processing/text/Encoding.h"
+#include "processing/text/Utf8.h"
+
+namespace karvolin {
+namespace {
+
+using namespace std::string_view_literals;
+
+// ---- Characters -------------------------------------------------------------------------------
+
+bool IsCjk(char32_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Wide characters: a line break between two of them is no space (as browsers render Chinese).
+bool IsWide(char32_t c) {
+  return c >= 0x2E80 && c != 0xFEFF;
+}
+
+bool IsAsciiAlnum(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The marks of written sentences: ，。！？；：、“”
+bool IsSentenceMark(char32_t c) {
+  return c == 0xFF0C || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF1B || c == 0xFF1A ||
+         c == 0x3001 || c == 0x201C || c == 0x201D;
+}
+
+bool IsSpace(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xA0 || c == 0x3000;
+}
+
+// Reads the code point at Pos of valid UTF-8 (libxml2 gives nothing else) and moves past it.
+char32_t Next(std::string_view text, std::size_t& pos) {
+  const Utf8Sequence sequence = DecodeUtf8(text.substr(pos));
+  pos += sequence.length;
+  return sequence.valid ? sequence.codePoint : U'\uFFFD';
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Characters as readers count them: each CJK character, and each run of ASCII letters and digits.
+struct Counts {
+  std::size_t characters = 0;
+  std::size_t marks = 0;
+};
+
+Counts CountText(std::string_view text) {
+  Counts counts;
+  bool inWord = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = Next(text, pos);
+    if (IsAsciiAlnum(c)) {
+      if (!inWord) ++counts.characters;
+      inWord = true;
+      continue;
+    }
+    inWord = false;
+    if (IsCjk(c)) ++counts.characters;
+    if (IsSentenceMark(c)) ++counts.marks;
+  }
+  return counts;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
+  return std::any_of(parts.begin(), parts.end(),
+                     [text](std::string_view part) { return Contains(text, part); });
+}
+
+// ---- Elements ---------------------------------------------------------------------------------
+
+std::string_view NameOf(const xmlNode* node) {
+  return node->name != nullptr ? std::string_view(reinterpret_cast<const char*>(node->name))
+                               : std::string_view();
+}
+
+bool NameIn(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// What a reader never sees, or sees as a control rather than as text.
+bool IsUnseen(std::string_view name) {
+  return NameIn(name, {"script",   "style",    "noscript", "template", "head",   "title",  "meta",
+                       "link",     "iframe",   "frame",    "object",   "embed",  "applet", "svg",
+                       "math",     "canvas",   "select",   "textarea", "button", "input",  "option",
+                       "optgroup", "datalist", "map",      "area",     "audio",  "video",  "source",
+                       "track",    "img",      "noembed",  "noframes", "param"});
+}
+
+// Elements that end a paragraph where they start and where they end.
+bool IsBlock(std::string_view name) {
+  return NameIn(
+      name,
+      {"p",        "div",        "br",      "li",      "h1",     "h2",      "h3",     "h4",
+       "h5",       "h6",         "tr",      "td",      "th",     "table",   "tbody",  "thead",
+       "tfoot",    "caption",    "ul",      "ol",      "dl",     "dd",      "dt",     "blockquote",
+       "pre",      "address",    "article", "aside",   "center", "details", "dialog", "dir",
+       "fieldset", "figcaption", "figure",  "footer",  "form",   "header",  "hr",     "main",
+       "menu",     "nav",        "section", "summary", "body",   "html"});
+}
+
+// The attribute Name of an element, or nothing.
+std::optional<std::string_view> Attribute(const xmlNode* node, std::string_view name) {
+  for (const xmlAttr* attribute = node->properties; attribute != nullptr;
+       attribute = attribute->next) {
+    if (attribute->name == nullptr ||
+        std::string_view(reinterpret_cast<const char*>(attribute->name)) != name) {
+      continue;
+    }
+    const xmlNode* value = attribute->children;
+    if (value == nullptr || value->content == nullptr) return std::string_view();
+    return std::string_view(reinterpret_cast<const char*>(value->content));
+  }
+  return std::nullopt;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool HasToken(std::string_view text, std::initializer_list<std::string_view> tokens) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && !IsAsciiAlnum(static_cast<unsigned char>(text[pos]))) ++pos;
+    std::size_t end = pos;
+    while (end < text.size() && IsAsciiAlnum(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > pos && NameIn(text.substr(pos, end - pos), tokens)) return true;
+    pos = end;
+  }
+  return false;
+}
+
+// What an element's class and id say of it: content, boilerplate, or nothing.
+enum class Hint { None, Content, Boilerplate };
+
+Hint HintOf(const xmlNode* node, std::string_view name) {
+  if (NameIn(name, {"nav", "aside", "footer"})) return Hint::Boilerplate;
+  if (name == "body" || name == "html") return Hint::None;
+  std::string words;
+  if (const auto cls = Attribute(node, "class")) words = AsciiLower(*cls);
+  if (const auto id = Attribute(node, "id")) {
+    words += ' ';
+    words += AsciiLower(*id);
+  }
+  if (words.empty()) return Hint::None;
+  const bool content =
+      ContainsAny(words, {"content", "article", "post", "text", "main", "detail", "entry", "story",
+                          "zhengwen", "message", "artibody", "body", "cont"}) ||
+      HasToken(words, {"con", "txt", "art", "zw", "nr", "msg"});
+  const bool boilerplate =
+      ContainsAny(words, {"comment",    "footer",     "sidebar",    "share",  "related", "relate",
+                          "recommend",  "breadcrumb", "copyright",  "advert", "banner",  "navbar",
+                          "navigation", "toolbar",    "pagination", "login",  "social",  "sponsor",
+                          "friendlink", "hotnews",    "hot_news"}) ||
+      HasToken(words, {"nav", "ad", "ads", "adv", "foot", "side", "hot", "tag", "tags", "menu",
+                       "bottom", "crumb", "pl", "gg", "links", "header", "search", "share"});
+  if (boilerplate && !content) return Hint::Boilerplate;
+  return content ? Hint::Content : Hint::None;
+}
+
+bool IsHidden(const xmlNode* node) {
+  if (Attribute(node, "hidden")) return true;
+  const auto style = Attribute(node, "style");
+  if (!style) return false;
+  std::string compact;
+  for (const char c : AsciiLower(*style)) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') compact += c;
+  }
+  return Contains(compact, "display:none") || Contains(compact, "visibility:hidden");
+}
+
+// ---- The walk ---------------------------------------------------------------------------------
+
+struct Element {
+  int parent = -1;
+  double sum = 0;
+};
+
+struct Block {
+  int element = 0;
+  std::string text;  // UTF-8, spaces collapsed; '\n' where a <br> or a <pre> broke a line
+  std::size_t characters = 0;
+  std::size_t linkCharacters = 0;
+  std::size_t marks = 0;
+  bool boilerplate = false;
+  double value = 0;
+};
+
+// Cuts the visible text of a page into blocks, each held by its innermost block element.
+class BlockCutter {
+ public:
+  void Walk(xmlNode* root);
+  std::vector<Element> elements;
+  std::vector<Block> blocks;
+
+ private:
+  struct Frame {
+    const xmlNode* node;
+    int element;
+    bool link;
+    bool pre;
+    bool boilerplate;
+  };
+  bool Enter(xmlNode* node);
+  void Leave(const xmlNode* node);
+  void AddText(std::string_view text);
+  void Flush();
+  void BreakLine();
+
+  std::vector<Frame> frames_;
+  std::vector<int> blockElements_{-1};
+  int links_ = 0;
+  int pres_ = 0;
+  int boilerplates_ = 0;
+  std::string buffer_;
+  std::size_t bufferLinkCharacters_ = 0;
+  bool pendingSpace_ = false;
+  bool pendingLineBreak_ = false;
+  char32_t last_ = 0;
+};
+
+void BlockCutter::Walk(xmlNode* root) {
+  // Without recursion: a page may nest elements a million deep.
+  xmlNode* node = root;
+  while (node != nullptr) {
+    if (Enter(node) && node->children != nullptr) {
+      node = node->children;
+      continue;
+    }
+    while (node != nullptr) {
+      Leave(node);
+      if (node == root) {
+        node = nullptr;
+      } else if (node->next != nullptr) {
+        node = node->next;
+        break;
+      } else {
+        node = node->parent;
+      }
+    }
+  }
+  Flush();
+}
+
+bool BlockCutter::Enter(xmlNode* node) {
+  if (node->type == XML_TEXT_NODE) {
+    if (node->content != nullptr) AddText(reinterpret_cast<const char*>(node->content));
+    return false;
+  }
+  if (node->type != XML_ELEMENT_NODE) return false;
+  const std::string_view name = NameOf(node);
+  if (name == "br") {
+    BreakLine();
+    return false;
+  }
+  if (IsUnseen(name) || IsHidden(node)) return false;
+  const bool block = IsBlock(name);
+  if (block) Flush();
+  const int parent = frames_.empty() ? -1 : frames_.back().element;
+  const int index = static_cast<int>(elements.size());
+  elements.push_back({parent, 0});
+  const bool link = name == "a" && Attribute(node, "href").has_value();
+  const bool boilerplate = HintOf(node, name) == Hint::Boilerplate;
+  frames_.push_back({node, index, link, name == "pre", boilerplate});
+  if (block) blockElements_.push_back(index);
+  if (link) ++links_;
+  if (name == "pre") ++pres_;
+  if (boilerplate) ++boilerplates_;
+  return true;
+}
+
+void BlockCutter::Leave(const xmlNode* node) {
+  if (frames_.empty() || frames_.back().node != node) return;
+  const Frame frame = frames_.back();
+  const bool block = IsBlock(NameOf(node));
+  if (block) Flush();
+  frames_.pop_back();
+  if (block) blockElements_.pop_back();
+  if (frame.link) --links_;
+  if (frame.pre) --pres_;
+  if (frame.boilerplate) --boilerplates_;
+}
+
+void BlockCutter::AddText(std::string_view text) {
+  std::string piece;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = Next(text, pos);
+    if (pres_ > 0 && c == '\n') {
+      BreakLine();
+      continue;
+    }
+    if (IsSpace(c) && pres_ == 0) {
+      pendingSpace_ = true;
+      if (c == '\n' || c == '\r') pendingLineBreak_ = true;
+      continue;
+    }
+    if (c == 0 || c == 0xFEFF || c == 0x200B) continue;
+    if (pendingSpace_ && !buffer_.empty() && buffer_.back() != '\n') {
+      // A line break of the source between two Chinese characters is no space.
+      if (!(pendingLineBreak_ && IsWide(last_) && IsWide(c))) buffer_ += ' ';
+    }
+    pendingSpace_ = false;
+    pendingLineBreak_ = false;
+    const std::size_t start = buffer_.size();
+    AppendUtf8(buffer_, c == '\t' ? U' ' : c);
+    if (links_ > 0) piece.append(buffer_, start, std::string::npos);
+    last_ = c;
+  }
+  if (!piece.empty()) bufferLinkCharacters_ += CountText(piece).characters;
+}
+
+void BlockCutter::BreakLine() {
+  while (!buffer_.empty() && buffer_.back() == ' ') buffer_.pop_back();
+  if (!buffer_.empty() && buffer_.back() != '\n') buffer_ += '\n';
+  pendingSpace_ = false;
+  pendingLineBreak_ = false;
+}
+
+void BlockCutter::Flush() {
+  while (!buffer_.empty() && (buffer_.back() == ' ' || buffer_.back() == '\n')) buffer_.pop_back();
+  if (!buffer_.empty()) {
+    Block block;
+    block.element = blockElements_.back();
+    const Counts counts = CountText(buffer_);
+    block.characters = counts.characters;
+    block.marks = counts.marks;
+    block.linkCharacters = std::min(bufferLinkCharacters_, counts.characters);
+    block.boilerplate = boilerplates_ > 0;
+    block.text = std::move(buffer_);
+    blocks.push_back(std::move(block));
+  }
+  buffer_.clear();
+  bufferLinkCharacters_ = 0;
+  pendingSpace_ = false;
+  pendingLineBreak_ = false;
+  last_ = 0;
+}
+
+// ---- Scoring ----------------------------------------------------------------------------------
+
+// Lines that belong to the site, not to the article.
+bool IsSiteLine(std::string_view text) {
+  return ContainsAny(text, {"版权所有", "Copyright", "copyright", "©", "ICP备", "ICP证", "公网安备",
+                            "联系我们", "免责声明", "关于我们", "网站地图", "广告服务",
+                            "All Rights Reserved", "All rights reserved", "版权声明", "侵权公告",
+                            "不得转载", "禁止转载", "未经授权"}) ||
+         (Contains(text, "转载") && ContainsAny(text, {"著作权", "版权", "书面许可", "书面授权"}));
+}
+
+// Headings after which a page lists other pages or takes comments.
+bool IsSectionAfterContent(const Block& block) {
+  if (block.characters > 12) return false;
+  return ContainsAny(block.text,
+                     {"相关阅读", "相关新闻", "相关文章", "相关链接", "相关报道", "推荐阅读",
+                      "延伸阅读", "热门推荐", "猜你喜欢", "热点推荐", "网友评论", "发表评论",
+                      "我要评论", "评论列表", "精彩推荐", "更多精彩", "热门文章", "最新文章"});
+}
+
+// A list of links: mostly link text. Sentences may carry many links (an encyclopedia's do), so
+// the more marks a block has, the more of it must be links.
+bool IsLinkList(const Block& block) {
+  const std::size_t marks = std::min<std::size_t>(block.marks, 4);
+  return 10 * block.linkCharacters >= (5 + marks) * block.characters;
+}
+
+double ValueOf(const Block& block) {
+  const auto all = static_cast<double>(block.characters);
+  const auto links = static_cast<double>(block.linkCharacters);
+  if (block.characters == 0) return 0;
+  if (block.boilerplate) return -0.5 * all - 1;
+  if (IsSiteLine(block.text)) return -all - 5;
+  if (IsSectionAfterContent(block)) return -20;
+  if (IsLinkList(block)) return -0.5 * all - 1;
+  // Short lines without a sentence mark are labels, dates and counters; long ones may be
+  // text that is not punctuated.
+  if (block.marks == 0) return block.characters >= 40 ? 0.3 * all : -1 - 0.3 * all;
+  return all - links;
+}
+
+// Where the content starts: the first block of real sentences (a title or a date line is not one).
+bool IsContentBlock(const Block& block) {
+  return ((block.marks >= 2 && block.characters >= 15) ||
+          (block.marks >= 1 && block.characters >= 50)) &&
+         !IsLinkList(block) && !block.boilerplate && !IsSiteLine(block.text);
+}
+
+// ---- Author and date --------------------------------------------------------------------------
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads up to Max digits at Pos; nothing when there is none.
+std::optional<int> Digits(std::string_view text, std::size_t& pos, std::size_t max) {
+  std::size_t end = pos;
+  int value = 0;
+  while (end < text.size() && end - pos < max && IsDigit(text[end])) {
+    value = value * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end == pos || (end < text.size() && IsDigit(text[end]))) return std::nullopt;
+  pos = end;
+  return value;
+}
+
+bool Skip(std::string_view text, std::size_t& pos, std::initializer_list<std::string_view> marks) {
+  for (const std::string_view mark : marks) {
+    if (text.substr(pos, mark.size()) == mark) {
+      pos += mark.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string TwoDigits(int value) {
+  std::string out;
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+  return out;
+}
+
+// The first date in Text ("2005-5-7 21:23", "2005年05月07日", "2005/5/7"), written
+// "2005-05-07 21:23"; empty when there is none.
+std::string FindDate(std::string_view text) {
+  for (std::size_t start = 0; start + 8 <= text.size(); ++start) {
+    if (!IsDigit(text[start]) || (start > 0 && IsDigit(text[start - 1]))) continue;
+    std::size_t pos = start;
+    const std::optional<int> year = Digits(text, pos, 4);
+    if (!year || pos - start != 4 || *year < 1990 || *year > 2099) continue;
+    if (!Skip(text, pos, {"-", "/", ".", "年"})) continue;
+    const std::optional<int> month = Digits(text, pos, 2);
+    if (!month || *month < 1 || *month > 12) continue;
+    if (!Skip(text, pos, {"-", "/", ".", "月"})) continue;
+    const std::optional<int> day = Digits(text, pos, 2);
+    if (!day || *day < 1 || *day > 31) continue;
+    std::string date = std::to_string(*year) + "-" + TwoDigits(*month) + "-" + TwoDigits(*day);
+    Skip(text, pos, {"日"});
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == 'T')) ++pos;
+    Skip(text, pos, {"\xC2\xA0"});
+    const std::size_t timeStart = pos;
+    const std::optional<int> hour = Digits(text, pos, 2);
+    if (hour && *hour < 24 && Skip(text, pos, {":", "："})) {
+      const std::optional<int> minute = Digits(text, pos, 2);
+      if (minute && *minute < 60) {
+        date += " " + TwoDigits(*hour) + ":" + TwoDigits(*minute);
+        if (Skip(text, pos, {":", "："})) {
+          const std::optional<int> second = Digits(text, pos, 2);
+          if (second && *second < 60) date += ":" + TwoDigits(*second);
+        }
+      }
+    }
+    (void)timeStart;
+    return date;
+  }
+  return {};
+}
+
+// The name after a byline label ("作者：茉莉", "记者 王建宏", "文/黄宇"); empty when there is none.
+std::string FindAuthor(std::string_view text) {
+  static constexpr std::array<std::string_view, 9> Labels = {
+      "作者", "记者", "撰文", "发帖人", "发贴人", "发表人", "楼主", "文／", "文/"};
+  for (const std::string_view label : Labels) {
+    std::size_t at = text.find(label);
+    while (at != std::string_view::npos) {
+      std::size_t pos = at + label.size();
+      bool separated = label.back() == '/' || label.ends_with("／");
+      while (pos < text.size()) {
+        if (Skip(text, pos, {"：", ":", " ", "\xC2\xA0", "　", "】", "]"})) {
+          separated = true;
+        } else {
+          break;
+        }
+      }
+      std::string name;
+      std::size_t characters = 0;
+      while (pos < text.size() && characters < 12) {
+        std::size_t next = pos;
+        const char32_t c = Next(text, next);
+        if (IsSpace(c) || c == 0xFF0C || c == 0x3002 || c == ',' || c == '|' || c == 0xFF5C ||
+            c == '(' || c == 0xFF08 || c == '[' || c == 0x3010 || c == 0xFF1A || c == ':' ||
+            c == 0x3001) {
+          break;
+        }
+        const std::string_view rest = text.substr(pos);
+        if (rest.starts_with("发表") || rest.starts_with("时间") || rest.starts_with("日期") ||
+            rest.starts_with("来源") || rest.starts_with("回复") || rest.starts_with("于")) {
+          break;
+        }
+        name.append(text.substr(pos, next - pos));
+        ++characters;
+        pos = next;
+      }
+      if (separated && characters >= 2 && !IsDigit(name.front())) return name;
+      at = text.find(label, at + label.size());
+    }
+  }
+  return {};
+}
+
+// The byline from the page's <meta> tags, when the text shows none.
+void ReadMeta(const xmlNode* root, std::string& author, std::string& date) {
+  const xmlNode* node = root;
+  while (node != nullptr) {
+    if (node->type == XML_ELEMENT_NODE && NameOf(node) == "meta") {
+      const auto key =
+          Attribute(node, "name") ? Attribute(node, "name") : Attribute(node, "property");
+      const auto value = Attribute(node, "content");
+      if (key && value) {
+        const std::string lower = AsciiLower(*key);
+        if (author.empty() && (lower == "author" || lower == "article:author")) {
+          author = std::string(*value);
+        }
+        if (date.empty() &&
+            (lower == "publishdate" || lower == "pubdate" || lower == "article:published_time" ||
+             lower == "publish_time" || lower == "date" || lower == "dc.date")) {
+          date = FindDate(*value);
+        }
+      }
+    }
+    // Only the head holds <meta>; the body is not walked.
+    if (node->children != nullptr && NameOf(node) != "body") {
+      node = node->children;
+      continue;
+    }
+    while (node != nullptr && node != root && node->next == nullptr) node = node->parent;
+    node = (node == nullptr || node == root) ? nullptr : node->next;
+  }
+}
+
+struct DocumentFree {
+  void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+
+std::string ToGb18030(const std::string& utf8) {
+  return Utf8ToGb18030(utf8).value_or(std::string());
+}
+
+}  // namespace
+
+MainContent ExtractMainContent(std::string_view page) {
+  MainContent result;
+  // The text ends at a NUL, as everywhere in the program.
+  page = page.substr(0, page.find('\0'));
+  const std::string utf8 = Gb18030ToUtf8Lossy(page);
+  if (utf8.empty() || utf8.size() > static_cast<std::size_t>(INT_MAX)) return result;
+  // The page is UTF-8 now whatever its <meta> says. HUGE lifts libxml2's limits on the length of
+  // a text or an attribute; NONET keeps it from fetching anything a page names.
+  const std::unique_ptr<xmlDoc, DocumentFree> document(
+      htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                         HTML_PARSE_NONET | XML_PARSE_HUGE | HTML_PARSE_COMPACT));
+  if (!document) return result;
+  xmlNode* root = xmlDocGetRootElement(document.get());
+  if (root == nullptr) return result;
+
+  BlockCutter cutter;
+  cutter.Walk(root);
+  std::vector<Element>& elements = cutter.elements;
+  std::vector<Block>& blocks = cutter.blocks;
+
+  std::size_t pageLinks = 0;
+  for (Block& block : blocks) {
+    block.value = ValueOf(block);
+    result.pageCharacters += block.characters;
+    pageLinks += block.linkCharacters;
+    if (block.element >= 0) elements[static_cast<std::size_t>(block.element)].sum += block.value;
+  }
+  // Children come after their parents, so one pass from the end adds each subtree up.
+  for (std::size_t i = elements.size(); i-- > 0;) {
+    if (elements[i].parent >= 0) {
+      elements[static_cast<std::size_t>(elements[i].parent)].sum += elements[i].sum;
+    }
+  }
+  int best = -1;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (best < 0 || elements[i].sum >= elements[static_cast<std::size_t>(best)].sum) {
+      best = static_cast<int>(i);
+    }
+  }
+  if (best < 0 || elements[static_cast<std::size_t>(best)].sum <= 0) return result;
+
+  // The blocks under the best element: its own and its descendants'. Element indexes follow the
+  // document, and a subtree's are consecutive: they end where an index's parent chain leaves it.
+  std::vector<bool> inside(elements.size(), false);
+  inside[static_cast<std::size_t>(best)] = true;
+  for (std::size_t i = static_cast<std::size_t>(best) + 1; i < elements.size(); ++i) {
+    const int parent = elements[i].parent;
+    if (parent < best || !inside[static_cast<std::size_t>(parent)]) break;
+    inside[i] = true;
+  }
+  std::vector<std::size_t> chosen;
+  std::size_t firstChosen = blocks.size();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const int element = blocks[i].element;
+    if (element < 0 || !inside[static_cast<std::size_t>(element)]) continue;
+    if (firstChosen == blocks.size()) firstChosen = i;
+    chosen.push_back(i);
+  }
+  // Within it: no link lists, site lines or boilerplate, nothing from a "相关阅读" or comments
+  // heading on when less content follows it than came before, and no short lines before the
+  // first sentence or after the last.
+  std::vector<std::size_t> contentAfter(chosen.size() + 1, 0);
+  for (std::size_t k = chosen.size(); k-- > 0;) {
+    const Block& block = blocks[chosen[k]];
+    contentAfter[k] = contentAfter[k + 1] + (IsContentBlock(block) ? block.characters : 0);
+  }
+  std::vector<std::size_t> kept;
+  std::size_t contentBefore = 0;
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
+    const Block& block = blocks[chosen[k]];
+    if (IsSectionAfterContent(block)) {
+      if (contentBefore > 0 && contentAfter[k] < contentBefore) break;
+      continue;
+    }
+    if (block.boilerplate || IsSiteLine(block.text) || IsLinkList(block)) continue;
+    if (IsContentBlock(block)) contentBefore += block.characters;
+    if (contentBefore > 0) kept.push_back(chosen[k]);
+  }
+  while (!kept.empty() && !IsContentBlock(blocks[kept.back()]) &&
+         blocks[kept.back()].characters < 40) {
+    kept.pop_back();
+  }
+
+  std::size_t keptMarks = 0;
+  std::string text;
+  for (const std::size_t i : kept) {
+    const Block& block = blocks[i];
+    result.keptCharacters += block.characters;
+    keptMarks += block.marks;
+    std::size_t start = 0;
+    while (start <= block.text.size()) {
+      std::size_t end = block.text.find('\n', start);
+      if (end == std::string::npos) end = block.text.size();
+      std::string_view line = std::string_view(block.text).substr(start, end - start);
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      if (!line.empty()) {
+        text.append(line);
+        text += "\r\n";
+      }
+      start = end + 1;
+    }
+  }
+  // A page of links with a sentence or two is an index, not an article.
+  if (result.keptCharacters < 30 || keptMarks < 2 ||
+      (result.keptCharacters < 200 && pageLinks > 5 * result.keptCharacters)) {
+    return result;
+  }
+  result.found = true;
+  result.text = ToGb18030(text);
+
+  // The byline: in the lines just before the content or at its start, else in <meta>.
+  std::string author;
+  std::string date;
+  const std::size_t from = firstChosen > 15 ? firstChosen - 15 : 0;
+  const std::size_t to = std::min(blocks.size(), (kept.empty() ? firstChosen : kept.front()) + 5);
+  for (std::size_t i = from; i < to && (author.empty() || date.empty()); ++i) {
+    if (author.empty()) author = FindAuthor(blocks[i].text);
+    if (date.empty()) date = FindDate(blocks[i].text);
+  }
+  ReadMeta(root, author, date);
+  result.author = ToGb18030(author);
+  result.date = ToGb18030(date);
+  return result;
+}
+
+std::string BylineOf(const MainContent& content) {
+  std::string line;
+  if (!content.author.empty()) line = GbkText("作者：") + content.author;
+  if (!content.date.empty()) {
+    if (!line.empty()) line += GbkText("　");
+    line += GbkText("日期：") + content.date;
+  }
+  return line;
+}
+
+}  // namespace karvolin
