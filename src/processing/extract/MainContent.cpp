@@ -1,7 +1,8 @@
 #include "processing/extract/MainContent.h"
 
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,11 @@ bool IsSpace(char32_t c) {
 
 // Reads the code point at Pos of valid UTF-8 (libxml2 gives nothing else) and moves past it.
 char32_t Next(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return byte;
+  }
   const Utf8Sequence sequence = DecodeUtf8(text.substr(pos));
   pos += sequence.length;
   return sequence.valid ? sequence.codePoint : U'\uFFFD';
@@ -105,9 +112,9 @@ bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 // ---- Elements ---------------------------------------------------------------------------------
 
-std::string_view NameOf(const xmlNode* node) {
-  return node->name != nullptr ? std::string_view(reinterpret_cast<const char*>(node->name))
-                               : std::string_view();
+std::string_view NameOf(const xmlChar* name) {
+  return name != nullptr ? std::string_view(reinterpret_cast<const char*>(name))
+                         : std::string_view();
 }
 
 bool NameIn(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -135,17 +142,17 @@ bool IsBlock(std::string_view name) {
        "menu",     "nav",        "section", "summary", "body",   "html"});
 }
 
+// An element's attributes as libxml2's SAX hands them over: name, value, name, value, ..., null;
+// a value is null for an attribute without one.
+using Attributes = const xmlChar**;
+
 // The attribute Name of an element, or nothing.
-std::optional<std::string_view> Attribute(const xmlNode* node, std::string_view name) {
-  for (const xmlAttr* attribute = node->properties; attribute != nullptr;
-       attribute = attribute->next) {
-    if (attribute->name == nullptr ||
-        std::string_view(reinterpret_cast<const char*>(attribute->name)) != name) {
-      continue;
-    }
-    const xmlNode* value = attribute->children;
-    if (value == nullptr || value->content == nullptr) return std::string_view();
-    return std::string_view(reinterpret_cast<const char*>(value->content));
+std::optional<std::string_view> Attribute(Attributes attributes, std::string_view name) {
+  if (attributes == nullptr) return std::nullopt;
+  for (Attributes at = attributes; at[0] != nullptr; at += 2) {
+    if (std::string_view(reinterpret_cast<const char*>(at[0])) != name) continue;
+    return at[1] != nullptr ? std::string_view(reinterpret_cast<const char*>(at[1]))
+                            : std::string_view();
   }
   return std::nullopt;
 }
@@ -173,12 +180,12 @@ bool HasToken(std::string_view text, std::initializer_list<std::string_view> tok
 // What an element's class and id say of it: content, boilerplate, or nothing.
 enum class Hint { None, Content, Boilerplate };
 
-Hint HintOf(const xmlNode* node, std::string_view name) {
+Hint HintOf(Attributes attributes, std::string_view name) {
   if (NameIn(name, {"nav", "aside", "footer"})) return Hint::Boilerplate;
   if (name == "body" || name == "html") return Hint::None;
   std::string words;
-  if (const auto cls = Attribute(node, "class")) words = AsciiLower(*cls);
-  if (const auto id = Attribute(node, "id")) {
+  if (const auto cls = Attribute(attributes, "class")) words = AsciiLower(*cls);
+  if (const auto id = Attribute(attributes, "id")) {
     words += ' ';
     words += AsciiLower(*id);
   }
@@ -198,9 +205,10 @@ Hint HintOf(const xmlNode* node, std::string_view name) {
   return content ? Hint::Content : Hint::None;
 }
 
-bool IsHidden(const xmlNode* node) {
-  if (Attribute(node, "hidden")) return true;
-  const auto style = Attribute(node, "style");
+bool IsHidden(Attributes attributes) {
+  if (attributes == nullptr) return false;
+  if (Attribute(attributes, "hidden")) return true;
+  const auto style = Attribute(attributes, "style");
   if (!style) return false;
   std::string compact;
   for (const char c : AsciiLower(*style)) {
@@ -210,6 +218,32 @@ bool IsHidden(const xmlNode* node) {
 }
 
 // ---- The walk ---------------------------------------------------------------------------------
+
+// What the walk needs to know of a tag name. libxml2 keeps each name once in the parser's
+// dictionary, so the answer is looked up once per name, not once per element.
+enum class TagKind : unsigned char { Inline, Block, Unseen, LineBreak };
+
+class TagKinds {
+ public:
+  TagKind Of(const xmlChar* tag) {
+    const auto found = kinds_.find(tag);
+    if (found != kinds_.end()) return found->second;
+    const std::string_view name = NameOf(tag);
+    TagKind kind = TagKind::Inline;
+    if (name == "br") {
+      kind = TagKind::LineBreak;
+    } else if (IsUnseen(name)) {
+      kind = TagKind::Unseen;
+    } else if (IsBlock(name)) {
+      kind = TagKind::Block;
+    }
+    kinds_.emplace(tag, kind);
+    return kind;
+  }
+
+ private:
+  std::unordered_map<const xmlChar*, TagKind> kinds_;
+};
 
 struct Element {
   int parent = -1;
@@ -226,27 +260,40 @@ struct Block {
   double value = 0;
 };
 
-// Cuts the visible text of a page into blocks, each held by its innermost block element.
+// Cuts the visible text of a page into blocks, each held by its innermost block element, as
+// libxml2's HTML parser reports elements and text (SAX): no tree is built, and no nesting depth
+// costs more than a frame on a vector.
 class BlockCutter {
  public:
-  void Walk(xmlNode* root);
+  // Parses Utf8 (at most INT_MAX bytes). False when libxml2 could not start.
+  bool Parse(const std::string& utf8);
   std::vector<Element> elements;
   std::vector<Block> blocks;
+  // From the page's <meta> tags.
+  std::string metaAuthor;
+  std::string metaDate;
 
  private:
   struct Frame {
-    const xmlNode* node;
     int element;
+    bool block;
     bool link;
     bool pre;
     bool boilerplate;
   };
-  bool Enter(xmlNode* node);
-  void Leave(const xmlNode* node);
+  static BlockCutter& Of(void* context) {
+    return *static_cast<BlockCutter*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+  }
+  void Start(const xmlChar* tag, Attributes attributes);
+  void End();
+  void ReadMeta(Attributes attributes);
   void AddText(std::string_view text);
   void Flush();
   void BreakLine();
 
+  TagKinds tagKinds_;
+  // Inside an element that is not seen (a script, the head, a hidden block): its depth.
+  int unseenDepth_ = 0;
   std::vector<Frame> frames_;
   std::vector<int> blockElements_{-1};
   int links_ = 0;
@@ -259,63 +306,71 @@ class BlockCutter {
   char32_t last_ = 0;
 };
 
-void BlockCutter::Walk(xmlNode* root) {
-  // Without recursion: a page may nest elements a million deep.
-  xmlNode* node = root;
-  while (node != nullptr) {
-    if (Enter(node) && node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != nullptr) {
-      Leave(node);
-      if (node == root) {
-        node = nullptr;
-      } else if (node->next != nullptr) {
-        node = node->next;
-        break;
-      } else {
-        node = node->parent;
-      }
-    }
-  }
+bool BlockCutter::Parse(const std::string& utf8) {
+  htmlSAXHandler handler{};
+  // libxml2 hands the callbacks its context; the cutter rides on the context's _private.
+  handler.startElement = [](void* context, const xmlChar* tag, const xmlChar** attributes) {
+    Of(context).Start(tag, attributes);
+  };
+  handler.endElement = [](void* context, const xmlChar* /*tag*/) { Of(context).End(); };
+  const auto text = [](void* context, const xmlChar* characters, int length) {
+    BlockCutter& cutter = Of(context);
+    if (cutter.unseenDepth_ > 0 || length <= 0) return;
+    cutter.AddText(std::string_view(reinterpret_cast<const char*>(characters),
+                                    static_cast<std::size_t>(length)));
+  };
+  handler.characters = text;
+  handler.ignorableWhitespace = text;
+  const htmlParserCtxtPtr context = htmlNewParserCtxt();
+  if (context == nullptr) return false;
+  xmlSAXHandlerPtr own = context->sax;
+  context->sax = &handler;
+  context->_private = this;
+  // Read as UTF-8 whatever the page's <meta> says: naming the encoding keeps libxml2 from
+  // switching on a declaration. HUGE lifts its limits on the length of a text or an attribute;
+  // NONET keeps it from fetching anything a page names.
+  htmlCtxtReadMemory(context, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                         HTML_PARSE_NONET | XML_PARSE_HUGE);
+  context->sax = own;
+  htmlFreeParserCtxt(context);
   Flush();
+  return true;
 }
 
-bool BlockCutter::Enter(xmlNode* node) {
-  if (node->type == XML_TEXT_NODE) {
-    if (node->content != nullptr) AddText(reinterpret_cast<const char*>(node->content));
-    return false;
+void BlockCutter::Start(const xmlChar* tag, Attributes attributes) {
+  const TagKind kind = tagKinds_.Of(tag);
+  const std::string_view name = NameOf(tag);
+  if (name == "meta") ReadMeta(attributes);
+  if (unseenDepth_ > 0 || kind == TagKind::Unseen || IsHidden(attributes)) {
+    ++unseenDepth_;
+    return;
   }
-  if (node->type != XML_ELEMENT_NODE) return false;
-  const std::string_view name = NameOf(node);
-  if (name == "br") {
-    BreakLine();
-    return false;
-  }
-  if (IsUnseen(name) || IsHidden(node)) return false;
-  const bool block = IsBlock(name);
+  if (kind == TagKind::LineBreak) BreakLine();
+  const bool block = kind == TagKind::Block;
   if (block) Flush();
   const int parent = frames_.empty() ? -1 : frames_.back().element;
   const int index = static_cast<int>(elements.size());
   elements.push_back({parent, 0});
-  const bool link = name == "a" && Attribute(node, "href").has_value();
-  const bool boilerplate = HintOf(node, name) == Hint::Boilerplate;
-  frames_.push_back({node, index, link, name == "pre", boilerplate});
+  const bool link = name == "a" && Attribute(attributes, "href").has_value();
+  const bool boilerplate = HintOf(attributes, name) == Hint::Boilerplate;
+  frames_.push_back({index, block, link, name == "pre", boilerplate});
   if (block) blockElements_.push_back(index);
   if (link) ++links_;
   if (name == "pre") ++pres_;
   if (boilerplate) ++boilerplates_;
-  return true;
 }
 
-void BlockCutter::Leave(const xmlNode* node) {
-  if (frames_.empty() || frames_.back().node != node) return;
+void BlockCutter::End() {
+  if (unseenDepth_ > 0) {
+    --unseenDepth_;
+    return;
+  }
+  if (frames_.empty()) return;
   const Frame frame = frames_.back();
-  const bool block = IsBlock(NameOf(node));
-  if (block) Flush();
+  if (frame.block) Flush();
   frames_.pop_back();
-  if (block) blockElements_.pop_back();
+  if (frame.block) blockElements_.pop_back();
   if (frame.link) --links_;
   if (frame.pre) --pres_;
   if (frame.boilerplate) --boilerplates_;
@@ -378,22 +433,27 @@ void BlockCutter::Flush() {
 
 // ---- Scoring ----------------------------------------------------------------------------------
 
-// Lines that belong to the site, not to the article.
-bool IsSiteLine(std::string_view text) {
-  return ContainsAny(text, {"版权所有", "Copyright", "copyright", "©", "ICP备", "ICP证", "公网安备",
-                            "联系我们", "免责声明", "关于我们", "网站地图", "广告服务",
-                            "All Rights Reserved", "All rights reserved", "版权声明", "侵权公告",
-                            "不得转载", "禁止转载", "未经授权"}) ||
-         (Contains(text, "转载") && ContainsAny(text, {"著作权", "版权", "书面许可", "书面授权"}));
+// Lines that belong to the site, not to the article: short, or without sentences (an article
+// may speak of "版权所有者").
+bool IsSiteLine(const Block& block) {
+  if (block.characters >= 80 && block.marks >= 3) return false;
+  const std::string_view text = block.text;
+  return ContainsAny(text,
+                     {"版权所有", "Copyright", "copyright", "©", "ICP备", "ICP证", "公网安备",
+                      "联系我们", "免责声明", "关于我们", "网站地图", "广告服务",
+                      "All Rights Reserved", "All rights reserved", "不得转载", "禁止转载"}) ||
+         (Contains(text, "转载") &&
+          ContainsAny(text, {"著作权", "版权", "书面许可", "书面授权", "未经授权"}));
 }
 
-// Headings after which a page lists other pages or takes comments.
+// Headings after which a page lists other pages, takes comments or states its rights.
 bool IsSectionAfterContent(const Block& block) {
   if (block.characters > 12) return false;
-  return ContainsAny(block.text,
-                     {"相关阅读", "相关新闻", "相关文章", "相关链接", "相关报道", "推荐阅读",
-                      "延伸阅读", "热门推荐", "猜你喜欢", "热点推荐", "网友评论", "发表评论",
-                      "我要评论", "评论列表", "精彩推荐", "更多精彩", "热门文章", "最新文章"});
+  return ContainsAny(
+      block.text,
+      {"相关阅读", "相关新闻", "相关文章", "相关链接", "相关报道", "推荐阅读", "延伸阅读",
+       "热门推荐", "猜你喜欢", "热点推荐", "网友评论", "发表评论", "我要评论", "评论列表",
+       "精彩推荐", "更多精彩", "热门文章", "最新文章", "版权声明", "侵权公告", "免责声明"});
 }
 
 // A list of links: mostly link text. Sentences may carry many links (an encyclopedia's do), so
@@ -408,12 +468,12 @@ double ValueOf(const Block& block) {
   const auto links = static_cast<double>(block.linkCharacters);
   if (block.characters == 0) return 0;
   if (block.boilerplate) return -0.5 * all - 1;
-  if (IsSiteLine(block.text)) return -all - 5;
+  if (IsSiteLine(block)) return -all - 5;
   if (IsSectionAfterContent(block)) return -20;
   if (IsLinkList(block)) return -0.5 * all - 1;
   // Short lines without a sentence mark are labels, dates and counters; long ones may be
   // text that is not punctuated.
-  if (block.marks == 0) return block.characters >= 40 ? 0.3 * all : -1 - 0.3 * all;
+  if (block.marks == 0) return block.characters >= 40 ? 0.3 * all : -0.5;
   return all - links;
 }
 
@@ -421,7 +481,7 @@ double ValueOf(const Block& block) {
 bool IsContentBlock(const Block& block) {
   return ((block.marks >= 2 && block.characters >= 15) ||
           (block.marks >= 1 && block.characters >= 50)) &&
-         !IsLinkList(block) && !block.boilerplate && !IsSiteLine(block.text);
+         !IsLinkList(block) && !block.boilerplate && !IsSiteLine(block);
 }
 
 // ---- Author and date --------------------------------------------------------------------------
@@ -538,39 +598,22 @@ std::string FindAuthor(std::string_view text) {
   return {};
 }
 
-// The byline from the page's <meta> tags, when the text shows none.
-void ReadMeta(const xmlNode* root, std::string& author, std::string& date) {
-  const xmlNode* node = root;
-  while (node != nullptr) {
-    if (node->type == XML_ELEMENT_NODE && NameOf(node) == "meta") {
-      const auto key =
-          Attribute(node, "name") ? Attribute(node, "name") : Attribute(node, "property");
-      const auto value = Attribute(node, "content");
-      if (key && value) {
-        const std::string lower = AsciiLower(*key);
-        if (author.empty() && (lower == "author" || lower == "article:author")) {
-          author = std::string(*value);
-        }
-        if (date.empty() &&
-            (lower == "publishdate" || lower == "pubdate" || lower == "article:published_time" ||
-             lower == "publish_time" || lower == "date" || lower == "dc.date")) {
-          date = FindDate(*value);
-        }
-      }
-    }
-    // Only the head holds <meta>; the body is not walked.
-    if (node->children != nullptr && NameOf(node) != "body") {
-      node = node->children;
-      continue;
-    }
-    while (node != nullptr && node != root && node->next == nullptr) node = node->parent;
-    node = (node == nullptr || node == root) ? nullptr : node->next;
+// The byline in <meta> tags, for a page whose text shows none.
+void BlockCutter::ReadMeta(Attributes attributes) {
+  auto key = Attribute(attributes, "name");
+  if (!key) key = Attribute(attributes, "property");
+  const auto value = Attribute(attributes, "content");
+  if (!key || !value) return;
+  const std::string lower = AsciiLower(*key);
+  if (metaAuthor.empty() && (lower == "author" || lower == "article:author")) {
+    metaAuthor = std::string(*value);
+  }
+  if (metaDate.empty() &&
+      (lower == "publishdate" || lower == "pubdate" || lower == "article:published_time" ||
+       lower == "publish_time" || lower == "date" || lower == "dc.date")) {
+    metaDate = FindDate(*value);
   }
 }
-
-struct DocumentFree {
-  void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
 
 std::string ToGb18030(const std::string& utf8) {
   return Utf8ToGb18030(utf8).value_or(std::string());
@@ -584,18 +627,8 @@ MainContent ExtractMainContent(std::string_view page) {
   page = page.substr(0, page.find('\0'));
   const std::string utf8 = Gb18030ToUtf8Lossy(page);
   if (utf8.empty() || utf8.size() > static_cast<std::size_t>(INT_MAX)) return result;
-  // The page is UTF-8 now whatever its <meta> says. HUGE lifts libxml2's limits on the length of
-  // a text or an attribute; NONET keeps it from fetching anything a page names.
-  const std::unique_ptr<xmlDoc, DocumentFree> document(
-      htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                         HTML_PARSE_NONET | XML_PARSE_HUGE | HTML_PARSE_COMPACT));
-  if (!document) return result;
-  xmlNode* root = xmlDocGetRootElement(document.get());
-  if (root == nullptr) return result;
-
   BlockCutter cutter;
-  cutter.Walk(root);
+  if (!cutter.Parse(utf8)) return result;
   std::vector<Element>& elements = cutter.elements;
   std::vector<Block>& blocks = cutter.blocks;
 
@@ -653,7 +686,7 @@ MainContent ExtractMainContent(std::string_view page) {
       if (contentBefore > 0 && contentAfter[k] < contentBefore) break;
       continue;
     }
-    if (block.boilerplate || IsSiteLine(block.text) || IsLinkList(block)) continue;
+    if (block.boilerplate || IsSiteLine(block) || IsLinkList(block)) continue;
     if (IsContentBlock(block)) contentBefore += block.characters;
     if (contentBefore > 0) kept.push_back(chosen[k]);
   }
@@ -699,7 +732,8 @@ MainContent ExtractMainContent(std::string_view page) {
     if (author.empty()) author = FindAuthor(blocks[i].text);
     if (date.empty()) date = FindDate(blocks[i].text);
   }
-  ReadMeta(root, author, date);
+  if (author.empty()) author = cutter.metaAuthor;
+  if (date.empty()) date = cutter.metaDate;
   result.author = ToGb18030(author);
   result.date = ToGb18030(date);
   return result;
