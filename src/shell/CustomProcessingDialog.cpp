@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <initializer_list>
 
@@ -53,6 +54,7 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   }
 
   flagsGroup = Named(new QGroupBox(QStringLiteral("处理内容"), this), "flagsGroup");
+  mainContentBox = MainContentBox(flagsGroup);
   deleteLineSpacesBox =
       Named(new QCheckBox(QStringLiteral("删除行首空格"), flagsGroup), "deleteLineSpacesBox");
   indentBox = Named(new QCheckBox(QStringLiteral("行首增加空格"), flagsGroup), "indentBox");
@@ -66,15 +68,18 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
       Named(new QCheckBox(QStringLiteral("删除无用信息"), flagsGroup), "deleteUselessBox");
   deleteAllSpacesBox =
       Named(new QCheckBox(QStringLiteral("删除全部空格"), flagsGroup), "deleteAllSpacesBox");
-  // Two columns, read row by row as before: left column first in each row.
+  // What part of a page is converted comes before how it is formatted: the main-content box
+  // heads the group on a row of its own. Below it two columns, read row by row as before: left
+  // column first in each row.
   auto* contentLayout = new QGridLayout(flagsGroup);
+  contentLayout->addWidget(mainContentBox, 0, 0, 1, 2);
   QCheckBox* const columns[4][2] = {{deleteLineSpacesBox, indentBox},
                                     {blankLineBox, keepTitleBox},
                                     {deleteLinksBox, smartParagraphsBox},
                                     {deleteUselessBox, deleteAllSpacesBox}};
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 2; ++column) {
-      contentLayout->addWidget(columns[row][column], row, column);
+      contentLayout->addWidget(columns[row][column], row + 1, column);
     }
   }
   SetOptions(ProcessingOptions());
@@ -87,8 +92,9 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   // Every change of a choice, by the user or by the lock rules, reaches the Shell.
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
            mergeButton, batchButton, editButton, nameFromFileButton, nameFromTitleButton,
-           nameFromLineButton, deleteLineSpacesBox, indentBox, blankLineBox, keepTitleBox,
-           deleteLinksBox, smartParagraphsBox, deleteUselessBox, deleteAllSpacesBox}) {
+           nameFromLineButton, mainContentBox, deleteLineSpacesBox, indentBox, blankLineBox,
+           keepTitleBox, deleteLinksBox, smartParagraphsBox, deleteUselessBox,
+           deleteAllSpacesBox}) {
     connect(button, &QAbstractButton::toggled, this, &CustomProcessingDialog::HandOver);
   }
 
@@ -117,6 +123,7 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
   nameFromFileButton->setChecked(options.naming == NamingRule::InputName);
   nameFromTitleButton->setChecked(options.naming == NamingRule::Title);
   nameFromLineButton->setChecked(options.naming == NamingRule::FirstLine);
+  mainContentBox->setChecked(options.mainContent);
   const ProcessingFlags& flags = options.flags;
   deleteLineSpacesBox->setChecked(flags.deleteLineSpaces);
   indentBox->setChecked(flags.indent);
@@ -131,8 +138,13 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
   HandOver();
 }
 
+void CustomProcessingDialog::ShowMainContent(bool on) {
+  const QSignalBlocker quiet(mainContentBox);
+  mainContentBox->setChecked(on);
+}
+
 void CustomProcessingDialog::HandOver() {
-  app_.CustomProcessingChanged(Mode(), Naming(), Flags());
+  app_.CustomProcessingChanged(Mode(), Naming(), Flags(), MainContent());
 }
 
 OutputMode CustomProcessingDialog::Mode() const {
@@ -158,6 +170,10 @@ ProcessingFlags CustomProcessingDialog::Flags() const {
   flags.deleteUseless = deleteUselessBox->isChecked();
   flags.deleteAllSpaces = deleteAllSpacesBox->isChecked();
   return flags;
+}
+
+bool CustomProcessingDialog::MainContent() const {
+  return mainContentBox->isChecked();
 }
 
 void CustomProcessingDialog::ApplyFlagLocks() {

@@ -1,6 +1,6 @@
-// The custom-processing window: output mode, naming rule and the eight flags, with the rules
-// by which some flags lock others, and the Start and Close buttons. It hands its choices to the
-// Shell at every change; the Shell runs with them.
+// The custom-processing window: output mode, naming rule, the main-content choice and the eight
+// flags, with the rules by which some flags lock others, and the Start and Close buttons. It
+// hands its choices to the Shell at every change; the Shell runs with them.
 #pragma once
 
 #include <QWidget>
@@ -26,9 +26,13 @@ class CustomProcessingDialog : public QWidget {
   [[nodiscard]] OutputMode Mode() const;
   [[nodiscard]] NamingRule Naming() const;
   [[nodiscard]] ProcessingFlags Flags() const;
-  // Shows the mode, the naming rule and the flags of options (the rest is the settings window's)
-  // and hands them, after the lock rules, to the Shell.
+  [[nodiscard]] bool MainContent() const;
+  // Shows the mode, the naming rule, the main-content choice and the flags of options (the rest
+  // is the settings window's) and hands them, after the lock rules, to the Shell.
   void SetOptions(const ProcessingOptions& options);
+  // Shows the main-content choice made in the settings window, without handing it back: the
+  // Shell already holds it.
+  void ShowMainContent(bool on);
 
   QGroupBox* outputModeGroup;
   QRadioButton* mergeButton;
@@ -39,6 +43,7 @@ class CustomProcessingDialog : public QWidget {
   QRadioButton* nameFromTitleButton;
   QRadioButton* nameFromLineButton;
   QGroupBox* flagsGroup;
+  QCheckBox* mainContentBox;
   QCheckBox* deleteLineSpacesBox;
   QCheckBox* indentBox;
   QCheckBox* blankLineBox;
@@ -59,7 +64,8 @@ class CustomProcessingDialog : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The mode, the naming rule and the flags as the controls hold them now, to the Shell.
+  // The mode, the naming rule, the main-content choice and the flags as the controls hold them
+  // now, to the Shell.
   void HandOver();
 
   Shell& app_;

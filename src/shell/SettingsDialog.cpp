@@ -1,6 +1,7 @@
 #include "shell/SettingsDialog.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
@@ -182,6 +184,7 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   form->addRow(QStringLiteral("输入编码"), inputCharsetBox);
   form->addRow(QStringLiteral("输出编码"), outputCharsetBox);
   form->addRow(QStringLiteral("换行符"), lineEndsBox);
+  mainContentBox = MainContentBox(this);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(restoreDefaultsButton);
@@ -190,7 +193,13 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(marksGroup, 1);
-  layout->addWidget(charsetGroup);
+  // The main-content box beside the charsets, the other choices of how a file is converted, but
+  // outside their group, whose title it does not fit; a row of its own would make the window
+  // too high for a small screen at scale 2.
+  auto* conversion = new QHBoxLayout;
+  conversion->addWidget(charsetGroup, 1);
+  conversion->addWidget(mainContentBox);
+  layout->addLayout(conversion);
   layout->addLayout(buttons);
 
   // Every change of a value, by the arrows, by typing or by a choice, reaches the Shell.
@@ -199,6 +208,7 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   connect(inputCharsetBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
   connect(outputCharsetBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
   connect(lineEndsBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
+  connect(mainContentBox, &QCheckBox::toggled, this, &SettingsDialog::HandOver);
   HandOver();
 
   CloseOnEscape(*this, [this] { CloseWindow(); });
@@ -244,11 +254,21 @@ void SettingsDialog::SetCharsetChoices(const InputCharsetChoice& input,
 void SettingsDialog::SetOptions(const ProcessingOptions& options) {
   minLengthArrows->SetPosition(options.minParagraphBytes);
   SetCharsetChoices(options.inputCharset, options.output);
+  mainContentBox->setChecked(options.mainContent);
   HandOver();
 }
 
+void SettingsDialog::ShowMainContent(bool on) {
+  const QSignalBlocker quiet(mainContentBox);
+  mainContentBox->setChecked(on);
+}
+
+bool SettingsDialog::MainContent() const {
+  return mainContentBox->isChecked();
+}
+
 void SettingsDialog::HandOver() {
-  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output());
+  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output(), MainContent());
 }
 
 int SettingsDialog::MinParagraphBytes() const {

@@ -1,6 +1,7 @@
 // The settings window: the line-end marks of smart paragraphs and the minimum line length,
-// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5), and the charsets.
-// It hands its values to the Shell at every change; the Shell runs with them.
+// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5), the charsets and the
+// main-content choice. It hands its values to the Shell at every change; the Shell runs with
+// them.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include "processing/text/Charset.h"
 #include "processing/text/OutputEncoding.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -69,10 +71,16 @@ class SettingsDialog : public QWidget {
   // "输入编码", "输出编码" and "换行符": how files are read and results written.
   [[nodiscard]] InputCharsetChoice InputCharset() const;
   [[nodiscard]] OutputFormat Output() const;
-  // Shows the minimum line length (held from 20 to 100, as the arrows would) and the charset
-  // choices of options (the rest is the custom-processing window's), and hands them to the
-  // Shell. A default charset choice shows 自动检测, GB18030 and CR LF.
+  // "只提取正文", the same choice as the custom-processing window's box.
+  [[nodiscard]] bool MainContent() const;
+  // Shows the minimum line length (held from 20 to 100, as the arrows would), the charset
+  // choices and the main-content choice of options (the rest is the custom-processing
+  // window's), and hands them to the Shell. A default charset choice shows 自动检测, GB18030
+  // and CR LF.
   void SetOptions(const ProcessingOptions& options);
+  // Shows the main-content choice made in the custom-processing window, without handing it
+  // back: the Shell already holds it.
+  void ShowMainContent(bool on);
 
   QGroupBox* marksGroup;
   QLabel* marksLabel;
@@ -87,6 +95,7 @@ class SettingsDialog : public QWidget {
   QComboBox* inputCharsetBox;
   QComboBox* outputCharsetBox;
   QComboBox* lineEndsBox;
+  QCheckBox* mainContentBox;
 
  public slots:
   void CloseWindow();
@@ -95,7 +104,8 @@ class SettingsDialog : public QWidget {
 
  private:
   void SetCharsetChoices(const InputCharsetChoice& input, const OutputFormat& output);
-  // The minimum line length and the charsets as the controls hold them now, to the Shell.
+  // The minimum line length, the charsets and the main-content choice as the controls hold
+  // them now, to the Shell.
   void HandOver();
 
   Shell& app_;

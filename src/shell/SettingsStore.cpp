@@ -29,6 +29,8 @@ constexpr std::array FlagKeys = {
     FlagKey{"processing/delete-useless", &ProcessingFlags::deleteUseless},
     FlagKey{"processing/delete-all-spaces", &ProcessingFlags::deleteAllSpaces},
 };
+// Not one of the eight flags, but stored beside them under karvolin-cli's --main-content.
+constexpr const char* MainContentKey = "processing/main-content";
 
 constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
     {"merge", OutputMode::Merge},
@@ -92,6 +94,8 @@ ProcessingOptions SettingsStore::LoadOptions() const {
     options.flags.*entry.flag = ReadBool(*settings_, entry.key, options.flags.*entry.flag);
   }
   if (!SatisfiesLockRules(options.flags)) ApplyLockRules(options.flags);
+  // A file from before the choice existed has no such key and keeps whole-page conversion.
+  options.mainContent = ReadBool(*settings_, MainContentKey, options.mainContent);
 
   bool isNumber = false;
   const int minLength =
@@ -122,6 +126,7 @@ void SettingsStore::SaveOptions(const ProcessingOptions& options) {
   for (const FlagKey& entry : FlagKeys) {
     settings_->setValue(QLatin1String(entry.key), options.flags.*entry.flag);
   }
+  settings_->setValue(QLatin1String(MainContentKey), options.mainContent);
   settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
   // An empty input charset means detection.
   settings_->setValue(QStringLiteral("charset/input"),

@@ -80,17 +80,23 @@ void Shell::CreateWindows() {
 // The options ----------------------------------------------------------------------------------
 
 void Shell::CustomProcessingChanged(OutputMode mode, NamingRule naming,
-                                    const ProcessingFlags& flags) {
+                                    const ProcessingFlags& flags, bool mainContent) {
   options_.mode = mode;
   options_.naming = naming;
   options_.flags = flags;
+  options_.mainContent = mainContent;
+  // The settings window is made first, so it is there whenever this window hands over.
+  if (settingsDialog != nullptr) settingsDialog->ShowMainContent(mainContent);
 }
 
 void Shell::SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
-                            const OutputFormat& output) {
+                            const OutputFormat& output, bool mainContent) {
   options_.minParagraphBytes = minParagraphBytes;
   options_.inputCharset = inputCharset;
   options_.output = output;
+  options_.mainContent = mainContent;
+  // Not yet there while the settings window is being made.
+  if (customProcessingDialog != nullptr) customProcessingDialog->ShowMainContent(mainContent);
 }
 
 void Shell::ShowOptions(const ProcessingOptions& options) {

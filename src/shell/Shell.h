@@ -56,10 +56,12 @@ class Shell {
   // windows last handed them over.
   [[nodiscard]] ProcessingOptions Options() const { return options_; }
   // The two windows hand over their part of the options at every change of their controls,
-  // and again once they show options they were given.
-  void CustomProcessingChanged(OutputMode mode, NamingRule naming, const ProcessingFlags& flags);
+  // and again once they show options they were given. Both offer the main-content choice; the
+  // one that hands it over has the other window show it.
+  void CustomProcessingChanged(OutputMode mode, NamingRule naming, const ProcessingFlags& flags,
+                               bool mainContent);
   void SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
-                       const OutputFormat& output);
+                       const OutputFormat& output, bool mainContent);
 
   // Puts the kept options, settings and editor font into the windows (after CreateWindows).
   void LoadSettings();

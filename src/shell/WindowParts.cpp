@@ -1,6 +1,7 @@
 #include "shell/WindowParts.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QShortcut>
 #include <QWidget>
 
@@ -25,6 +26,14 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
   row->addStretch();
   for (QWidget* button : buttons) row->addWidget(button);
   return row;
+}
+
+QCheckBox* MainContentBox(QWidget* parent) {
+  auto* box = Named(new QCheckBox(QStringLiteral("只提取正文"), parent), "mainContentBox");
+  box->setToolTip(QStringLiteral(
+      "只保留网页的正文或论坛帖子的全部楼层，去掉导航、侧栏、推荐链接、评论框和页脚；"
+      "找不到正文的网页照常转换全文。"));
+  return box;
 }
 
 }  // namespace karvolin

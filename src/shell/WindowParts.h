@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QCheckBox;
 class QHBoxLayout;
 class QWidget;
 
@@ -30,5 +31,9 @@ T* Named(T* widget, const char* name) {
 
 // The buttons side by side at the right of a row.
 [[nodiscard]] QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
+
+// "只提取正文", named mainContentBox, with its tip: the custom-processing and settings windows
+// both offer the choice, and one making keeps their two boxes alike.
+[[nodiscard]] QCheckBox* MainContentBox(QWidget* parent);
 
 }  // namespace karvolin

@@ -56,6 +56,7 @@ class DesktopTest : public QObject {
   void UnusableEntriesReadAsDefaults_data();
   void UnusableEntriesReadAsDefaults();
   void ResetForgetsEverything();
+  void OlderFileConvertsWholePages();
 
   void SecondStartHandsItsFilesOver_data();
   void SecondStartHandsItsFilesOver();
@@ -163,6 +164,7 @@ void DesktopTest::FirstStartReadsDefaults() {
   QVERIFY(options.mode == defaults.mode);
   QVERIFY(options.naming == defaults.naming);
   QVERIFY(options.flags == defaults.flags);
+  QVERIFY(!options.mainContent);
   QCOMPARE(options.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
   QVERIFY(store.LoadGeometry(QStringLiteral("EditorWindow")).isEmpty());
@@ -177,6 +179,7 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   options.flags.blankLine = true;
   options.flags.deleteLinks = false;
   options.flags.deleteAllSpaces = true;
+  options.mainContent = true;
   options.minParagraphBytes = 85;
   options.inputCharset = *karvolin::ParseInputCharset("big5");
   options.output.charset = karvolin::OutputCharset::Utf8;
@@ -196,6 +199,7 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   QVERIFY(loaded.mode == options.mode);
   QVERIFY(loaded.naming == options.naming);
   QVERIFY(loaded.flags == options.flags);
+  QVERIFY(loaded.mainContent);
   QCOMPARE(loaded.minParagraphBytes, 85);
   QCOMPARE(loaded.inputCharset.name, options.inputCharset.name);
   QVERIFY(loaded.output.charset == karvolin::OutputCharset::Utf8);
@@ -216,6 +220,8 @@ void DesktopTest::UnusableEntriesReadAsDefaults_data() {
                                   << "42";
   QTest::newRow("flag not a truth value") << "processing/keep-title"
                                           << "yes please";
+  QTest::newRow("main content not a truth value") << "processing/main-content"
+                                                  << "1";
   QTest::newRow("length off the step") << "smart-paragraphs/min-length"
                                        << "37";
   QTest::newRow("length above the range") << "smart-paragraphs/min-length"
@@ -241,6 +247,7 @@ void DesktopTest::UnusableEntriesReadAsDefaults() {
   QVERIFY(loaded.mode == defaults.mode);
   QVERIFY(loaded.naming == defaults.naming);
   QVERIFY(loaded.flags == defaults.flags);
+  QCOMPARE(loaded.mainContent, defaults.mainContent);
   QCOMPARE(loaded.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
 }
@@ -264,6 +271,28 @@ void DesktopTest::ResetForgetsEverything() {
   QCOMPARE(store.LoadOptions().minParagraphBytes, karvolin::MinParagraphBytesDefault);
   QVERIFY(!store.LoadEditorFont().has_value());
   QVERIFY(store.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());
+}
+
+void DesktopTest::OlderFileConvertsWholePages() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("karvolin.conf"));
+  karvolin::ProcessingOptions options;
+  options.flags.keepTitle = true;
+  options.mainContent = true;
+  {
+    SettingsStore store(path);
+    store.SaveOptions(options);
+  }
+  // What a program from before the main-content choice wrote: every other key, not that one.
+  {
+    QSettings raw(path, QSettings::IniFormat);
+    QVERIFY(raw.contains(QStringLiteral("processing/main-content")));
+    raw.remove(QStringLiteral("processing/main-content"));
+  }
+  SettingsStore store(path);
+  const karvolin::ProcessingOptions loaded = store.LoadOptions();
+  QVERIFY(loaded.flags == options.flags);
+  QVERIFY(!loaded.mainContent);
 }
 
 // One running program --------------------------------------------------------------------------

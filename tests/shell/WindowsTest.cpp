@@ -437,22 +437,30 @@ void WindowsTest::StartUpEditorWindow() {
 struct CheckRow {
   const char* name;
   const char16_t* caption;
-  int row;  // in the group's grid: four rows of two columns
+  int row;  // in the group's grid: the main-content box across the first row, then four rows
+            // of two columns
   int column;
   bool checked;
   bool enabled;
+  int columnSpan = 1;
 };
 
 const CheckRow CheckRows[] = {
-    {"deleteLineSpacesBox", u"删除行首空格", 0, 0, true, false},
-    {"indentBox", u"行首增加空格", 0, 1, true, true},
-    {"blankLineBox", u"增加段间距", 1, 0, false, true},
-    {"keepTitleBox", u"保留网页标题", 1, 1, false, true},
-    {"deleteLinksBox", u"删除链接内容", 2, 0, true, true},
-    {"smartParagraphsBox", u"智能分段", 2, 1, true, true},
-    {"deleteUselessBox", u"删除无用信息", 3, 0, true, true},
-    {"deleteAllSpacesBox", u"删除全部空格", 3, 1, false, true},
+    {"mainContentBox", u"只提取正文", 0, 0, false, true, 2},
+    {"deleteLineSpacesBox", u"删除行首空格", 1, 0, true, false},
+    {"indentBox", u"行首增加空格", 1, 1, true, true},
+    {"blankLineBox", u"增加段间距", 2, 0, false, true},
+    {"keepTitleBox", u"保留网页标题", 2, 1, false, true},
+    {"deleteLinksBox", u"删除链接内容", 3, 0, true, true},
+    {"smartParagraphsBox", u"智能分段", 3, 1, true, true},
+    {"deleteUselessBox", u"删除无用信息", 4, 0, true, true},
+    {"deleteAllSpacesBox", u"删除全部空格", 4, 1, false, true},
 };
+
+// The tip of both windows' "只提取正文" boxes.
+const char16_t MainContentTip[] =
+    u"只保留网页的正文或论坛帖子的全部楼层，去掉导航、侧栏、推荐链接、评论框和页脚；"
+    u"找不到正文的网页照常转换全文。";
 
 void WindowsTest::StartUpCustomProcessing_data() {
   QTest::addColumn<int>("row");
@@ -478,6 +486,8 @@ void WindowsTest::StartUpCustomProcessing() {
   grid->getItemPosition(grid->indexOf(box), &gridRow, &gridColumn, &rowSpan, &columnSpan);
   QCOMPARE(gridRow, r.row);
   QCOMPARE(gridColumn, r.column);
+  QCOMPARE(rowSpan, 1);
+  QCOMPARE(columnSpan, r.columnSpan);
   QCOMPARE(box->isChecked(), r.checked);
   QCOMPARE(box->isEnabled(), r.enabled);
   QVERIFY(form->findChild<QRadioButton*>("mergeButton")->isChecked());
@@ -486,9 +496,12 @@ void WindowsTest::StartUpCustomProcessing() {
            U(u"批量处理，把多个文件分别保存"));
   QCOMPARE(form->startButton->text(), U(u"开始"));
   QCOMPARE(form->closeButton->text(), U(u"关闭"));
-  // The defaults give the run "[DelLnSP][Link]", merge mode and the first-line rule.
+  QCOMPARE(form->mainContentBox->toolTip(), U(MainContentTip));
+  // The defaults give the run "[DelLnSP][Link]", merge mode, the first-line rule and the whole
+  // page.
   const karvolin::ProcessingOptions options = shell_->Options();
   QCOMPARE(karvolin::OptionTokens(options.flags), std::string("[DelLnSP][Link]"));
+  QVERIFY(!options.mainContent);
   QVERIFY(options.mode == karvolin::OutputMode::Merge);
   QVERIFY(options.naming == karvolin::NamingRule::FirstLine);
   QCOMPARE(options.minParagraphBytes, 40);
@@ -522,6 +535,10 @@ void WindowsTest::StartUpSettingsDetailsAbout() {
   QCOMPARE(set->minLengthArrows->property("position").toInt(), 40);
   QCOMPARE(set->closeButton->text(), U(u"关闭"));
   QCOMPARE(set->restoreDefaultsButton->text(), U(u"恢复默认设置"));
+  QCOMPARE(set->mainContentBox->text(), U(u"只提取正文"));
+  QCOMPARE(set->mainContentBox->toolTip(), U(MainContentTip));
+  QVERIFY(!set->mainContentBox->isChecked());
+  QVERIFY(set->mainContentBox->isEnabled());
 
   // The details window is a normal window of the editor's: above the editor, never above the
   // dialogs a command opens.
@@ -571,6 +588,7 @@ const PlaceRow PlaceRows[] = {
     {"customProcessingDialog", "nameFromTitleButton", u"用标题作为文件名"},
     {"customProcessingDialog", "nameFromLineButton", u"用文章第一行作为文件名"},
     {"customProcessingDialog", "flagsGroup", u"处理内容"},
+    {"customProcessingDialog", "mainContentBox", u"只提取正文"},
     {"customProcessingDialog", "startButton", u"开始"},
     {"customProcessingDialog", "closeButton", u"关闭"},
     {"settingsDialog", "marksGroup", u"智能分段设置"},
@@ -579,6 +597,7 @@ const PlaceRow PlaceRows[] = {
     {"settingsDialog", "narrowMarkList", nullptr},
     {"settingsDialog", "minLengthField", u"40"},
     {"settingsDialog", "minLengthArrows", nullptr},
+    {"settingsDialog", "mainContentBox", u"只提取正文"},
     {"settingsDialog", "closeButton", u"关闭"},
     {"detailsWindow", "", u"处理明细"},
     {"detailsWindow", "logView", nullptr},
@@ -1737,6 +1756,24 @@ const ChoiceRow ChoiceRows[] = {
      [](karvolin::ProcessingOptions& o) { o.flags.deleteUseless = false; }},
     {"every space deleted", [](Shell& s) { s.customProcessingDialog->deleteAllSpacesBox->click(); },
      [](karvolin::ProcessingOptions& o) { o.flags.deleteAllSpaces = true; }},
+    {"main content only", [](Shell& s) { s.customProcessingDialog->mainContentBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.mainContent = true; }},
+    {"main content only, in the settings window",
+     [](Shell& s) { s.settingsDialog->mainContentBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.mainContent = true; }},
+    // The second window's box shows the first one's choice, so its click turns it off again.
+    {"whole page again from the settings window",
+     [](Shell& s) {
+       s.customProcessingDialog->mainContentBox->click();
+       s.settingsDialog->mainContentBox->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"whole page again from the custom-processing window",
+     [](Shell& s) {
+       s.settingsDialog->mainContentBox->click();
+       s.customProcessingDialog->mainContentBox->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
     {"minimum length by the arrows",
      [](Shell& s) { s.settingsDialog->minLengthArrows->upButton->click(); },
      [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 45; }},
@@ -1789,6 +1826,10 @@ void WindowsTest::EveryChoiceReachesTheShell() {
   QCOMPARE(options.inputCharset.name, expected.inputCharset.name);
   QVERIFY(options.output.charset == expected.output.charset);
   QVERIFY(options.output.lineEnds == expected.output.lineEnds);
+  QCOMPARE(options.mainContent, expected.mainContent);
+  // Both windows offer the main-content choice and show the one the Shell holds.
+  QCOMPARE(shell_->customProcessingDialog->mainContentBox->isChecked(), expected.mainContent);
+  QCOMPARE(shell_->settingsDialog->mainContentBox->isChecked(), expected.mainContent);
   QVERIFY(dialogs_->messages.empty());
 }
 
@@ -2371,6 +2412,7 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   shell_->customProcessingDialog->batchButton->click();
   shell_->customProcessingDialog->nameFromTitleButton->click();
   shell_->customProcessingDialog->blankLineBox->click();
+  shell_->customProcessingDialog->mainContentBox->click();
   shell_->settingsDialog->minLengthArrows->StepUp();
   shell_->settingsDialog->inputCharsetBox->setCurrentIndex(3);   // UTF-8
   shell_->settingsDialog->outputCharsetBox->setCurrentIndex(1);  // UTF-8
@@ -2392,6 +2434,9 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QVERIFY(options.naming == karvolin::NamingRule::Title);
   QVERIFY(options.flags.blankLine);
   QVERIFY(!shell_->customProcessingDialog->indentBox->isEnabled());  // the lock rules hold
+  QVERIFY(options.mainContent);
+  QVERIFY(shell_->customProcessingDialog->mainContentBox->isChecked());
+  QVERIFY(shell_->settingsDialog->mainContentBox->isChecked());
   QCOMPARE(options.minParagraphBytes, 45);
   QCOMPARE(options.inputCharset.name, std::string("UTF-8"));
   QVERIFY(options.output.charset == karvolin::OutputCharset::Utf8);
@@ -2403,6 +2448,9 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   shell_->settingsDialog->restoreDefaultsButton->click();
   QVERIFY(shell_->Options().mode == karvolin::OutputMode::Merge);
   QVERIFY(shell_->Options().flags == karvolin::ProcessingFlags());
+  QVERIFY(!shell_->Options().mainContent);
+  QVERIFY(!shell_->customProcessingDialog->mainContentBox->isChecked());
+  QVERIFY(!shell_->settingsDialog->mainContentBox->isChecked());
   QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
   QVERIFY(shell_->Options().inputCharset.Detects());
   QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
