@@ -9,6 +9,7 @@ seed_folders() {
     ReplaceAll) folders= ;;
     Charset) folders="gbk-html utf8-html big5 text" ;;
     MetaPrescan) folders="gbk-html utf8-html big5" ;;
+    MainContent) folders="gbk-html utf8-html" ;;
     SystemPath) folders="big5" ;;
     *) folders="text" ;;
   esac

@@ -64,6 +64,7 @@ TEST(CliOptions, DefaultsAreTheCustomProcessingWindows) {
   EXPECT_EQ(result.options->processing.mode, OutputMode::Merge);
   EXPECT_EQ(result.options->processing.naming, NamingRule::FirstLine);
   EXPECT_EQ(result.options->processing.minParagraphBytes, 40);
+  EXPECT_FALSE(result.options->processing.mainContent);
   EXPECT_EQ(result.options->files, Args{"a.htm"});
   EXPECT_FALSE(result.options->output);
   EXPECT_FALSE(result.options->log);
@@ -141,6 +142,14 @@ TEST(CliOptions, ValuesInEveryForm) {
   const ParseResult last = ParseCommandLine({"--keep-title", "--no-keep-title", "a"});
   ASSERT_TRUE(last.options);
   EXPECT_FALSE(last.options->processing.flags.keepTitle);
+  for (const auto& [args, mainContent] :
+       {std::pair{Args{"--main-content", "a"}, true},
+        std::pair{Args{"--main-content", "--no-main-content", "a"}, false}}) {
+    const ParseResult r = ParseCommandLine(args);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->processing.mainContent, mainContent);
+  }
+  EXPECT_FALSE(ParseCommandLine({"--main-content=yes", "a"}).options);
 }
 
 TEST(CliOptions, HelpAndVersionWinOverBadOptions) {
@@ -153,7 +162,8 @@ TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
   for (const char* line :
        {"--delete-line-spaces", "--blank-line", "--indent", "--keep-title", "--delete-links",
         "--smart-paragraphs", "--delete-useless", "--delete-all-spaces", "--min-length=N",
-        "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE", "-j, --jobs=N"}) {
+        "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE", "-j, --jobs=N",
+        "--main-content"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_NE(help.find("(needs --indent) [off]"), std::string::npos);

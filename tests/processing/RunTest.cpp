@@ -417,6 +417,71 @@ TEST(RunConversion, WebPageTestAndTitle) {
   }
 }
 
+// The main-content mode: the article under the title and its byline, a log line of what was
+// kept, or the whole page when there is no article. Today's mode names the new mode where it
+// leaves markup or most of a page's text.
+TEST(RunConversion, MainContentModeAndTheHintsOfTodaysMode) {
+  const std::string sentence =
+      "读者保存网页，就是为了读这样的正文；文章的内容在这里，说得清清楚楚，一句接着一句。";
+  const std::string article =
+      "<html><head><title>标题</title></head><body>"
+      "<div class=\"nav\"><a href=\"/\">首页</a> <a href=\"/n\">新闻</a></div>"
+      "<div>作者：茉莉 2005-5-7</div><div class=\"content\"><p>" +
+      sentence + "</p></div></body></html>";
+  const std::string list = "<html><body><a href=\"/a\">甲</a><a href=\"/b\">乙</a></body></html>";
+  // A template's own </body> ends today's conversion before the article.
+  std::string cut = "<html><body><p>" + sentence + "</p></body>";
+  for (int i = 0; i < 10; ++i) cut += "<p>" + sentence + "</p>";
+  cut += "</body></html>";
+  const std::string markup = "<html><body><p>" + sentence + "<img alt=\"" + std::string(400, 'x') +
+                             "\"></p></body></html>";
+  struct Case {
+    const char* name;
+    bool mainContent;
+    std::string page;
+    std::string line;  // the log line after the web-page line, or none
+    std::string text;  // the result, or "" when it is today's conversion
+  };
+  const Case cases[] = {
+      {"the article, its title and byline", true, article, "正文：保留 36 字（全页 47 字）",
+       "标题\r\n作者：茉莉　日期：2005-05-07\r\n" + sentence + "\r\n"},
+      {"no article: the whole page", true, list, "未找到正文，已转换全文", ""},
+      {"today's mode leaves markup", false, markup,
+       "提示：结果中仍有网页标记，可试用“只提取正文”（--main-content）", ""},
+      {"today's mode cuts most of the text", false, cut,
+       "提示：网页的大部分文字未保留，可试用“只提取正文”（--main-content）", ""},
+      {"today's mode says nothing of a page it converts well", false, article, "", ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    RunFixture f;
+    f.options.flags = NoFormatting();
+    f.options.flags.keepTitle = true;
+    f.options.mainContent = testCase.mainContent;
+    const std::string page = *Utf8ToGb18030(testCase.page);
+    f.AddFile("/d/p.htm", page);
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
+    ASSERT_GE(f.log.lines.size(), 5u);
+    EXPECT_EQ(f.log.lines[3], WebPageLine);
+    EXPECT_EQ(f.log.lines[4] == FormattingLine || f.log.lines[4].starts_with(GbkText("处理完成")),
+              testCase.line.empty())
+        << f.log.lines[4];
+    if (!testCase.line.empty()) {
+      EXPECT_EQ(f.log.lines[4], GbkText(testCase.line));
+    }
+    if (!testCase.text.empty()) {
+      EXPECT_EQ(outcome.text, *Utf8ToGb18030(testCase.text) + "\r\n\r\n");
+    } else {
+      LineList loaded;
+      loaded.SetText(page);
+      const std::string title = PageTitleOf(loaded.Text());
+      EXPECT_EQ(outcome.text,
+                title + "\r\n" + HtmlToText(loaded.Text(), "[DelLnSP][Link]") + "\r\n\r\n");
+    }
+  }
+}
+
 TEST(RunConversion, EditModeProcessesTheEditorsText) {
   RunFixture f;
   f.options.mode = OutputMode::Edit;

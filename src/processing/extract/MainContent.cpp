@@ -389,7 +389,9 @@ void BlockCutter::AddText(std::string_view text) {
       if (c == '\n' || c == '\r') pendingLineBreak_ = true;
       continue;
     }
-    if (c == 0 || c == 0xFEFF || c == 0x200B) continue;
+    // Control characters other than tabs and line breaks show as nothing; so does a CR in a
+    // <pre>, whose lines end at the LF.
+    if ((c < 0x20 && c != '\t') || c == 0x7F || c == 0xFEFF || c == 0x200B) continue;
     if (pendingSpace_ && !buffer_.empty() && buffer_.back() != '\n') {
       // A line break of the source between two Chinese characters is no space.
       if (!(pendingLineBreak_ && IsWide(last_) && IsWide(c))) buffer_ += ' ';
