@@ -108,6 +108,29 @@ TEST(MainContent, KeepsTheArticleOrTheThreadAndNothingAround) {
             "<h3>网友评论</h3><p>" +
             c + "</p><p>" + c + "</p><p>" + c + "</p></div>"),
        {a, b}},
+      {"collapsed and hidden sections are not read",
+       Page("<div class=\"content\"><p>" + a +
+            "</p><div class=\"mw-collapsible mw-collapsed\">"
+            "<ol><li>曲目一</li><li>曲目二</li></ol></div><p class=\"d-none\">" +
+            c + "</p><p style=\"display: none\">" + c + "</p><p>" + b + "</p></div>"),
+       {a, b}},
+      {"titles with their author, date and counts are a list of links",
+       Page("<div><p>" + a + "</p><p>" + b + "</p></div><ul>" +
+            [] {
+              std::string replies;
+              for (int i = 0; i < 8; ++i) {
+                replies +=
+                    "<li><a href=\"/r\">回复的标题，也是一个句子。</a>【网友】08-11 16:06 "
+                    "298字</li>";
+              }
+              return replies;
+            }() +
+            "</ul>"),
+       {a, b}},
+      {"a short last sentence stays, a short last label does not",
+       Page("<div class=\"content\"><p>" + a + "</p><p>" + b +
+            "</p><p>预祝大会圆满成功！</p><p>责任编辑：某某</p></div>"),
+       {a, b, "预祝大会圆满成功！"}},
       {"block elements end paragraphs, inline ones do not",
        Page("<div class=\"content\"><p>" + a + "<b>加粗</b><span>的话。</span></p><div>" + b +
             "<br>" + c + "</div><ul><li>" + a + "</li></ul><h2>小标题</h2><table><tr><td>" + b +

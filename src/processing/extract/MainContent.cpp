@@ -97,8 +97,21 @@ Counts CountText(std::string_view text) {
     inWord = false;
     if (IsCjk(c)) ++counts.characters;
     if (IsSentenceMark(c)) ++counts.marks;
+    // Western punctuation marks sentences too (references, English), where a space follows it.
+    if ((c == ',' || c == '.' || c == ';' || c == '?' || c == '!') &&
+        (pos == text.size() || text[pos] == ' ')) {
+      ++counts.marks;
+    }
   }
   return counts;
+}
+
+// Whether a line ends a sentence: "。", "！", "？" (a short last line of an article, a post).
+bool EndsSentence(std::string_view text) {
+  for (const std::string_view end : {"。"sv, "！"sv, "？"sv, "…"sv, "”"sv}) {
+    if (text.ends_with(end)) return true;
+  }
+  return false;
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -205,9 +218,31 @@ Hint HintOf(Attributes attributes, std::string_view name) {
   return content ? Hint::Content : Hint::None;
 }
 
+// The class names that style sheets hide an element by: the common frameworks' utility classes,
+// and sections collapsed until a reader opens them.
+bool HasHidingClass(std::string_view classes) {
+  std::size_t pos = 0;
+  while (pos < classes.size()) {
+    while (pos < classes.size() && (classes[pos] == ' ' || classes[pos] == '\t')) ++pos;
+    std::size_t end = pos;
+    while (end < classes.size() && classes[end] != ' ' && classes[end] != '\t') ++end;
+    const std::string name = AsciiLower(classes.substr(pos, end - pos));
+    if (NameIn(name, {"hidden", "hide", "invisible", "collapsed", "d-none", "sr-only",
+                      "visually-hidden"}) ||
+        name.ends_with("-collapsed")) {
+      return true;
+    }
+    pos = end;
+  }
+  return false;
+}
+
 bool IsHidden(Attributes attributes) {
   if (attributes == nullptr) return false;
   if (Attribute(attributes, "hidden")) return true;
+  if (const auto classes = Attribute(attributes, "class"); classes && HasHidingClass(*classes)) {
+    return true;
+  }
   const auto style = Attribute(attributes, "style");
   if (!style) return false;
   std::string compact;
@@ -255,6 +290,7 @@ struct Block {
   std::string text;  // UTF-8, spaces collapsed; '\n' where a <br> or a <pre> broke a line
   std::size_t characters = 0;
   std::size_t linkCharacters = 0;
+  std::size_t linkMarks = 0;
   std::size_t marks = 0;
   bool boilerplate = false;
   double value = 0;
@@ -301,6 +337,7 @@ class BlockCutter {
   int boilerplates_ = 0;
   std::string buffer_;
   std::size_t bufferLinkCharacters_ = 0;
+  std::size_t bufferLinkMarks_ = 0;
   bool pendingSpace_ = false;
   bool pendingLineBreak_ = false;
   char32_t last_ = 0;
@@ -403,7 +440,11 @@ void BlockCutter::AddText(std::string_view text) {
     if (links_ > 0) piece.append(buffer_, start, std::string::npos);
     last_ = c;
   }
-  if (!piece.empty()) bufferLinkCharacters_ += CountText(piece).characters;
+  if (!piece.empty()) {
+    const Counts counts = CountText(piece);
+    bufferLinkCharacters_ += counts.characters;
+    bufferLinkMarks_ += counts.marks;
+  }
 }
 
 void BlockCutter::BreakLine() {
@@ -422,12 +463,14 @@ void BlockCutter::Flush() {
     block.characters = counts.characters;
     block.marks = counts.marks;
     block.linkCharacters = std::min(bufferLinkCharacters_, counts.characters);
+    block.linkMarks = std::min(bufferLinkMarks_, counts.marks);
     block.boilerplate = boilerplates_ > 0;
     block.text = std::move(buffer_);
     blocks.push_back(std::move(block));
   }
   buffer_.clear();
   bufferLinkCharacters_ = 0;
+  bufferLinkMarks_ = 0;
   pendingSpace_ = false;
   pendingLineBreak_ = false;
   last_ = 0;
@@ -459,9 +502,10 @@ bool IsSectionAfterContent(const Block& block) {
 }
 
 // A list of links: mostly link text. Sentences may carry many links (an encyclopedia's do), so
-// the more marks a block has, the more of it must be links.
+// the more marks a block has outside its links, the more of it must be links; a line whose
+// only sentence is the link's (a title, then its author, date and counts) is one of a list.
 bool IsLinkList(const Block& block) {
-  const std::size_t marks = std::min<std::size_t>(block.marks, 4);
+  const std::size_t marks = std::min<std::size_t>(block.marks - block.linkMarks, 4);
   return 10 * block.linkCharacters >= (5 + marks) * block.characters;
 }
 
@@ -693,7 +737,7 @@ MainContent ExtractMainContent(std::string_view page) {
     if (contentBefore > 0) kept.push_back(chosen[k]);
   }
   while (!kept.empty() && !IsContentBlock(blocks[kept.back()]) &&
-         blocks[kept.back()].characters < 40) {
+         blocks[kept.back()].characters < 40 && !EndsSentence(blocks[kept.back()].text)) {
     kept.pop_back();
   }
 
@@ -718,8 +762,8 @@ MainContent ExtractMainContent(std::string_view page) {
     }
   }
   // A page of links with a sentence or two is an index, not an article.
-  if (result.keptCharacters < 30 || keptMarks < 2 ||
-      (result.keptCharacters < 200 && pageLinks > 5 * result.keptCharacters)) {
+  if (result.keptCharacters < 30 || keptMarks < 3 ||
+      (result.keptCharacters < 100 && pageLinks > 10 * result.keptCharacters)) {
     return result;
   }
   result.found = true;
