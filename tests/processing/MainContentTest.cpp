@@ -190,6 +190,19 @@ TEST(MainContent, AuthorAndDateFromTheBylineOrTheMetaTags) {
        "content=\"2022-02-13\"></head><body>" +
            article + "</body></html>",
        "张倩", "2022-02-13"},
+      {"a reporter's name run into the paper's", Page("<p>河南商报记者马俊峰/文</p>" + article),
+       "马俊峰", ""},
+      {"a forum's poster", Page(article + "<p>ggjjzhzz 发表于 2005-9-15 11:46:00</p>"), "ggjjzhzz",
+       "2005-09-15 11:46:00"},
+      {"posted by, at", Page("<p>本贴由大卫于2005年8月12日16:12:21在〖心灵〗发表</p>" + article),
+       "大卫", "2005-08-12 16:12:21"},
+      {"a sentence after the label is no name",
+       Page("<p>作者 被称之为最缺乏手术根治信心的医生</p>" + article), "", ""},
+      {"a site's name in <meta> is no author",
+       "<html><head><meta name=\"author\" content=\"中文学术期刊,汉斯出版社,Hans Publishers\">"
+       "</head><body>" +
+           article + "</body></html>",
+       "", ""},
       {"no byline at all", Page(article), "", ""},
       {"a number is no date", Page("<p>第12345678号</p>" + article), "", ""},
   };

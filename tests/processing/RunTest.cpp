@@ -482,6 +482,31 @@ TEST(RunConversion, MainContentModeAndTheHintsOfTodaysMode) {
   }
 }
 
+// The formatting joins a line to the next unless it ends a sentence: the article's title and
+// byline are put above it afterwards, each a line of its own, indented as the formatting indents.
+TEST(RunConversion, TheArticlesTitleAndBylineAreLinesOfTheirOwn) {
+  const std::string sentence =
+      "读者保存网页，就是为了读这样的正文；文章的内容在这里，说得清清楚楚，一句接着一句。";
+  const std::string page = *Utf8ToGb18030(
+      "<html><head><title>一个很长的标题，长得足以和下一行连在一起</title></head><body>"
+      "<div>作者：茉莉 2005-5-7</div><div class=\"content\"><p>" +
+      sentence + "</p><p>" + sentence + "</p></div></body></html>");
+  for (const bool blankLine : {false, true}) {
+    SCOPED_TRACE(blankLine ? "blank lines" : "indented");
+    RunFixture f;
+    f.options.flags.keepTitle = true;
+    f.options.flags.blankLine = blankLine;
+    f.options.mainContent = true;
+    f.AddFile("/d/p.htm", page);
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
+    const std::string indent = blankLine ? "\r\n\r\n　　" : "\r\n　　";
+    EXPECT_EQ(Gb18030ToUtf8Lossy(outcome.text.value_or("")),
+              "一个很长的标题，长得足以和下一行连在一起" + indent + "作者：茉莉　日期：2005-05-07" +
+                  indent + sentence + indent + sentence + indent + "\r\n\r\n");
+  }
+}
+
 TEST(RunConversion, EditModeProcessesTheEditorsText) {
   RunFixture f;
   f.options.mode = OutputMode::Edit;

@@ -602,43 +602,87 @@ std::string FindDate(std::string_view text) {
   return {};
 }
 
-// The name after a byline label ("作者：茉莉", "记者 王建宏", "文/黄宇"); empty when there is none.
+// A name as bylines give it at Pos: two to six Chinese characters, or a user name of ASCII
+// letters, digits, '_', '-' and '.', ended by a space, a mark or the end. Empty when the text
+// there is no such name (a sentence goes on past six characters).
+std::string NameAt(std::string_view text, std::size_t pos) {
+  std::size_t chinese = 0;
+  std::size_t ascii = 0;
+  std::size_t end = pos;
+  while (end < text.size()) {
+    std::size_t next = end;
+    const char32_t c = Next(text, next);
+    if (IsCjk(c) && ascii == 0) {
+      ++chinese;
+    } else if ((IsAsciiAlnum(c) || c == '_' || c == '-' || c == '.') && chinese == 0) {
+      ++ascii;
+    } else {
+      break;
+    }
+    // The words that follow a name in a byline.
+    const std::string_view rest = text.substr(next);
+    if (chinese >= 2 &&
+        (rest.starts_with("发表") || rest.starts_with("时间") || rest.starts_with("日期") ||
+         rest.starts_with("来源") || rest.starts_with("回复") || rest.starts_with("于") ||
+         rest.starts_with("报道") || rest.starts_with("摄"))) {
+      end = next;
+      break;
+    }
+    end = next;
+  }
+  if (chinese > 6 || ascii > 24 || (chinese < 2 && ascii < 2)) return {};
+  if (ascii > 0 && IsDigit(text[pos])) return {};
+  return std::string(text.substr(pos, end - pos));
+}
+
+bool IsNameSeparator(std::string_view text, std::size_t& pos) {
+  return Skip(text, pos, {"：", ":", " ", "\xC2\xA0", "　", "】", "]", "[", "【", "/", "／"});
+}
+
+// The author a byline names: "作者：茉莉", "记者 王建宏", "河南商报记者马俊峰/文", "文/黄宇",
+// "ggjjzhzz 发表于 2005-9-15", "本贴由大卫于2005年8月12日"; empty when there is none.
 std::string FindAuthor(std::string_view text) {
-  static constexpr std::array<std::string_view, 9> Labels = {
-      "作者", "记者", "撰文", "发帖人", "发贴人", "发表人", "楼主", "文／", "文/"};
-  for (const std::string_view label : Labels) {
-    std::size_t at = text.find(label);
-    while (at != std::string_view::npos) {
+  // A label, then (for most) a separator, then the name.
+  static constexpr std::array<std::pair<std::string_view, bool>, 8> Labels = {{
+      {"作者", true},
+      {"记者", false},
+      {"撰文", true},
+      {"发帖人", true},
+      {"发贴人", true},
+      {"发表人", true},
+      {"文／", false},
+      {"文/", false},
+  }};
+  for (const auto& [label, needsSeparator] : Labels) {
+    for (std::size_t at = text.find(label); at != std::string_view::npos;
+         at = text.find(label, at + label.size())) {
       std::size_t pos = at + label.size();
-      bool separated = label.back() == '/' || label.ends_with("／");
-      while (pos < text.size()) {
-        if (Skip(text, pos, {"：", ":", " ", "\xC2\xA0", "　", "】", "]"})) {
-          separated = true;
-        } else {
-          break;
-        }
+      bool separated = false;
+      while (pos < text.size() && IsNameSeparator(text, pos)) separated = true;
+      if (needsSeparator && !separated) continue;
+      if (std::string name = NameAt(text, pos); !name.empty()) return name;
+    }
+  }
+  // A name before "发表于", or between "由" and "于".
+  if (const std::size_t at = text.find("发表于"); at != std::string_view::npos && at > 0) {
+    std::size_t end = at;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    std::size_t start = end;
+    while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '/' &&
+           static_cast<unsigned char>(text[start - 1]) < 0x80) {
+      --start;
+    }
+    if (std::string name = NameAt(text, start); !name.empty() && start + name.size() == end) {
+      return name;
+    }
+  }
+  if (const std::size_t at = text.find("由"); at != std::string_view::npos) {
+    const std::size_t end = text.find("于", at);
+    if (end != std::string_view::npos) {
+      const std::size_t start = at + std::string_view("由").size();
+      if (std::string name = NameAt(text, start); !name.empty() && start + name.size() == end) {
+        return name;
       }
-      std::string name;
-      std::size_t characters = 0;
-      while (pos < text.size() && characters < 12) {
-        std::size_t next = pos;
-        const char32_t c = Next(text, next);
-        if (IsSpace(c) || c == 0xFF0C || c == 0x3002 || c == ',' || c == '|' || c == 0xFF5C ||
-            c == '(' || c == 0xFF08 || c == '[' || c == 0x3010 || c == 0xFF1A || c == ':' ||
-            c == 0x3001) {
-          break;
-        }
-        const std::string_view rest = text.substr(pos);
-        if (rest.starts_with("发表") || rest.starts_with("时间") || rest.starts_with("日期") ||
-            rest.starts_with("来源") || rest.starts_with("回复") || rest.starts_with("于")) {
-          break;
-        }
-        name.append(text.substr(pos, next - pos));
-        ++characters;
-        pos = next;
-      }
-      if (separated && characters >= 2 && !IsDigit(name.front())) return name;
-      at = text.find(label, at + label.size());
     }
   }
   return {};
@@ -651,7 +695,9 @@ void BlockCutter::ReadMeta(Attributes attributes) {
   const auto value = Attribute(attributes, "content");
   if (!key || !value) return;
   const std::string lower = AsciiLower(*key);
-  if (metaAuthor.empty() && (lower == "author" || lower == "article:author")) {
+  // A site's name with its products is no author: a name is short and one.
+  if (metaAuthor.empty() && (lower == "author" || lower == "article:author") && !value->empty() &&
+      NameAt(*value, 0).size() == value->size()) {
     metaAuthor = std::string(*value);
   }
   if (metaDate.empty() &&
@@ -769,14 +815,32 @@ MainContent ExtractMainContent(std::string_view page) {
   result.found = true;
   result.text = ToGb18030(text);
 
-  // The byline: in the lines just before the content or at its start, else in <meta>.
+  // The byline: in the lines around the start of the content, or around its end (a blog's
+  // footer, a reporter's name), else in <meta>. A line that names both is the byline.
   std::string author;
   std::string date;
-  const std::size_t from = firstChosen > 15 ? firstChosen - 15 : 0;
-  const std::size_t to = std::min(blocks.size(), (kept.empty() ? firstChosen : kept.front()) + 5);
-  for (std::size_t i = from; i < to && (author.empty() || date.empty()); ++i) {
-    if (author.empty()) author = FindAuthor(blocks[i].text);
-    if (date.empty()) date = FindDate(blocks[i].text);
+  const std::size_t first = kept.empty() ? firstChosen : kept.front();
+  const std::size_t last = kept.empty() ? firstChosen : kept.back();
+  // Nearest to the start first, before it before after it; then the end.
+  std::vector<std::size_t> near;
+  for (std::size_t d = 0; d <= 20; ++d) {
+    if (d <= first) near.push_back(first - d);
+    if (d > 0 && first + d < blocks.size()) near.push_back(first + d);
+  }
+  for (std::size_t i = std::max(first + 21, last > 5 ? last - 5 : 0);
+       i < std::min(blocks.size(), last + 6); ++i) {
+    near.push_back(i);
+  }
+  for (const std::size_t i : near) {
+    std::string name = FindAuthor(blocks[i].text);
+    std::string when = FindDate(blocks[i].text);
+    if (!name.empty() && !when.empty()) {
+      author = std::move(name);
+      date = std::move(when);
+      break;
+    }
+    if (author.empty()) author = std::move(name);
+    if (date.empty()) date = std::move(when);
   }
   if (author.empty()) author = cutter.metaAuthor;
   if (date.empty()) date = cutter.metaDate;

@@ -311,12 +311,13 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   events.Step();
 
   // The same test as the charset's, now on the converted text: a UTF-16 page shows its markup
-  // only once converted, and nothing after a NUL counts.
+  // only once converted, and nothing after a NUL counts. An article's title and byline are put
+  // above it after the formatting, which would join them to its first paragraph.
+  std::string headLines;
   if (IsWebPage(name, item.text)) {
     events.Line(t.webPage);
     item.pageTitle = PageTitleOf(item.text);
     std::string titleLines = item.pageTitle + std::string(LineBreak);
-    bool extracted = false;
     if (settings.options.mainContent) {
       MainContent content = ExtractMainContent(item.text);
       if (content.found) {
@@ -326,12 +327,12 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
           titleLines.append(byline).append(LineBreak);
         }
         item.text = std::move(content.text);
-        extracted = true;
+        headLines = std::move(titleLines);
       } else {
         events.Line(t.noMainContent);
       }
     }
-    if (!extracted) {
+    if (headLines.empty()) {
       const std::size_t pageCharacters =
           settings.options.mainContent ? 0 : ChineseOutsideMarkup(item.text);
       item.text = HtmlToText(std::move(item.text), settings.tokens);
@@ -343,7 +344,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
         }
       }
     }
-    if (flags.keepTitle) item.text.insert(0, titleLines);
+    if (flags.keepTitle && headLines.empty()) item.text.insert(0, titleLines);
   }
   events.Step();
 
@@ -352,6 +353,14 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     item.text = FormatText(
         item.text, flags, settings.tokens, settings.options.wideMarks, settings.options.narrowMarks,
         settings.options.minParagraphBytes, [&events] { events.Step(); }, settings.chunkThreads);
+  }
+  if (flags.keepTitle && !headLines.empty()) {
+    // The head's line breaks indented as the formatting indents every other.
+    if (settings.formatting && flags.indent) {
+      headLines =
+          ReplaceAll(LineBreak, flags.blankLine ? IndentSpaced : IndentPlain, headLines, true);
+    }
+    item.text.insert(0, headLines);
   }
   item.lenAfter = static_cast<std::int64_t>(item.text.size());
   return item;
