@@ -501,9 +501,13 @@ TEST(RunConversion, TheArticlesTitleAndBylineAreLinesOfTheirOwn) {
     const RunResult outcome = f.Run();
     ASSERT_TRUE(outcome.completed);
     const std::string indent = blankLine ? "\r\n\r\n　　" : "\r\n　　";
-    EXPECT_EQ(Gb18030ToUtf8Lossy(outcome.text.value_or("")),
-              "一个很长的标题，长得足以和下一行连在一起" + indent + "作者：茉莉　日期：2005-05-07" +
-                  indent + sentence + indent + sentence + indent + "\r\n\r\n");
+    std::string expected = "一个很长的标题，长得足以和下一行连在一起";
+    for (const std::string& line :
+         {std::string("作者：茉莉　日期：2005-05-07"), sentence, sentence}) {
+      expected.append(indent).append(line);
+    }
+    expected.append(indent).append("\r\n\r\n");
+    EXPECT_EQ(Gb18030ToUtf8Lossy(outcome.text.value_or("")), expected);
   }
 }
 

@@ -327,7 +327,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
           titleLines.append(byline).append(LineBreak);
         }
         item.text = std::move(content.text);
-        headLines = std::move(titleLines);
+        headLines = titleLines;
       } else {
         events.Line(t.noMainContent);
       }
