@@ -92,6 +92,29 @@ TEST(MainContent, KeepsTheArticleOrTheThreadAndNothingAround) {
             LinkList("相关阅读") + Footer()),
        {a, b}},
       {"a thread of five posts keeps every post in order", Page(thread), threadLines},
+      {"a blog's page of posts, each with its title and date, gives its first post",
+       Page(Nav() +
+            "<div class=\"posts\">"
+            "<div><h2>第一篇博文</h2><p>2005-06-14 03:25</p><p>" +
+            a + "</p><p>" + b +
+            "</p></div>"
+            "<div><h2>第二篇博文</h2><p>2005-06-13 15:00</p><p>" +
+            c +
+            "</p></div>"
+            "<div><h2>第三篇博文</h2><p>2005-06-11 14:05</p><p>" +
+            c + "</p></div></div>" + Footer()),
+       {a, b}},
+      {"a thread whose replies are titled after it stays whole",
+       Page("<div class=\"thread\">"
+            "<div><h3>旅行的经历</h3><p>2005-08-11 16:06</p><p>" +
+            a +
+            "</p></div>"
+            "<div><h3>Re: 旅行的经历</h3><p>2005-08-11 16:58</p><p>" +
+            b +
+            "</p></div>"
+            "<div><h3>Re: 旅行的经历</h3><p>2005-08-11 17:03</p><p>" +
+            c + "</p></div></div>"),
+       {a, "Re: 旅行的经历", "2005-08-11 16:58", b, "Re: 旅行的经历", "2005-08-11 17:03", c}},
       {"a header template with its own </body> does not cut the article",
        Page("<div class=\"header\"><a href=\"/\">首页</a></body></html></div><div "
             "class=\"content\"><p>" +

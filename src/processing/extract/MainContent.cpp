@@ -237,6 +237,12 @@ bool HasHidingClass(std::string_view classes) {
   return false;
 }
 
+// An element classed as a title ("post-title", "entry-title").
+bool HasTitleClass(Attributes attributes) {
+  const auto classes = Attribute(attributes, "class");
+  return classes && HasToken(AsciiLower(*classes), {"title"});
+}
+
 bool IsHidden(Attributes attributes) {
   if (attributes == nullptr) return false;
   if (Attribute(attributes, "hidden")) return true;
@@ -293,6 +299,7 @@ struct Block {
   std::size_t linkMarks = 0;
   std::size_t marks = 0;
   bool boilerplate = false;
+  bool title = false;  // in a heading (h1 to h3) or an element classed as a title
   double value = 0;
 };
 
@@ -316,6 +323,7 @@ class BlockCutter {
     bool link;
     bool pre;
     bool boilerplate;
+    bool title;
   };
   static BlockCutter& Of(void* context) {
     return *static_cast<BlockCutter*>(static_cast<htmlParserCtxtPtr>(context)->_private);
@@ -335,6 +343,7 @@ class BlockCutter {
   int links_ = 0;
   int pres_ = 0;
   int boilerplates_ = 0;
+  int titles_ = 0;
   std::string buffer_;
   std::size_t bufferLinkCharacters_ = 0;
   std::size_t bufferLinkMarks_ = 0;
@@ -391,7 +400,9 @@ void BlockCutter::Start(const xmlChar* tag, Attributes attributes) {
   elements.push_back({parent, 0});
   const bool link = name == "a" && Attribute(attributes, "href").has_value();
   const bool boilerplate = HintOf(attributes, name) == Hint::Boilerplate;
-  frames_.push_back({index, block, link, name == "pre", boilerplate});
+  const bool title = NameIn(name, {"h1", "h2", "h3"}) || HasTitleClass(attributes);
+  frames_.push_back({index, block, link, name == "pre", boilerplate, title});
+  if (title) ++titles_;
   if (block) blockElements_.push_back(index);
   if (link) ++links_;
   if (name == "pre") ++pres_;
@@ -411,6 +422,7 @@ void BlockCutter::End() {
   if (frame.link) --links_;
   if (frame.pre) --pres_;
   if (frame.boilerplate) --boilerplates_;
+  if (frame.title) --titles_;
 }
 
 void BlockCutter::AddText(std::string_view text) {
@@ -465,6 +477,7 @@ void BlockCutter::Flush() {
     block.linkCharacters = std::min(bufferLinkCharacters_, counts.characters);
     block.linkMarks = std::min(bufferLinkMarks_, counts.marks);
     block.boilerplate = boilerplates_ > 0;
+    block.title = titles_ > 0;
     block.text = std::move(buffer_);
     blocks.push_back(std::move(block));
   }
@@ -707,6 +720,79 @@ void BlockCutter::ReadMeta(Attributes attributes) {
   }
 }
 
+// A blog's page of several posts, each under a title of its own and with its date, is read
+// for its first post, the one the page opens with. A thread's replies have no titles of their
+// own (or the thread's, after "Re:"), and an article's sections no dates: both stay whole.
+std::vector<std::size_t> FirstOfAListing(const std::vector<Element>& elements,
+                                         const std::vector<Block>& blocks, int best,
+                                         std::vector<std::size_t> chosen) {
+  // Where each element's subtree ends: its indexes are consecutive from its own.
+  std::vector<std::size_t> ends(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) ends[i] = i;
+  for (std::size_t i = elements.size(); i-- > 0;) {
+    if (elements[i].parent >= 0) {
+      auto& parentEnd = ends[static_cast<std::size_t>(elements[i].parent)];
+      parentEnd = std::max(parentEnd, ends[i]);
+    }
+  }
+  const auto childrenOf = [&](std::size_t parent) {
+    std::vector<std::size_t> children;
+    for (std::size_t child = parent + 1; child <= ends[parent]; child = ends[child] + 1) {
+      children.push_back(child);
+    }
+    return children;
+  };
+  // Down through wrappers of one child.
+  auto node = static_cast<std::size_t>(best);
+  std::vector<std::size_t> children = childrenOf(node);
+  while (children.size() == 1) {
+    node = children.front();
+    children = childrenOf(node);
+  }
+  if (children.size() < 2) return chosen;
+
+  struct Post {
+    std::string title;
+    bool dated = false;
+    std::size_t content = 0;
+  };
+  std::vector<Post> posts(children.size());
+  for (const std::size_t i : chosen) {
+    const auto element = static_cast<std::size_t>(blocks[i].element);
+    const auto after = std::upper_bound(children.begin(), children.end(), element);
+    if (after == children.begin()) continue;
+    const auto child = static_cast<std::size_t>(after - children.begin() - 1);
+    if (element > ends[children[child]]) continue;
+    Post& post = posts[child];
+    const Block& block = blocks[i];
+    if (block.title && post.title.empty() && FindDate(block.text).empty()) {
+      post.title = block.text;
+    }
+    if (!post.dated && !FindDate(block.text).empty()) post.dated = true;
+    if (IsContentBlock(block)) post.content += block.characters;
+  }
+  const auto isReply = [](std::string_view title) {
+    return title.starts_with("Re") || title.starts_with("RE") || title.starts_with("回复") ||
+           title.starts_with("答复");
+  };
+  std::vector<std::size_t> listed;
+  for (std::size_t k = 0; k < posts.size(); ++k) {
+    if (!posts[k].title.empty() && !isReply(posts[k].title) && posts[k].dated &&
+        posts[k].content >= 30) {
+      listed.push_back(k);
+    }
+  }
+  if (listed.size() < 2 || posts[listed[0]].title == posts[listed[1]].title) return chosen;
+  const std::size_t first = children[listed[0]];
+  const std::size_t last = ends[first];
+  std::vector<std::size_t> kept;
+  for (const std::size_t i : chosen) {
+    const auto element = static_cast<std::size_t>(blocks[i].element);
+    if (element >= first && element <= last) kept.push_back(i);
+  }
+  return kept;
+}
+
 std::string ToGb18030(const std::string& utf8) {
   return Utf8ToGb18030(utf8).value_or(std::string());
 }
@@ -762,6 +848,7 @@ MainContent ExtractMainContent(std::string_view page) {
     if (firstChosen == blocks.size()) firstChosen = i;
     chosen.push_back(i);
   }
+  chosen = FirstOfAListing(elements, blocks, best, std::move(chosen));
   // Within it: no link lists, site lines or boilerplate, nothing from a "相关阅读" or comments
   // heading on when less content follows it than came before, and no short lines before the
   // first sentence or after the last.
