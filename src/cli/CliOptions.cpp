@@ -84,7 +84,10 @@ std::string UsageText() {
       "Processing (each has a --no- form):\n"
       "  --main-content        only the article or the forum thread of a web page, not\n"
       "                        the page around it (a page without one is converted\n"
-      "                        whole) [off]\n";
+      "                        whole) [off]\n"
+      "  --repair-paragraphs   join lines cut by a fixed-width wrap, read from the\n"
+      "                        text's line lengths and indents, in place of\n"
+      "                        --smart-paragraphs [off]\n";
   for (const FlagOption& option : FlagOptions) {
     std::string line = "  --" + std::string(option.name);
     line.resize(24, ' ');
@@ -191,6 +194,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (name == "--edit" && noValue()) {
       edit = true;
+      continue;
+    }
+    if ((name == "--repair-paragraphs" || name == "--no-repair-paragraphs") && noValue()) {
+      options.processing.repairParagraphs = name == "--repair-paragraphs";
       continue;
     }
     if ((name == "--main-content" || name == "--no-main-content") && noValue()) {

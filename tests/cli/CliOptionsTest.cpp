@@ -65,6 +65,7 @@ TEST(CliOptions, DefaultsAreTheCustomProcessingWindows) {
   EXPECT_EQ(result.options->processing.naming, NamingRule::FirstLine);
   EXPECT_EQ(result.options->processing.minParagraphBytes, 40);
   EXPECT_FALSE(result.options->processing.mainContent);
+  EXPECT_FALSE(result.options->processing.repairParagraphs);
   EXPECT_EQ(result.options->files, Args{"a.htm"});
   EXPECT_FALSE(result.options->output);
   EXPECT_FALSE(result.options->log);
@@ -150,6 +151,13 @@ TEST(CliOptions, ValuesInEveryForm) {
     EXPECT_EQ(r.options->processing.mainContent, mainContent);
   }
   EXPECT_FALSE(ParseCommandLine({"--main-content=yes", "a"}).options);
+  for (const auto& [args, repair] :
+       {std::pair{Args{"--repair-paragraphs", "a"}, true},
+        std::pair{Args{"--repair-paragraphs", "--no-repair-paragraphs", "a"}, false}}) {
+    const ParseResult r = ParseCommandLine(args);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->processing.repairParagraphs, repair);
+  }
 }
 
 TEST(CliOptions, HelpAndVersionWinOverBadOptions) {
@@ -163,7 +171,7 @@ TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
        {"--delete-line-spaces", "--blank-line", "--indent", "--keep-title", "--delete-links",
         "--smart-paragraphs", "--delete-useless", "--delete-all-spaces", "--min-length=N",
         "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE", "-j, --jobs=N",
-        "--main-content"}) {
+        "--main-content", "--repair-paragraphs"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_NE(help.find("(needs --indent) [off]"), std::string::npos);

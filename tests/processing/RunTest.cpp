@@ -511,6 +511,46 @@ TEST(RunConversion, TheArticlesTitleAndBylineAreLinesOfTheirOwn) {
   }
 }
 
+// Paragraphs repaired from the wrap: read on the whole loaded text, logged with the width found,
+// and in place of smart paragraphs, which would join a repaired paragraph to the next.
+TEST(RunConversion, RepairedParagraphsAreReadFromTheWrap) {
+  std::string wrapped;
+  std::string expected;
+  for (int i = 0; i < 30; ++i) {
+    // Two lines of 30 characters cut by the wrap, then the paragraph's short end without a mark.
+    const std::string a = "\xD6\xD0\xCE\xC4";  // 中文
+    std::string full;
+    for (int k = 0; k < 15; ++k) full += a;
+    const std::string end = "\xCE\xC4\xD6\xD0\xCE\xC4";
+    wrapped.append(full).append("\r\n").append(full).append("\r\n").append(end).append("\r\n");
+    expected.append(full).append(full).append(end).append("\r\n");
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string line;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"wrapped at 60 columns", wrapped, "按行宽修复段落：行宽 60 列", expected},
+      {"no wrap: left as it is", "a\r\nb\r\n", "按行宽修复段落：未见固定行宽，段落保持原样",
+       "a\r\nb\r\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    RunFixture f;
+    f.options.flags.deleteUseless = false;
+    f.options.flags.indent = false;
+    f.options.repairParagraphs = true;  // with smart paragraphs on, as by default
+    f.AddFile("/d/novel.txt", testCase.text);
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
+    EXPECT_NE(std::find(f.log.lines.begin(), f.log.lines.end(), GbkText(testCase.line)),
+              f.log.lines.end());
+    EXPECT_EQ(outcome.text, testCase.result + "\r\n\r\n");
+  }
+}
+
 TEST(RunConversion, EditModeProcessesTheEditorsText) {
   RunFixture f;
   f.options.mode = OutputMode::Edit;

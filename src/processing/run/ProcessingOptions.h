@@ -77,6 +77,9 @@ struct ProcessingOptions {
   // 只提取正文: a web page gives only its article or thread (falling back to the whole page
   // when it has none), in place of today's conversion of the whole page.
   bool mainContent = false;
+  // 按行宽修复段落: lines cut by a fixed-width wrap are joined from the wrap itself, in place of
+  // smart paragraphs; a text without a consistent wrap is left as it is.
+  bool repairParagraphs = false;
   int minParagraphBytes = MinParagraphBytesDefault;
   std::vector<std::string> wideMarks = DefaultWideMarks();
   std::vector<std::string> narrowMarks = DefaultNarrowMarks();

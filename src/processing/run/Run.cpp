@@ -15,6 +15,7 @@
 #include "engine/HtmlToText.h"
 #include "engine/Numbers.h"
 #include "engine/Paths.h"
+#include "engine/RepairParagraphs.h"
 #include "engine/Strings.h"
 #include "processing/extract/MainContent.h"
 #include "processing/run/FormatText.h"
@@ -39,6 +40,8 @@ struct RunTexts {
   std::string formatting = GbkText("开始对文本进行排版处理...");
   std::string mainContentKept = GbkText("正文：保留 %d 字（全页 %d 字）");
   std::string noMainContent = GbkText("未找到正文，已转换全文");
+  std::string wrapFound = GbkText("按行宽修复段落：行宽 %d 列");
+  std::string noWrapFound = GbkText("按行宽修复段落：未见固定行宽，段落保持原样");
   std::string markupLeft =
       GbkText("提示：结果中仍有网页标记，可试用“只提取正文”（--main-content）");
   std::string mostTextCut =
@@ -348,11 +351,22 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   }
   events.Step();
 
+  // Paragraphs from the wrap are read on the whole text, before the clean-up takes the indents
+  // they are told by; smart paragraphs would then join what the repair kept apart.
+  ProcessingFlags formatFlags = flags;
+  if (settings.options.repairParagraphs) {
+    const WrapReading reading = ReadWrap(item.text);
+    events.Line(reading.width > 0 ? Format(t.wrapFound, {std::int64_t{reading.width}})
+                                  : t.noWrapFound);
+    item.text = RepairParagraphs(item.text);
+    formatFlags.smartParagraphs = false;
+  }
   if (settings.formatting) {
     events.Line(t.formatting);
     item.text = FormatText(
-        item.text, flags, settings.tokens, settings.options.wideMarks, settings.options.narrowMarks,
-        settings.options.minParagraphBytes, [&events] { events.Step(); }, settings.chunkThreads);
+        item.text, formatFlags, settings.tokens, settings.options.wideMarks,
+        settings.options.narrowMarks, settings.options.minParagraphBytes,
+        [&events] { events.Step(); }, settings.chunkThreads);
   }
   if (flags.keepTitle && !headLines.empty()) {
     // The head's line breaks indented as the formatting indents every other.

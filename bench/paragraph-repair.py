@@ -1,0 +1,146 @@
+#!/usr/bin/python3
+"""Scores paragraph repair on texts built from the corpus's one-paragraph-per-line novels.
+
+The corpus's 西游记 and the Jane Eyre chapter hold one paragraph per line: that is the truth.
+Each variant hard-wraps them at a display width (a Chinese character counts 2 columns, ASCII 1),
+with or without first-line indents and blank lines, with CR LF, LF or CR line ends, and with or
+without the rule that a closing mark never starts a line. karvolin-cli converts each variant, and
+the paragraph ends it gives are compared with the true ones (positions counted in characters
+other than white space): precision, recall and F1.
+
+  bench/paragraph-repair.py [--cli PATH] [--shared DIR] [--check-floor F1]
+                            [--options "--repair-paragraphs"] [--paragraphs N]
+
+--check-floor exits 1 when a variant's F1 is below the floor, or a text that is one paragraph
+per line already is changed (for the test command; deterministic, no timing).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SOURCES = [
+    ("西游记", "text/tennessine-corpus__xiyouji.txt", "utf-8"),
+    ("Jane Eyre", "text/alanshi-charset_mnbvc__tests_fixtures_10.txt", "gb18030"),
+]
+# A line never starts with these; the character before is carried down with them.
+NO_START = set("，。！？；：、”’）》」』…")
+
+
+def columns(ch):
+    return 1 if ord(ch) < 0x80 else 2
+
+
+def paragraphs_of(path, encoding, limit):
+    text = path.read_bytes().decode(encoding)
+    paras = [line.strip(" \t\u3000\r") for line in text.replace("\r\n", "\n").split("\n")]
+    return [p for p in paras if p][:limit]
+
+
+def wrap(paragraph, width, indent, kinsoku):
+    lines, line, used = [], indent, sum(columns(c) for c in indent)
+    for ch in paragraph:
+        w = columns(ch)
+        if used + w > width:
+            if kinsoku and ch in NO_START and len(line) > 1:
+                carried = line[-1]
+                lines.append(line[:-1])
+                line, used = carried, columns(carried)
+            else:
+                lines.append(line)
+                line, used = "", 0
+        line += ch
+        used += w
+    lines.append(line)
+    return lines
+
+
+def build(paras, width, indent, blank, ends, kinsoku):
+    out = []
+    for p in paras:
+        out.extend(wrap(p, width, indent, kinsoku))
+        if blank:
+            out.append("")
+    return ends.join(out) + ends
+
+
+def ends_of(paras):
+    """Paragraph ends as positions in the text without white space."""
+    ends, pos = set(), 0
+    for p in paras:
+        pos += sum(1 for c in p if not c.isspace())
+        ends.add(pos)
+    return ends
+
+
+def run(cli, data, options, work):
+    page = Path(work) / "variant.txt"
+    page.write_bytes(data)
+    out = subprocess.run([cli, *options, "--no-delete-useless", "--output-encoding=utf-8",
+                          "--line-ends=lf", str(page)], capture_output=True, check=True)
+    text = out.stdout.decode("utf-8")
+    return [line.strip(" \t\u3000") for line in text.split("\n") if line.strip(" \t\u3000")]
+
+
+def score(truth, got):
+    t, g = ends_of(truth), ends_of(got)
+    same = "".join("".join(truth).split()) == "".join("".join(got).split())
+    hit = len(t & g)
+    p = hit / len(g) if g else 0.0
+    r = hit / len(t) if t else 0.0
+    f = 2 * p * r / (p + r) if p + r else 0.0
+    return p, r, f, same
+
+
+def main():
+    here = Path(__file__).resolve().parent
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", default=str(here.parent / "build/src/cli/karvolin-cli"))
+    parser.add_argument("--shared", type=Path, default=here.parent.parent / "shared")
+    parser.add_argument("--options", default="--repair-paragraphs")
+    parser.add_argument("--paragraphs", type=int, default=3000)
+    parser.add_argument("--check-floor", type=float)
+    args = parser.parse_args()
+    corpus = args.shared / "corpus"
+    if not corpus.is_dir():
+        print(f"paragraph-repair: no corpus at {corpus}", file=sys.stderr)
+        return 77
+    options = args.options.split()
+    variants = []
+    for width in (40, 50, 61, 70, 80):
+        for indent in ("", "\u3000\u3000", "    "):
+            for blank in (False, True):
+                variants.append((width, indent, blank, "\r\n", width % 2 == 1))
+    variants += [(70, "    ", False, "\n", True), (70, "", False, "\r", False),
+                 (76, "\u3000\u3000", True, "\r", True), (44, "", False, "\n", True)]
+    failures = []
+    worst = 1.0
+    with tempfile.TemporaryDirectory() as work:
+        for name, rel, encoding in SOURCES:
+            paras = paragraphs_of(corpus / rel, encoding, args.paragraphs)
+            # One paragraph per line already: unchanged.
+            plain = "\r\n".join(paras) + "\r\n"
+            got = run(args.cli, plain.encode(encoding), options, work)
+            unchanged = got == paras
+            print(f"{name}: {len(paras)} paragraphs; one per line {'unchanged' if unchanged else 'CHANGED'}")
+            if not unchanged:
+                failures.append(f"{name}: a text of one paragraph per line was changed")
+            for width, indent, blank, ends, kinsoku in variants:
+                data = build(paras, width, indent, blank, ends, kinsoku).encode(encoding)
+                p, r, f, same = score(paras, run(args.cli, data, options, work))
+                label = (f"{name} width {width} indent {len(indent)}{'i' if indent.startswith(chr(0x3000)) else 'a'}"
+                         f" {'blank' if blank else 'no blank'} {repr(ends)}{' kinsoku' if kinsoku else ''}")
+                print(f"  {label:52} P {p:.3f} R {r:.3f} F1 {f:.3f}{'' if same else '  (text differs)'}")
+                worst = min(worst, f)
+                if args.check_floor is not None and f < args.check_floor:
+                    failures.append(f"{label}: F1 {f:.3f} below {args.check_floor}")
+    print(f"lowest F1 {worst:.3f}")
+    for failure in failures:
+        print("paragraph-repair:", failure, file=sys.stderr)
+    return 1 if failures and args.check_floor is not None else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

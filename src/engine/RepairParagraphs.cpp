@@ -1,0 +1,295 @@
+#include "engine/RepairParagraphs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace karvolin {
+namespace {
+
+constexpr std::string_view LineBreak = "\r\n";
+constexpr std::string_view IdeographicSpace = "\xA1\xA1";
+
+// Lines read in sections of this many, each with its own width: a preface wrapped otherwise
+// than the chapters is read apart from them.
+constexpr std::size_t SectionLines = 100;
+// Narrower wraps are not told from verse or lists of short lines.
+constexpr int NarrowestWrap = 36;
+
+struct Line {
+  std::string_view text;  // without its line break
+  bool broken = true;     // followed by a line break
+  int width = 0;          // display columns, trailing spaces left out
+  bool blank = false;
+  bool indented = false;
+};
+
+bool IsSpaceByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The length of a GBK or GB18030 character starting at I (1 for ASCII or a lone byte).
+std::size_t CharacterLength(std::string_view text, std::size_t i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x81 || byte == 0xFF || i + 1 >= text.size()) return 1;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (second >= 0x30 && second <= 0x39) return std::min<std::size_t>(4, text.size() - i);
+  return 2;
+}
+
+// Trailing ASCII and ideographic spaces off, walking characters from the start so that a trail
+// byte is never taken for a space's.
+std::string_view TrimEnd(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharacterLength(text, i);
+    const std::string_view character = text.substr(i, length);
+    i += length;
+    if (!(length == 1 && IsSpaceByte(character[0])) && character != IdeographicSpace) end = i;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view TrimStart(std::string_view text) {
+  for (;;) {
+    if (!text.empty() && IsSpaceByte(text.front())) {
+      text.remove_prefix(1);
+    } else if (text.starts_with(IdeographicSpace)) {
+      text.remove_prefix(2);
+    } else {
+      return text;
+    }
+  }
+}
+
+// Whether a line ends a sentence: 。！？ or a closing quote after one.
+bool EndsSentence(std::string_view line) {
+  const std::string_view text = TrimEnd(line);
+  for (const std::string_view mark : {"\xA1\xA3", "\xA3\xA1", "\xA3\xBF", "\xA1\xB1", "\xA1\xAF"}) {
+    // 。！？”’ as whole characters: a trail byte is never a lead byte of these.
+    if (text.ends_with(mark)) return true;
+  }
+  return false;
+}
+
+// Display columns: a GBK or GB18030 character 2, ASCII 1, a tab 4.
+int Width(std::string_view text) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharacterLength(text, i);
+    width += length > 1 ? 2 : (text[i] == '\t' ? 4 : 1);
+    i += length;
+  }
+  return width;
+}
+
+Line ReadLine(std::string_view text, bool broken) {
+  Line line;
+  line.text = text;
+  line.broken = broken;
+  const std::string_view body = TrimStart(text);
+  line.blank = TrimEnd(body).empty();
+  line.indented = !line.blank && body.size() != text.size();
+  line.width = Width(TrimEnd(text));
+  return line;
+}
+
+// How far short of the width a wrapped line may stop: a character that may not start a line
+// ("。", "”") is carried down with the one before it.
+int Slack(int width) {
+  return std::max(3, width / 16);
+}
+
+WrapReading ReadSection(const std::vector<Line>& lines, std::size_t from, std::size_t to) {
+  std::vector<std::size_t> counts;
+  std::size_t written = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (lines[i].blank) continue;
+    ++written;
+    const auto width = static_cast<std::size_t>(lines[i].width);
+    if (width >= counts.size()) counts.resize(width + 1, 0);
+    ++counts[width];
+  }
+  WrapReading reading;
+  // The most common width, the wider on a tie: the wrapped lines pile up there.
+  std::size_t mode = 0;
+  for (std::size_t w = NarrowestWrap; w < counts.size(); ++w) {
+    if (counts[w] >= counts[mode]) mode = w;
+  }
+  if (mode < NarrowestWrap) return reading;
+  const int width = static_cast<int>(mode);
+  // The last lines of paragraphs spread over every width; wrapped lines pile up at the width
+  // and a few columns short of it (a character too wide to fit, one carried down because what
+  // follows may not start a line). The columns below the width that hold several times the
+  // spread belong to the wrap.
+  // Columns that no line can end at (odd ones, in text of Chinese characters only) hold nothing
+  // and do not count.
+  std::size_t spread = 0;
+  std::size_t used = 0;
+  for (std::size_t w = mode / 4; w < mode * 3 / 4; ++w) {
+    spread += counts[w];
+    if (counts[w] > 0) ++used;
+  }
+  const std::size_t perColumn = std::max<std::size_t>(1, spread / std::max<std::size_t>(1, used));
+  const std::size_t lowest = mode - static_cast<std::size_t>(Slack(width)) - 4;
+  std::size_t fullWidth = mode;
+  for (std::size_t w = mode; w-- > lowest;) {
+    if (counts[w] >= 3 * perColumn && counts[w] >= 2) fullWidth = w;
+  }
+  std::size_t full = 0;
+  std::size_t wider = 0;
+  for (std::size_t w = fullWidth; w < counts.size(); ++w) {
+    if (w <= mode + 2) {
+      full += counts[w];
+    } else {
+      wider += counts[w];
+    }
+  }
+  // A wrap: many lines reach the width and few go past it (those of a neighbouring section wrapped
+  // wider, which count as cut). The wrap cuts lines anywhere, so most full lines end in the middle
+  // of a sentence; verse, or a paragraph a line, ends its lines with sentences.
+  std::size_t endingSentences = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const int w = lines[i].width;
+    if (!lines[i].blank && w >= static_cast<int>(fullWidth) && w <= width + 2 &&
+        EndsSentence(lines[i].text)) {
+      ++endingSentences;
+    }
+  }
+  if (full < 8 || 10 * full < 3 * written || 10 * wider > 4 * written ||
+      2 * endingSentences > full) {
+    return reading;
+  }
+  reading.width = width;
+  reading.fullWidth = static_cast<int>(fullWidth);
+
+  // Indents start paragraphs when some lines have one, and a line after a full one (a wrapped
+  // paragraph going on) seldom does.
+  std::size_t indented = 0;
+  std::size_t afterFull = 0;
+  std::size_t indentedAfterFull = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (lines[i].blank) continue;
+    if (lines[i].indented) ++indented;
+    if (i > from && !lines[i - 1].blank && lines[i - 1].width >= reading.fullWidth) {
+      ++afterFull;
+      if (lines[i].indented) ++indentedAfterFull;
+    }
+  }
+  reading.indentStartsParagraphs = indented >= 3 && 50 * indented >= written &&
+                                   10 * indented <= 7 * written &&
+                                   10 * indentedAfterFull <= 3 * afterFull;
+  // Where indents or blank lines tell where paragraphs start, a line well short of the width
+  // (two thirds of it: a run of marks carried down, Latin words) is still taken as cut by the
+  // wrap; where only the width tells, as the text's own columns say.
+  std::size_t blanks = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (lines[i].blank) ++blanks;
+  }
+  if (reading.indentStartsParagraphs || 10 * blanks >= written) {
+    reading.fullWidth = std::min(reading.fullWidth, width * 2 / 3);
+  }
+  return reading;
+}
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find(LineBreak, start);
+    if (end == std::string_view::npos) {
+      lines.push_back(ReadLine(text.substr(start), false));
+      break;
+    }
+    lines.push_back(ReadLine(text.substr(start, end - start), true));
+    start = end + LineBreak.size();
+  }
+  return lines;
+}
+
+bool IsAsciiWordByte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the line after I goes on I's paragraph.
+bool GoesOn(const std::vector<Line>& lines, std::size_t i, const WrapReading& reading) {
+  if (reading.width == 0 || i + 1 >= lines.size() || !lines[i].broken) return false;
+  const Line& line = lines[i];
+  const Line& next = lines[i + 1];
+  if (line.blank || next.blank) return false;
+  if (line.width < reading.fullWidth) return false;
+  return !(reading.indentStartsParagraphs && next.indented);
+}
+
+}  // namespace
+
+WrapReading ReadWrap(std::string_view text) {
+  const std::vector<Line> lines = SplitLines(text);
+  return ReadSection(lines, 0, lines.size());
+}
+
+std::string RepairParagraphs(std::string_view text) {
+  const std::vector<Line> lines = SplitLines(text);
+  std::vector<WrapReading> readings;
+  for (std::size_t from = 0; from < lines.size(); from += SectionLines) {
+    const std::size_t to = std::min(lines.size(), from + SectionLines);
+    WrapReading reading = ReadSection(lines, from, to);
+    // A section too short or too full of short paragraphs (dialogue) to show a wrap of its own
+    // goes on with the wrap before it when none of its lines is wider.
+    if (reading.width == 0 && !readings.empty() && readings.back().width > 0) {
+      const int width = readings.back().width;
+      bool fits = true;
+      for (std::size_t i = from; i < to && fits; ++i) fits = lines[i].width <= width + 2;
+      if (fits) reading = readings.back();
+    }
+    readings.push_back(reading);
+  }
+  // Each line is read with its section's reading, except near a change of width: a line wider
+  // than the narrower wrap allows belongs to the wider one, so the change lies at the first such
+  // line (the wrap widens) or after the last (it narrows). Each section's width is that of most
+  // of its lines, so the change lies between the middle of the one before and the middle of the
+  // one after.
+  std::vector<std::size_t> readingOf(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) readingOf[i] = i / SectionLines;
+  for (std::size_t section = 1; section < readings.size(); ++section) {
+    const int before = readings[section - 1].width;
+    const int after = readings[section].width;
+    if (before == 0 || after == 0 || (after <= before + 2 && before <= after + 2)) continue;
+    const std::size_t from = (section - 1) * SectionLines + SectionLines / 2;
+    const std::size_t to = std::min(lines.size(), section * SectionLines + SectionLines / 2);
+    std::size_t change = to;
+    if (after > before) {
+      change = from;
+      while (change < to && lines[change].width <= before + 2) ++change;
+    } else {
+      change = from;
+      for (std::size_t i = from; i < to; ++i) {
+        if (lines[i].width > after + 2) change = i + 1;
+      }
+    }
+    for (std::size_t i = from; i < to; ++i) readingOf[i] = i < change ? section - 1 : section;
+  }
+  std::string out;
+  out.reserve(text.size());
+  bool joining = false;  // the line before goes on into this one
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    std::string_view body = line.text;
+    if (joining) {
+      body = TrimStart(body);
+      // Words of Latin letters cut by the wrap are two words.
+      if (!out.empty() && !body.empty() && IsAsciiWordByte(out.back()) &&
+          IsAsciiWordByte(body.front())) {
+        out += ' ';
+      }
+    }
+    const bool goesOn = GoesOn(lines, i, readings[readingOf[i]]);
+    if (goesOn) body = TrimEnd(body);
+    out.append(body);
+    if (line.broken && !goesOn) out.append(LineBreak);
+    joining = goesOn;
+  }
+  return out;
+}
+
+}  // namespace karvolin
