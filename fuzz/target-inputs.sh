@@ -10,6 +10,7 @@ seed_folders() {
     Charset) folders="gbk-html utf8-html big5 text" ;;
     MetaPrescan) folders="gbk-html utf8-html big5" ;;
     MainContent) folders="gbk-html utf8-html" ;;
+    RepairParagraphs) folders="text" ;;
     SystemPath) folders="big5" ;;
     *) folders="text" ;;
   esac

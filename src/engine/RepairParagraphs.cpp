@@ -28,13 +28,19 @@ bool IsSpaceByte(char c) {
   return c == ' ' || c == '\t';
 }
 
-// The length of a GBK or GB18030 character starting at I (1 for ASCII or a lone byte).
+// The length of a GBK or GB18030 character starting at I (1 for ASCII or a lone byte: a lead
+// byte before a line break or another byte no trail can be stands alone).
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
   const auto byte = static_cast<unsigned char>(text[i]);
   if (byte < 0x81 || byte == 0xFF || i + 1 >= text.size()) return 1;
   const auto second = static_cast<unsigned char>(text[i + 1]);
-  if (second >= 0x30 && second <= 0x39) return std::min<std::size_t>(4, text.size() - i);
-  return 2;
+  if (second >= 0x30 && second <= 0x39) {
+    const bool whole = i + 4 <= text.size() && static_cast<unsigned char>(text[i + 2]) >= 0x81 &&
+                       static_cast<unsigned char>(text[i + 3]) >= 0x30 &&
+                       static_cast<unsigned char>(text[i + 3]) <= 0x39;
+    return whole ? 4 : 1;
+  }
+  return second >= 0x40 && second != 0x7F && second != 0xFF ? 2 : 1;
 }
 
 // Trailing ASCII and ideographic spaces off, walking characters from the start so that a trail

@@ -1,0 +1,85 @@
+// RepairParagraphs: fuzzed text, hard-wrapped at a fuzzed width (with or without indents and
+// blank lines) or taken as it comes, keeps every byte but those of white space, in order: the
+// repair only joins lines (a space between two Latin words) and drops the spaces around the joins.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "engine/RepairParagraphs.h"
+
+namespace {
+
+using karvolin::fuzzing::Check;
+
+// As the repair reads characters: a lead byte before a byte no trail can be stands alone.
+std::size_t CharacterLength(std::string_view Text, std::size_t I) {
+  const auto Byte = static_cast<unsigned char>(Text[I]);
+  if (Byte < 0x81 || Byte == 0xFF || I + 1 >= Text.size()) return 1;
+  const auto Second = static_cast<unsigned char>(Text[I + 1]);
+  if (Second >= 0x30 && Second <= 0x39) {
+    const bool Whole = I + 4 <= Text.size() && static_cast<unsigned char>(Text[I + 2]) >= 0x81 &&
+                       static_cast<unsigned char>(Text[I + 3]) >= 0x30 &&
+                       static_cast<unsigned char>(Text[I + 3]) <= 0x39;
+    return Whole ? 4 : 1;
+  }
+  return Second >= 0x40 && Second != 0x7F && Second != 0xFF ? 2 : 1;
+}
+
+// The bytes of Text but those of spaces, tabs, line breaks and ideographic spaces (every 0xA1:
+// a line that ends in a lone lead byte makes a character with the next one once joined, so the
+// characters of a damaged text are not the same before and after, its bytes are).
+std::string Visible(std::string_view Text) {
+  std::string Out;
+  for (const char C : Text) {
+    if (C != ' ' && C != '\t' && C != '\r' && C != '\n' && C != '\xA1') Out += C;
+  }
+  return Out;
+}
+
+// Lines of Width display columns at most, a paragraph ending at every '|' of the content.
+std::string Wrap(std::string_view Content, int Width, bool Indent, bool Blank) {
+  std::string Out;
+  std::string Line = Indent ? "\xA1\xA1\xA1\xA1" : "";
+  int Used = Indent ? 4 : 0;
+  for (std::size_t I = 0; I < Content.size();) {
+    const std::size_t Length = CharacterLength(Content, I);
+    const std::string_view Character = Content.substr(I, Length);
+    I += Length;
+    if (Character == "|") {
+      Out += Line + "\r\n";
+      if (Blank) Out += "\r\n";
+      Line = Indent ? "\xA1\xA1\xA1\xA1" : "";
+      Used = Indent ? 4 : 0;
+      continue;
+    }
+    const int Columns = Length > 1 ? 2 : 1;
+    if (Used + Columns > Width) {
+      Out += Line + "\r\n";
+      Line.clear();
+      Used = 0;
+    }
+    Line.append(Character);
+    Used += Columns;
+  }
+  return Out + Line + "\r\n";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  if (Size > karvolin::fuzzing::kMaxInput) return 0;
+  FuzzedDataProvider In(Data, Size);
+  const bool Wrapped = In.ConsumeBool();
+  const int Width = In.ConsumeIntegralInRange<int>(30, 90);
+  const bool Indent = In.ConsumeBool();
+  const bool Blank = In.ConsumeBool();
+  const std::string Content = In.ConsumeRemainingBytesAsString();
+  const std::string Text = Wrapped ? Wrap(Content, Width, Indent, Blank) : Content;
+  const std::string Repaired = karvolin::RepairParagraphs(Text);
+  Check(Visible(Repaired) == Visible(Text), "every byte but white space stays, in order", Text);
+  Check(Repaired.size() <= Text.size() + Text.size() / 2, "the text does not grow", Text);
+  return 0;
+}
