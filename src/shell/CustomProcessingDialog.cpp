@@ -64,6 +64,11 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
       Named(new QCheckBox(QStringLiteral("删除链接内容"), flagsGroup), "deleteLinksBox");
   smartParagraphsBox =
       Named(new QCheckBox(QStringLiteral("智能分段"), flagsGroup), "smartParagraphsBox");
+  repairParagraphsBox =
+      Named(new QCheckBox(QStringLiteral("按行宽修复段落"), flagsGroup), "repairParagraphsBox");
+  repairParagraphsBox->setToolTip(
+      QStringLiteral("按文本自身的固定行宽把被折断的行接回段落（适合从电子书网站保存的小说），"
+                     "代替智能分段；没有固定行宽的文本保持原样。"));
   deleteUselessBox =
       Named(new QCheckBox(QStringLiteral("删除无用信息"), flagsGroup), "deleteUselessBox");
   deleteAllSpacesBox =
@@ -82,18 +87,22 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
       contentLayout->addWidget(columns[row][column], row + 1, column);
     }
   }
+  // Repair takes the place of smart paragraphs, so it stands beside that box, the only one in
+  // a third column.
+  contentLayout->addWidget(repairParagraphsBox, 3, 2);
   SetOptions(ProcessingOptions());
 
-  // Only a click of the user's on these two boxes, or on the free area of the group, applies
+  // Only a click of the user's on these three boxes, or on the free area of the group, applies
   // the rules; turning a box on from within the rules gives the same result again.
   connect(blankLineBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
   connect(indentBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
+  connect(repairParagraphsBox, &QCheckBox::clicked, this, &CustomProcessingDialog::ApplyFlagLocks);
   flagsGroup->installEventFilter(this);
   // Every change of a choice, by the user or by the lock rules, reaches the Shell.
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
            mergeButton, batchButton, editButton, nameFromFileButton, nameFromTitleButton,
            nameFromLineButton, mainContentBox, deleteLineSpacesBox, indentBox, blankLineBox,
-           keepTitleBox, deleteLinksBox, smartParagraphsBox, deleteUselessBox,
+           keepTitleBox, deleteLinksBox, smartParagraphsBox, repairParagraphsBox, deleteUselessBox,
            deleteAllSpacesBox}) {
     connect(button, &QAbstractButton::toggled, this, &CustomProcessingDialog::HandOver);
   }
@@ -131,6 +140,7 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
   keepTitleBox->setChecked(flags.keepTitle);
   deleteLinksBox->setChecked(flags.deleteLinks);
   smartParagraphsBox->setChecked(flags.smartParagraphs);
+  repairParagraphsBox->setChecked(options.repairParagraphs);
   deleteUselessBox->setChecked(flags.deleteUseless);
   deleteAllSpacesBox->setChecked(flags.deleteAllSpaces);
   // States that satisfy the lock rules stay; applying them sets the enabled states.
@@ -144,7 +154,7 @@ void CustomProcessingDialog::ShowMainContent(bool on) {
 }
 
 void CustomProcessingDialog::HandOver() {
-  app_.CustomProcessingChanged(Mode(), Naming(), Flags(), MainContent());
+  app_.CustomProcessingChanged(Mode(), Naming(), Flags(), MainContent(), RepairParagraphs());
 }
 
 OutputMode CustomProcessingDialog::Mode() const {
@@ -176,6 +186,10 @@ bool CustomProcessingDialog::MainContent() const {
   return mainContentBox->isChecked();
 }
 
+bool CustomProcessingDialog::RepairParagraphs() const {
+  return repairParagraphsBox->isChecked();
+}
+
 void CustomProcessingDialog::ApplyFlagLocks() {
   ProcessingFlags flags = Flags();
   const FlagLocks locks = ApplyLockRules(flags);
@@ -183,6 +197,9 @@ void CustomProcessingDialog::ApplyFlagLocks() {
   indentBox->setEnabled(!locks.indentLocked);
   deleteLineSpacesBox->setChecked(flags.deleteLineSpaces);
   deleteLineSpacesBox->setEnabled(!locks.deleteLineSpacesLocked);
+  // A run that repairs paragraphs ignores 智能分段; the box keeps the user's choice for when
+  // repair is off again.
+  smartParagraphsBox->setEnabled(!repairParagraphsBox->isChecked());
 }
 
 void CustomProcessingDialog::Start() {

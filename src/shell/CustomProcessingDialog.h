@@ -1,6 +1,6 @@
-// The custom-processing window: output mode, naming rule, the main-content choice and the eight
-// flags, with the rules by which some flags lock others, and the Start and Close buttons. It
-// hands its choices to the Shell at every change; the Shell runs with them.
+// The custom-processing window: output mode, naming rule, the main-content choice, the eight
+// flags and paragraph repair, with the rules by which some flags lock others, and the Start and
+// Close buttons. It hands its choices to the Shell at every change; the Shell runs with them.
 #pragma once
 
 #include <QWidget>
@@ -22,13 +22,16 @@ class CustomProcessingDialog : public QWidget {
  public:
   explicit CustomProcessingDialog(Shell& app);
 
-  // The options as the controls hold them (a locked flag counts as on).
+  // The options as the controls hold them (a locked flag counts as on; 智能分段, greyed while
+  // paragraphs are repaired, keeps its state).
   [[nodiscard]] OutputMode Mode() const;
   [[nodiscard]] NamingRule Naming() const;
   [[nodiscard]] ProcessingFlags Flags() const;
   [[nodiscard]] bool MainContent() const;
-  // Shows the mode, the naming rule, the main-content choice and the flags of options (the rest
-  // is the settings window's) and hands them, after the lock rules, to the Shell.
+  [[nodiscard]] bool RepairParagraphs() const;
+  // Shows the mode, the naming rule, the main-content choice, the flags and paragraph repair of
+  // options (the rest is the settings window's) and hands them, after the lock rules, to the
+  // Shell.
   void SetOptions(const ProcessingOptions& options);
   // Shows the main-content choice made in the settings window, without handing it back: the
   // Shell already holds it.
@@ -50,6 +53,7 @@ class CustomProcessingDialog : public QWidget {
   QCheckBox* keepTitleBox;
   QCheckBox* deleteLinksBox;
   QCheckBox* smartParagraphsBox;
+  QCheckBox* repairParagraphsBox;
   QCheckBox* deleteUselessBox;
   QCheckBox* deleteAllSpacesBox;
   QPushButton* startButton;
@@ -64,8 +68,8 @@ class CustomProcessingDialog : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The mode, the naming rule, the main-content choice and the flags as the controls hold them
-  // now, to the Shell.
+  // The mode, the naming rule, the main-content choice, the flags and paragraph repair as the
+  // controls hold them now, to the Shell.
   void HandOver();
 
   Shell& app_;

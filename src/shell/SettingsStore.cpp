@@ -31,6 +31,8 @@ constexpr std::array FlagKeys = {
 };
 // Not one of the eight flags, but stored beside them under karvolin-cli's --main-content.
 constexpr const char* MainContentKey = "processing/main-content";
+// Likewise under karvolin-cli's --repair-paragraphs.
+constexpr const char* RepairParagraphsKey = "processing/repair-paragraphs";
 
 constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
     {"merge", OutputMode::Merge},
@@ -96,6 +98,8 @@ ProcessingOptions SettingsStore::LoadOptions() const {
   if (!SatisfiesLockRules(options.flags)) ApplyLockRules(options.flags);
   // A file from before the choice existed has no such key and keeps whole-page conversion.
   options.mainContent = ReadBool(*settings_, MainContentKey, options.mainContent);
+  // Nor one for paragraph repair: such a file keeps smart paragraphs.
+  options.repairParagraphs = ReadBool(*settings_, RepairParagraphsKey, options.repairParagraphs);
 
   bool isNumber = false;
   const int minLength =
@@ -127,6 +131,7 @@ void SettingsStore::SaveOptions(const ProcessingOptions& options) {
     settings_->setValue(QLatin1String(entry.key), options.flags.*entry.flag);
   }
   settings_->setValue(QLatin1String(MainContentKey), options.mainContent);
+  settings_->setValue(QLatin1String(RepairParagraphsKey), options.repairParagraphs);
   settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
   // An empty input charset means detection.
   settings_->setValue(QStringLiteral("charset/input"),

@@ -80,11 +80,13 @@ void Shell::CreateWindows() {
 // The options ----------------------------------------------------------------------------------
 
 void Shell::CustomProcessingChanged(OutputMode mode, NamingRule naming,
-                                    const ProcessingFlags& flags, bool mainContent) {
+                                    const ProcessingFlags& flags, bool mainContent,
+                                    bool repairParagraphs) {
   options_.mode = mode;
   options_.naming = naming;
   options_.flags = flags;
   options_.mainContent = mainContent;
+  options_.repairParagraphs = repairParagraphs;
   // The settings window is made first, so it is there whenever this window hands over.
   if (settingsDialog != nullptr) settingsDialog->ShowMainContent(mainContent);
 }

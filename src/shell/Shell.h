@@ -57,9 +57,10 @@ class Shell {
   [[nodiscard]] ProcessingOptions Options() const { return options_; }
   // The two windows hand over their part of the options at every change of their controls,
   // and again once they show options they were given. Both offer the main-content choice; the
-  // one that hands it over has the other window show it.
+  // one that hands it over has the other window show it. Paragraph repair, the alternative to
+  // the smart-paragraphs flag, is offered beside that flag only.
   void CustomProcessingChanged(OutputMode mode, NamingRule naming, const ProcessingFlags& flags,
-                               bool mainContent);
+                               bool mainContent, bool repairParagraphs);
   void SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
                        const OutputFormat& output, bool mainContent);
 

@@ -56,7 +56,8 @@ class DesktopTest : public QObject {
   void UnusableEntriesReadAsDefaults_data();
   void UnusableEntriesReadAsDefaults();
   void ResetForgetsEverything();
-  void OlderFileConvertsWholePages();
+  void OlderFileReadsNewerChoicesAsOff_data();
+  void OlderFileReadsNewerChoicesAsOff();
 
   void SecondStartHandsItsFilesOver_data();
   void SecondStartHandsItsFilesOver();
@@ -165,6 +166,7 @@ void DesktopTest::FirstStartReadsDefaults() {
   QVERIFY(options.naming == defaults.naming);
   QVERIFY(options.flags == defaults.flags);
   QVERIFY(!options.mainContent);
+  QVERIFY(!options.repairParagraphs);
   QCOMPARE(options.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
   QVERIFY(store.LoadGeometry(QStringLiteral("EditorWindow")).isEmpty());
@@ -180,6 +182,7 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   options.flags.deleteLinks = false;
   options.flags.deleteAllSpaces = true;
   options.mainContent = true;
+  options.repairParagraphs = true;
   options.minParagraphBytes = 85;
   options.inputCharset = *karvolin::ParseInputCharset("big5");
   options.output.charset = karvolin::OutputCharset::Utf8;
@@ -200,6 +203,7 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   QVERIFY(loaded.naming == options.naming);
   QVERIFY(loaded.flags == options.flags);
   QVERIFY(loaded.mainContent);
+  QVERIFY(loaded.repairParagraphs);
   QCOMPARE(loaded.minParagraphBytes, 85);
   QCOMPARE(loaded.inputCharset.name, options.inputCharset.name);
   QVERIFY(loaded.output.charset == karvolin::OutputCharset::Utf8);
@@ -222,6 +226,8 @@ void DesktopTest::UnusableEntriesReadAsDefaults_data() {
                                           << "yes please";
   QTest::newRow("main content not a truth value") << "processing/main-content"
                                                   << "1";
+  QTest::newRow("paragraph repair not a truth value") << "processing/repair-paragraphs"
+                                                      << "on";
   QTest::newRow("length off the step") << "smart-paragraphs/min-length"
                                        << "37";
   QTest::newRow("length above the range") << "smart-paragraphs/min-length"
@@ -248,6 +254,7 @@ void DesktopTest::UnusableEntriesReadAsDefaults() {
   QVERIFY(loaded.naming == defaults.naming);
   QVERIFY(loaded.flags == defaults.flags);
   QCOMPARE(loaded.mainContent, defaults.mainContent);
+  QCOMPARE(loaded.repairParagraphs, defaults.repairParagraphs);
   QCOMPARE(loaded.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
 }
@@ -273,26 +280,43 @@ void DesktopTest::ResetForgetsEverything() {
   QVERIFY(store.LoadGeometry(QStringLiteral("DropWindow")).isEmpty());
 }
 
-void DesktopTest::OlderFileConvertsWholePages() {
+// The keys of the choices added since the first release, which an older file lacks.
+const QString MainContentKey = QStringLiteral("processing/main-content");
+const QString RepairParagraphsKey = QStringLiteral("processing/repair-paragraphs");
+
+void DesktopTest::OlderFileReadsNewerChoicesAsOff_data() {
+  QTest::addColumn<QStringList>("missing");
+  QTest::newRow("from before main content") << QStringList{MainContentKey};
+  QTest::newRow("from before paragraph repair") << QStringList{RepairParagraphsKey};
+  QTest::newRow("from before both") << QStringList{MainContentKey, RepairParagraphsKey};
+}
+
+void DesktopTest::OlderFileReadsNewerChoicesAsOff() {
+  QFETCH(QStringList, missing);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("karvolin.conf"));
   karvolin::ProcessingOptions options;
   options.flags.keepTitle = true;
   options.mainContent = true;
+  options.repairParagraphs = true;
   {
     SettingsStore store(path);
     store.SaveOptions(options);
   }
-  // What a program from before the main-content choice wrote: every other key, not that one.
+  // What an older program wrote: every other key, not the missing ones.
   {
     QSettings raw(path, QSettings::IniFormat);
-    QVERIFY(raw.contains(QStringLiteral("processing/main-content")));
-    raw.remove(QStringLiteral("processing/main-content"));
+    for (const QString& key : missing) {
+      QVERIFY(raw.contains(key));
+      raw.remove(key);
+    }
   }
   SettingsStore store(path);
   const karvolin::ProcessingOptions loaded = store.LoadOptions();
   QVERIFY(loaded.flags == options.flags);
-  QVERIFY(!loaded.mainContent);
+  // Whole pages and smart paragraphs, as that program had them; a key still there is read.
+  QCOMPARE(loaded.mainContent, !missing.contains(MainContentKey));
+  QCOMPARE(loaded.repairParagraphs, !missing.contains(RepairParagraphsKey));
 }
 
 // One running program --------------------------------------------------------------------------

@@ -438,7 +438,7 @@ struct CheckRow {
   const char* name;
   const char16_t* caption;
   int row;  // in the group's grid: the main-content box across the first row, then four rows
-            // of two columns
+            // of two columns, and paragraph repair in a third column beside smart paragraphs
   int column;
   bool checked;
   bool enabled;
@@ -453,6 +453,7 @@ const CheckRow CheckRows[] = {
     {"keepTitleBox", u"保留网页标题", 2, 1, false, true},
     {"deleteLinksBox", u"删除链接内容", 3, 0, true, true},
     {"smartParagraphsBox", u"智能分段", 3, 1, true, true},
+    {"repairParagraphsBox", u"按行宽修复段落", 3, 2, false, true},
     {"deleteUselessBox", u"删除无用信息", 4, 0, true, true},
     {"deleteAllSpacesBox", u"删除全部空格", 4, 1, false, true},
 };
@@ -461,6 +462,11 @@ const CheckRow CheckRows[] = {
 const char16_t MainContentTip[] =
     u"只保留网页的正文或论坛帖子的全部楼层，去掉导航、侧栏、推荐链接、评论框和页脚；"
     u"找不到正文的网页照常转换全文。";
+
+// The tip of the "按行宽修复段落" box.
+const char16_t RepairParagraphsTip[] =
+    u"按文本自身的固定行宽把被折断的行接回段落（适合从电子书网站保存的小说），"
+    u"代替智能分段；没有固定行宽的文本保持原样。";
 
 void WindowsTest::StartUpCustomProcessing_data() {
   QTest::addColumn<int>("row");
@@ -497,11 +503,13 @@ void WindowsTest::StartUpCustomProcessing() {
   QCOMPARE(form->startButton->text(), U(u"开始"));
   QCOMPARE(form->closeButton->text(), U(u"关闭"));
   QCOMPARE(form->mainContentBox->toolTip(), U(MainContentTip));
-  // The defaults give the run "[DelLnSP][Link]", merge mode, the first-line rule and the whole
-  // page.
+  QCOMPARE(form->repairParagraphsBox->toolTip(), U(RepairParagraphsTip));
+  // The defaults give the run "[DelLnSP][Link]", merge mode, the first-line rule, the whole
+  // page and smart paragraphs.
   const karvolin::ProcessingOptions options = shell_->Options();
   QCOMPARE(karvolin::OptionTokens(options.flags), std::string("[DelLnSP][Link]"));
   QVERIFY(!options.mainContent);
+  QVERIFY(!options.repairParagraphs);
   QVERIFY(options.mode == karvolin::OutputMode::Merge);
   QVERIFY(options.naming == karvolin::NamingRule::FirstLine);
   QCOMPARE(options.minParagraphBytes, 40);
@@ -589,6 +597,7 @@ const PlaceRow PlaceRows[] = {
     {"customProcessingDialog", "nameFromLineButton", u"用文章第一行作为文件名"},
     {"customProcessingDialog", "flagsGroup", u"处理内容"},
     {"customProcessingDialog", "mainContentBox", u"只提取正文"},
+    {"customProcessingDialog", "repairParagraphsBox", u"按行宽修复段落"},
     {"customProcessingDialog", "startButton", u"开始"},
     {"customProcessingDialog", "closeButton", u"关闭"},
     {"settingsDialog", "marksGroup", u"智能分段设置"},
@@ -1580,10 +1589,12 @@ void WindowsTest::ShortcutsRunTheirCommandOnce() {
 
 struct LockRow {
   const char* name;
-  const char* clicks;  // S = blankLineBox, A = indentBox, D = deleteLineSpacesBox, G = group
+  const char* clicks;  // S = blankLineBox, A = indentBox, D = deleteLineSpacesBox, G = group,
+                       // P = smartParagraphsBox, R = repairParagraphsBox
   bool segment;
   bool addLnSp, addEnabled;
   bool delLnSp, delEnabled;
+  bool smart = true, smartEnabled = true;
 };
 
 const LockRow LockRows[] = {
@@ -1596,6 +1607,15 @@ const LockRow LockRows[] = {
     {"segment on with indentation off", "AS", true, true, false, true, false},
     {"group click changes nothing", "G", false, true, true, true, false},
     {"group click after line spaces off", "ADG", false, false, true, false, true},
+    // Paragraph repair greys smart paragraphs without changing them; the run ignores them.
+    {"repair greys smart paragraphs, which stay on", "R", false, true, true, true, false, true,
+     false},
+    {"repair off gives smart paragraphs back", "RR", false, true, true, true, false, true, true},
+    {"smart paragraphs off, then repair", "PR", false, true, true, true, false, false, false},
+    {"repair leaves the indentation locks", "SR", true, true, false, true, false, true, false},
+    {"indentation off with repair on", "RA", false, false, true, true, true, true, false},
+    {"group click keeps smart paragraphs greyed", "RG", false, true, true, true, false, true,
+     false},
 };
 
 void WindowsTest::LockRules_data() {
@@ -1625,6 +1645,12 @@ void WindowsTest::LockRules() {
       case 'D':
         clickBox(form->deleteLineSpacesBox);
         break;
+      case 'P':
+        clickBox(form->smartParagraphsBox);
+        break;
+      case 'R':
+        clickBox(form->repairParagraphsBox);
+        break;
       default:
         QTest::mouseClick(form->flagsGroup, Qt::LeftButton, {},
                           QPoint(form->flagsGroup->width() - 3, form->flagsGroup->height() - 3));
@@ -1635,8 +1661,12 @@ void WindowsTest::LockRules() {
   QCOMPARE(form->indentBox->isEnabled(), r.addEnabled);
   QCOMPARE(form->deleteLineSpacesBox->isChecked(), r.delLnSp);
   QCOMPARE(form->deleteLineSpacesBox->isEnabled(), r.delEnabled);
-  // A locked box still counts as on.
+  QCOMPARE(form->smartParagraphsBox->isChecked(), r.smart);
+  QCOMPARE(form->smartParagraphsBox->isEnabled(), r.smartEnabled);
+  // A locked box still counts as on; a box greyed by repair keeps its state.
   QCOMPARE(shell_->Options().flags.deleteLineSpaces, r.delLnSp);
+  QCOMPARE(shell_->Options().flags.smartParagraphs, r.smart);
+  QCOMPARE(shell_->Options().repairParagraphs, !r.smartEnabled);
 }
 
 void WindowsTest::CustomProcessingStartAndClose() {
@@ -1774,6 +1804,25 @@ const ChoiceRow ChoiceRows[] = {
        s.customProcessingDialog->mainContentBox->click();
      },
      [](karvolin::ProcessingOptions&) {}},
+    // Smart paragraphs stay as they were: the run ignores them while repair is on.
+    {"paragraphs repaired from the wrap",
+     [](Shell& s) { s.customProcessingDialog->repairParagraphsBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.repairParagraphs = true; }},
+    {"paragraphs repaired, smart paragraphs off",
+     [](Shell& s) {
+       s.customProcessingDialog->smartParagraphsBox->click();
+       s.customProcessingDialog->repairParagraphsBox->click();
+     },
+     [](karvolin::ProcessingOptions& o) {
+       o.flags.smartParagraphs = false;
+       o.repairParagraphs = true;
+     }},
+    {"smart paragraphs again",
+     [](Shell& s) {
+       s.customProcessingDialog->repairParagraphsBox->click();
+       s.customProcessingDialog->repairParagraphsBox->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
     {"minimum length by the arrows",
      [](Shell& s) { s.settingsDialog->minLengthArrows->upButton->click(); },
      [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 45; }},
@@ -1830,6 +1879,14 @@ void WindowsTest::EveryChoiceReachesTheShell() {
   // Both windows offer the main-content choice and show the one the Shell holds.
   QCOMPARE(shell_->customProcessingDialog->mainContentBox->isChecked(), expected.mainContent);
   QCOMPARE(shell_->settingsDialog->mainContentBox->isChecked(), expected.mainContent);
+  QCOMPARE(options.repairParagraphs, expected.repairParagraphs);
+  QCOMPARE(shell_->customProcessingDialog->repairParagraphsBox->isChecked(),
+           expected.repairParagraphs);
+  // 智能分段 shows its own state, greyed while repair takes its place.
+  QCOMPARE(shell_->customProcessingDialog->smartParagraphsBox->isChecked(),
+           expected.flags.smartParagraphs);
+  QCOMPARE(shell_->customProcessingDialog->smartParagraphsBox->isEnabled(),
+           !expected.repairParagraphs);
   QVERIFY(dialogs_->messages.empty());
 }
 
@@ -2413,6 +2470,7 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   shell_->customProcessingDialog->nameFromTitleButton->click();
   shell_->customProcessingDialog->blankLineBox->click();
   shell_->customProcessingDialog->mainContentBox->click();
+  shell_->customProcessingDialog->repairParagraphsBox->click();
   shell_->settingsDialog->minLengthArrows->StepUp();
   shell_->settingsDialog->inputCharsetBox->setCurrentIndex(3);   // UTF-8
   shell_->settingsDialog->outputCharsetBox->setCurrentIndex(1);  // UTF-8
@@ -2437,6 +2495,10 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QVERIFY(options.mainContent);
   QVERIFY(shell_->customProcessingDialog->mainContentBox->isChecked());
   QVERIFY(shell_->settingsDialog->mainContentBox->isChecked());
+  QVERIFY(options.repairParagraphs);
+  QVERIFY(options.flags.smartParagraphs);
+  QVERIFY(shell_->customProcessingDialog->repairParagraphsBox->isChecked());
+  QVERIFY(!shell_->customProcessingDialog->smartParagraphsBox->isEnabled());
   QCOMPARE(options.minParagraphBytes, 45);
   QCOMPARE(options.inputCharset.name, std::string("UTF-8"));
   QVERIFY(options.output.charset == karvolin::OutputCharset::Utf8);
@@ -2451,6 +2513,9 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QVERIFY(!shell_->Options().mainContent);
   QVERIFY(!shell_->customProcessingDialog->mainContentBox->isChecked());
   QVERIFY(!shell_->settingsDialog->mainContentBox->isChecked());
+  QVERIFY(!shell_->Options().repairParagraphs);
+  QVERIFY(!shell_->customProcessingDialog->repairParagraphsBox->isChecked());
+  QVERIFY(shell_->customProcessingDialog->smartParagraphsBox->isEnabled());
   QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
   QVERIFY(shell_->Options().inputCharset.Detects());
   QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
