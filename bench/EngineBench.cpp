@@ -17,6 +17,7 @@
 #include "engine/DeleteUselessInfo.h"
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
+#include "engine/RepairParagraphs.h"
 #include "engine/SmartParagraphs.h"
 #define KARVOLIN_SIZES ->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)
 #endif
@@ -79,6 +80,12 @@ void BmSmartParagraphs(benchmark::State& state) {
                                  MinParagraphBytesDefault);
   });
 }
+#ifndef KARVOLIN_BENCH_REFERENCE
+// Paragraphs from the wrap, beside smart paragraphs on the same hard-wrapped text.
+void BmRepairParagraphs(benchmark::State& state) {
+  Run(state, 't', [](const std::string& s) { return RepairParagraphs(s); });
+}
+#endif
 void BmReplaceAllTag(benchmark::State& state) {
   Run(state, 'p', [](const std::string& s) { return impl::ReplaceAll("<br>", "\r\n", s, false); });
 }
@@ -94,6 +101,9 @@ BENCHMARK(BmDeleteUselessInfoDelLnSp) KARVOLIN_SIZES;
 BENCHMARK(BmDeleteUselessInfoDelAllSp) KARVOLIN_SIZES;
 BENCHMARK(BmDeleteUselessInfoBoth) KARVOLIN_SIZES;
 BENCHMARK(BmSmartParagraphs) KARVOLIN_SIZES;
+#ifndef KARVOLIN_BENCH_REFERENCE
+BENCHMARK(BmRepairParagraphs) KARVOLIN_SIZES;
+#endif
 BENCHMARK(BmReplaceAllTag) KARVOLIN_SIZES;
 BENCHMARK(BmReplaceAllCollapse) KARVOLIN_SIZES;
 

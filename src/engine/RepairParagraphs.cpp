@@ -78,25 +78,28 @@ bool EndsSentence(std::string_view line) {
   return false;
 }
 
-// Display columns: a GBK or GB18030 character 2, ASCII 1, a tab 4.
-int Width(std::string_view text) {
-  int width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = CharacterLength(text, i);
-    width += length > 1 ? 2 : (text[i] == '\t' ? 4 : 1);
-    i += length;
-  }
-  return width;
-}
-
 Line ReadLine(std::string_view text, bool broken) {
   Line line;
   line.text = text;
   line.broken = broken;
-  const std::string_view body = TrimStart(text);
-  line.blank = TrimEnd(body).empty();
-  line.indented = !line.blank && body.size() != text.size();
-  line.width = Width(TrimEnd(text));
+  // One walk: the width in display columns (a GBK or GB18030 character 2, ASCII 1, a tab 4) up
+  // to the last character that is no space, and whether the line starts with a space.
+  int width = 0;
+  bool seen = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = CharacterLength(text, i);
+    const bool space = length == 1 ? IsSpaceByte(text[i])
+                                   : length == 2 && text[i] == '\xA1' && text[i + 1] == '\xA1';
+    if (i == 0) line.indented = space;
+    width += length > 1 ? 2 : (text[i] == '\t' ? 4 : 1);
+    if (!space) {
+      line.width = width;
+      seen = true;
+    }
+    i += length;
+  }
+  line.blank = !seen;
+  if (line.blank) line.indented = false;
   return line;
 }
 
