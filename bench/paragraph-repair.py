@@ -16,6 +16,7 @@ per line already is changed (for the test command; deterministic, no timing).
 """
 import argparse
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -57,12 +58,28 @@ def wrap(paragraph, width, indent, kinsoku):
     return lines
 
 
-def build(paras, width, indent, blank, ends, kinsoku):
+MARKERS = ["Page {}", "- {} -", "第 {} 页", "{}"]
+
+
+def build(paras, width, indent, blank, ends, kinsoku, pages=None):
+    """pages: (marker style, running head or None) to break the lines into pages of 40 to 60."""
     out = []
     for p in paras:
         out.extend(wrap(p, width, indent, kinsoku))
         if blank:
             out.append("")
+    if pages:
+        style, head = pages
+        rng = random.Random(width * 7 + len(indent))
+        paged, page, left = [], 1, rng.randint(40, 60)
+        for line in out:
+            paged.append(line)
+            left -= 1
+            if left == 0:
+                paged += ["", MARKERS[style].format(page), ""] + ([head] if head else [])
+                page += 1
+                left = rng.randint(40, 60)
+        out = paged
     return ends.join(out) + ends
 
 
@@ -115,6 +132,11 @@ def main():
                 variants.append((width, indent, blank, "\r\n", width % 2 == 1))
     variants += [(70, "    ", False, "\n", True), (70, "", False, "\r", False),
                  (76, "\u3000\u3000", True, "\r", True), (44, "", False, "\n", True)]
+    variants = [v + (None,) for v in variants]
+    # Pages of 40 to 60 lines with a page number of each style, some with a running head.
+    for style in range(len(MARKERS)):
+        variants.append((60, "\u3000\u3000", False, "\r\n", False, (style, None)))
+        variants.append((70, "", False, "\n", True, (style, "西游记　吴承恩著")))
     failures = []
     worst = 1.0
     with tempfile.TemporaryDirectory() as work:
@@ -127,11 +149,19 @@ def main():
             print(f"{name}: {len(paras)} paragraphs; one per line {'unchanged' if unchanged else 'CHANGED'}")
             if not unchanged:
                 failures.append(f"{name}: a text of one paragraph per line was changed")
-            for width, indent, blank, ends, kinsoku in variants:
-                data = build(paras, width, indent, blank, ends, kinsoku).encode(encoding)
-                p, r, f, same = score(paras, run(args.cli, data, options, work))
+            for width, indent, blank, ends, kinsoku, pages in variants:
+                data = build(paras, width, indent, blank, ends, kinsoku, pages).encode(encoding)
+                got = run(args.cli, data, options, work)
+                if pages:
+                    # What is left of the pages' lines shows as lines of its own or inside one.
+                    left = sum(1 for line in got if line.startswith(("Page", "-", "第")) and line.endswith(("页", "-")) or line.isdigit()
+                               or (pages[1] and pages[1] in line))
+                    if left:
+                        failures.append(f"{name} pages {pages}: {left} page lines left")
+                p, r, f, same = score(paras, [line for line in got if not (pages and pages[1] and pages[1] in line)])
                 label = (f"{name} width {width} indent {len(indent)}{'i' if indent.startswith(chr(0x3000)) else 'a'}"
-                         f" {'blank' if blank else 'no blank'} {repr(ends)}{' kinsoku' if kinsoku else ''}")
+                         f" {'blank' if blank else 'no blank'} {repr(ends)}{' kinsoku' if kinsoku else ''}"
+                         f"{' pages ' + MARKERS[pages[0]] + (' + head' if pages[1] else '') if pages else ''}")
                 print(f"  {label:52} P {p:.3f} R {r:.3f} F1 {f:.3f}{'' if same else '  (text differs)'}")
                 worst = min(worst, f)
                 if args.check_floor is not None and f < args.check_floor:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace karvolin {
@@ -216,6 +217,132 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
+// ---- Page leftovers ----------------------------------------------------------------------------
+
+bool IsDigitByte(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A page number as conversions leave it on a line of its own: "Page 12", "- 12 -", "第 12 页",
+// "12", "12/300", "------ Page 12 ------".
+bool IsPageNumber(std::string_view line) {
+  std::string_view text = TrimEnd(TrimStart(line));
+  if (text.empty() || text.size() > 80) return false;
+  const auto strip = [&text](std::string_view word) {
+    if (!text.starts_with(word)) return false;
+    text.remove_prefix(word.size());
+    text = TrimStart(text);
+    return true;
+  };
+  const auto stripEnd = [&text](std::string_view word) {
+    if (!text.ends_with(word)) return false;
+    text.remove_suffix(word.size());
+    text = TrimEnd(text);
+    return true;
+  };
+  const auto dash = [](const auto& take) {
+    return take("-") || take("\xA3\xAD") || take("\xA1\xAA");  // - － —
+  };
+  while (dash(strip)) {
+  }
+  while (dash(stripEnd)) {
+  }
+  if (strip("\xB5\xDA")) {  // 第 … 页
+    if (!stripEnd("\xD2\xB3")) return false;
+  } else if (strip("Page") || strip("PAGE") || strip("page")) {
+    while (dash(stripEnd)) {
+    }
+  }
+  std::size_t digits = 0;
+  while (digits < text.size() && IsDigitByte(text[digits])) ++digits;
+  if (digits == 0 || digits > 5) return false;
+  text.remove_prefix(digits);
+  text = TrimStart(text);
+  if (text.empty()) return true;
+  // "12/300", "12 / 300"
+  if (!strip("/")) return false;
+  std::size_t more = 0;
+  while (more < text.size() && IsDigitByte(text[more])) ++more;
+  return more > 0 && more == text.size();
+}
+
+// Whether a line ends in a mark a title does not end in: ，：；、 (what someone said follows).
+bool EndsWithMark(std::string_view text) {
+  for (const std::string_view mark : {"\xA3\xAC", "\xA3\xBA", "\xA3\xBB", "\xA1\xA2", ":", ","}) {
+    if (text.ends_with(mark)) return true;
+  }
+  return false;
+}
+
+// Whether lines at these places recur like pages: at least four, most gaps between the next
+// and the one before within half of the usual gap, the usual gap a page's worth of lines.
+bool RecurLikePages(const std::vector<std::size_t>& places) {
+  if (places.size() < 4) return false;
+  std::vector<std::size_t> gaps;
+  gaps.reserve(places.size() - 1);
+  for (std::size_t k = 1; k < places.size(); ++k) gaps.push_back(places[k] - places[k - 1]);
+  std::vector<std::size_t> sorted = gaps;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                   sorted.end());
+  const std::size_t usual = sorted[sorted.size() / 2];
+  if (usual < 15 || usual > 300) return false;
+  std::size_t regular = 0;
+  for (const std::size_t gap : gaps) {
+    if (2 * gap >= usual && 2 * gap <= 3 * usual) ++regular;
+  }
+  return 10 * regular >= 7 * gaps.size();
+}
+
+// Marks page numbers and running headers or footers (a short line repeated at page intervals)
+// as removed, with the blank lines around them. Returns how many lines of text were removed.
+std::size_t RemovePageLeftovers(const std::vector<Line>& lines, std::vector<bool>& removed) {
+  std::vector<std::size_t> numbers;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> repeated;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].blank) continue;
+    if (IsPageNumber(lines[i].text)) {
+      numbers.push_back(i);
+    } else if (lines[i].width <= 40 && !EndsSentence(lines[i].text) &&
+               ((i > 0 && (lines[i - 1].blank || IsPageNumber(lines[i - 1].text))) ||
+                (i + 1 < lines.size() &&
+                 (lines[i + 1].blank || IsPageNumber(lines[i + 1].text))))) {
+      // A running head is short, no sentence (a paragraph's last line mostly is one), and stands
+      // at the page break, beside a blank line or the page number.
+      repeated[TrimEnd(TrimStart(lines[i].text))].push_back(i);
+    }
+  }
+  std::size_t count = 0;
+  const auto remove = [&](const std::vector<std::size_t>& places) {
+    for (const std::size_t i : places) {
+      removed[i] = true;
+      ++count;
+      for (std::size_t j = i; j-- > 0 && lines[j].blank && !removed[j];) removed[j] = true;
+      for (std::size_t j = i + 1; j < lines.size() && lines[j].blank && !removed[j]; ++j) {
+        removed[j] = true;
+      }
+    }
+  };
+  const bool paged = RecurLikePages(numbers);
+  if (paged) remove(numbers);
+  // Whether every place is at most three lines from a page number taken out.
+  const auto besideNumbers = [&](const std::vector<std::size_t>& places) {
+    if (!paged) return false;
+    return std::all_of(places.begin(), places.end(), [&](std::size_t place) {
+      const auto next = std::lower_bound(numbers.begin(), numbers.end(), place);
+      const bool after = next != numbers.end() && *next - place <= 3;
+      const bool before = next != numbers.begin() && place - *(next - 1) <= 3;
+      return after || before;
+    });
+  };
+  // A book has many pages: a line that recurs a few times (a refrain, the lines of a linked
+  // verse) is the text's own, unless it keeps to the page numbers.
+  for (const auto& [text, places] : repeated) {
+    if (EndsWithMark(text) || !RecurLikePages(places)) continue;
+    if (places.size() >= 8 || besideNumbers(places)) remove(places);
+  }
+  return count;
+}
+
 bool IsAsciiWordByte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -237,8 +364,20 @@ WrapReading ReadWrap(std::string_view text) {
   return ReadSection(lines, 0, lines.size());
 }
 
-std::string RepairParagraphs(std::string_view text) {
-  const std::vector<Line> lines = SplitLines(text);
+std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemoved) {
+  std::vector<Line> lines = SplitLines(text);
+  // Page numbers and running heads come out first: the paragraph a page break cut is then one
+  // run of lines again.
+  std::vector<bool> removed(lines.size(), false);
+  const std::size_t leftovers = RemovePageLeftovers(lines, removed);
+  if (leftoversRemoved != nullptr) *leftoversRemoved = leftovers;
+  if (leftovers > 0) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!removed[i]) lines[kept++] = lines[i];
+    }
+    lines.resize(kept);
+  }
   std::vector<WrapReading> readings;
   for (std::size_t from = 0; from < lines.size(); from += SectionLines) {
     const std::size_t to = std::min(lines.size(), from + SectionLines);

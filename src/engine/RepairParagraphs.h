@@ -3,6 +3,7 @@
 // character of each wrapped line is.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,11 @@ struct WrapReading {
 // not start a paragraph) and keeps every true paragraph end: a blank or whitespace line, an
 // indented line where indents start paragraphs, a line clearly shorter than the width. A text
 // without a consistent wrap (one paragraph per line already) comes back unchanged. Linear.
-[[nodiscard]] std::string RepairParagraphs(std::string_view text);
+// Before that, page numbers ("Page 12", "- 12 -", "第 12 页") and running heads and feet (a short
+// line repeated) are removed where they recur at page intervals, with the blank lines around
+// them; LeftoversRemoved, when given, is set to how many lines of text that took.
+[[nodiscard]] std::string RepairParagraphs(std::string_view text,
+                                           std::size_t* leftoversRemoved = nullptr);
 
 // The reading of the whole text, as RepairParagraphs takes it for one section (for tests and the
 // log).

@@ -157,6 +157,69 @@ TEST(RepairParagraphs, EachSectionIsReadAtItsOwnWidth) {
             2u);
 }
 
+// Pages of WrappedText with a page line (and perhaps a running head) after every 45 lines.
+std::string Paged(const std::string& wrappedText, const std::string& marker,
+                  const std::string& head) {
+  std::string text;
+  std::size_t line = 0;
+  int page = 1;
+  for (std::size_t at = 0, end; (end = wrappedText.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    text.append(wrappedText, at, end + 2 - at);
+    if (++line % 45 == 0) {
+      std::string number = marker;
+      number.replace(number.find('N'), 1, std::to_string(page++));
+      text.append("\r\n").append(number).append("\r\n\r\n");
+      if (!head.empty()) text.append(head).append("\r\n");
+    }
+  }
+  return text;
+}
+
+TEST(RepairParagraphs, PageNumbersAndRunningHeadsGoAndThePagesJoin) {
+  const std::vector<std::string> paragraphs = Paragraphs(200, 40, 13);
+  const std::string indent = Ideographic + Ideographic;
+  const std::string wrapped = Wrapped(paragraphs, 60, indent, false);
+  const std::string expected = OnePerLine(paragraphs, indent, false);
+  const std::string head = "\xCE\xF7\xD3\xCE\xBC\xC7";  // 西游记
+  struct Case {
+    const char* why;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Page N", Paged(wrapped, "Page N", "")},
+      {"- N -", Paged(wrapped, "- N -", "")},
+      {"第 N 页", Paged(wrapped, "\xB5\xDA N \xD2\xB3", "")},
+      {"a bare number and a running head", Paged(wrapped, "N", head)},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.why);
+    std::size_t removed = 0;
+    EXPECT_EQ(RepairParagraphs(testCase.text, &removed), expected);
+    EXPECT_GE(removed, 10u);
+  }
+  // A number or a short line that recurs without the rhythm of pages stays.
+  std::string text = wrapped;
+  for (const int at : {3, 200, 230, 520}) {
+    std::size_t pos = 0;
+    for (int k = 0; k < at; ++k) pos = text.find("\r\n", pos) + 2;
+    text.insert(pos, head + "\r\n");
+  }
+  std::size_t removed = 1;
+  (void)RepairParagraphs(text, &removed);
+  EXPECT_EQ(removed, 0u);
+  // Nor does a line that introduces what someone says, however regularly it recurs beside blank
+  // lines (a linked verse), or a refrain of fewer lines than a book has pages.
+  const std::string says = "\xCF\xE6\xD4\xC6\xB5\xC0\xA3\xBA";  // 湘云道：
+  for (const auto& [line, count] : {std::pair{says, 10}, std::pair{head, 5}}) {
+    std::string verse;
+    for (int k = 0; k < count; ++k) verse += "\r\n" + line + "\r\n\r\n" + wrapped.substr(0, 2000);
+    removed = 1;
+    (void)RepairParagraphs(verse, &removed);
+    EXPECT_EQ(removed, 0u);
+  }
+}
+
 TEST(RepairParagraphs, LatinWordsCutByTheWrapKeepASpace) {
   std::string text;
   std::string expected;

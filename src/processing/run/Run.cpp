@@ -42,6 +42,7 @@ struct RunTexts {
   std::string noMainContent = GbkText("未找到正文，已转换全文");
   std::string wrapFound = GbkText("按行宽修复段落：行宽 %d 列");
   std::string noWrapFound = GbkText("按行宽修复段落：未见固定行宽，段落保持原样");
+  std::string pageLeftovers = GbkText("按行宽修复段落：删除页码和页眉页脚 %d 行");
   std::string markupLeft =
       GbkText("提示：结果中仍有网页标记，可试用“只提取正文”（--main-content）");
   std::string mostTextCut =
@@ -358,7 +359,11 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     const WrapReading reading = ReadWrap(item.text);
     events.Line(reading.width > 0 ? Format(t.wrapFound, {std::int64_t{reading.width}})
                                   : t.noWrapFound);
-    item.text = RepairParagraphs(item.text);
+    std::size_t leftovers = 0;
+    item.text = RepairParagraphs(item.text, &leftovers);
+    if (leftovers > 0) {
+      events.Line(Format(t.pageLeftovers, {static_cast<std::int64_t>(leftovers)}));
+    }
     formatFlags.smartParagraphs = false;
   }
   if (settings.formatting) {
