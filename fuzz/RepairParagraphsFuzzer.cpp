@@ -1,6 +1,7 @@
 // RepairParagraphs: fuzzed text, hard-wrapped at a fuzzed width (with or without indents and
 // blank lines) or taken as it comes, keeps every byte but those of white space, in order: the
-// repair only joins lines (a space between two Latin words) and drops the spaces around the joins.
+// repair only joins lines (a space between two Latin words) and drops the spaces around the joins
+// (and, when it says so, lines of page numbers and running heads).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -78,8 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const bool Blank = In.ConsumeBool();
   const std::string Content = In.ConsumeRemainingBytesAsString();
   const std::string Text = Wrapped ? Wrap(Content, Width, Indent, Blank) : Content;
-  const std::string Repaired = karvolin::RepairParagraphs(Text);
-  Check(Visible(Repaired) == Visible(Text), "every byte but white space stays, in order", Text);
+  std::size_t Removed = 0;
+  const std::string Repaired = karvolin::RepairParagraphs(Text, &Removed);
+  const std::string Before = Visible(Text);
+  const std::string After = Visible(Repaired);
+  if (Removed == 0) {
+    Check(After == Before, "every byte but white space stays, in order", Text);
+  } else {
+    // Page numbers and running heads went: what is left is still in order.
+    std::size_t At = 0;
+    for (const char C : After) {
+      At = Before.find(C, At);
+      Check(At != std::string::npos, "what stays keeps its order", Text);
+      ++At;
+    }
+  }
   Check(Repaired.size() <= Text.size() + Text.size() / 2, "the text does not grow", Text);
   return 0;
 }
