@@ -59,9 +59,14 @@ def wrap(paragraph, width, indent, kinsoku):
 
 
 MARKERS = ["Page {}", "- {} -", "第 {} 页", "{}"]
+# Lines of the kinds novel sites inject, each written several ways.
+ADS = ["本章未完，请点击下一页继续阅读", "天才一秒记住本站地址：www.biquge.com", "ｗｗｗ．ｘｓ８．ｃｃ",
+       "www . shuquge . com", "请记住本书首发域名：biquge。com", "最新章节请到 xbiquge 点 la 阅读",
+       "手机用户请浏览 m.biquge.info 阅读，更优质的阅读体验。", "看最新章节请加入书签",
+       "一秒记住【笔趣阁 www.biquge.la】，精彩小说无弹窗免费阅读！", "本站地址：ｍ．ｂｉｑｕｇｅ．ｃｏ"]
 
 
-def build(paras, width, indent, blank, ends, kinsoku, pages=None):
+def build(paras, width, indent, blank, ends, kinsoku, pages=None, ads=False):
     """pages: (marker style, running head or None) to break the lines into pages of 40 to 60."""
     out = []
     for p in paras:
@@ -80,6 +85,17 @@ def build(paras, width, indent, blank, ends, kinsoku, pages=None):
                 page += 1
                 left = rng.randint(40, 60)
         out = paged
+    if ads:
+        # An ad line every 20 to 60 lines, between any two lines.
+        rng = random.Random(width)
+        placed, left = [], rng.randint(20, 60)
+        for line in out:
+            placed.append(line)
+            left -= 1
+            if left == 0:
+                placed.append(rng.choice(ADS))
+                left = rng.randint(20, 60)
+        out = placed
     return ends.join(out) + ends
 
 
@@ -139,6 +155,7 @@ def main():
         variants.append((70, "", False, "\n", True, (style, "西游记　吴承恩著")))
     failures = []
     worst = 1.0
+    ads_in = ads_left = body_lost = body_total = 0
     with tempfile.TemporaryDirectory() as work:
         for name, rel, encoding in SOURCES:
             paras = paragraphs_of(corpus / rel, encoding, args.paragraphs)
@@ -166,6 +183,27 @@ def main():
                 worst = min(worst, f)
                 if args.check_floor is not None and f < args.check_floor:
                     failures.append(f"{label}: F1 {f:.3f} below {args.check_floor}")
+            # Ad lines injected: all go, no line of the story with them; the paragraphs join.
+            for width in (44, 60, 72):
+                data = build(paras, width, "\u3000\u3000", False, "\r\n", False, ads=True)
+                got = run(args.cli, data.encode(encoding), options + ["--delete-ad-lines"], work)
+                injected = sum(1 for line in data.split("\r\n") if line in ADS)
+                left = sum(1 for line in got if any(ad in line for ad in ADS))
+                truth = "".join("".join(paras).split())
+                kept = "".join("".join(line for line in got if not any(ad in line for ad in ADS)).split())
+                lost = max(0, len(truth) - len(kept)) if truth.startswith(kept[:50]) else len(truth)
+                ads_in += injected
+                ads_left += left
+                body_lost += lost
+                body_total += len(truth)
+                p, r, f, same = score(paras, [line for line in got if not any(ad in line for ad in ADS)])
+                print(f"  {name} width {width} with ad lines: {injected} injected, {left} left, "
+                      f"body characters lost {lost}; P {p:.3f} R {r:.3f} F1 {f:.3f}")
+                worst = min(worst, f)
+    recall = 1 - ads_left / ads_in if ads_in else 1.0
+    print(f"ad lines: recall {recall:.3f}, body lost {body_lost / body_total:.5f}")
+    if args.check_floor is not None and (recall < 0.95 or body_lost > body_total / 1000):
+        failures.append(f"ad lines: recall {recall:.3f}, body lost {body_lost}")
     print(f"lowest F1 {worst:.3f}")
     for failure in failures:
         print("paragraph-repair:", failure, file=sys.stderr)

@@ -6,6 +6,9 @@
 #include <charconv>
 #include <string_view>
 #include <thread>
+#include <utility>
+
+#include "processing/text/Encoding.h"
 
 namespace karvolin::cli {
 namespace {
@@ -87,7 +90,12 @@ std::string UsageText() {
       "                        whole) [off]\n"
       "  --repair-paragraphs   join lines cut by a fixed-width wrap, read from the\n"
       "                        text's line lengths and indents, in place of\n"
-      "                        --smart-paragraphs [off]\n";
+      "                        --smart-paragraphs [off]\n"
+      "  --delete-ad-lines     delete lines that novel sites inject (\"本章未完…\", a\n"
+      "                        site's address, even with spaces or full-width dots)\n"
+      "                        [off]\n"
+      "  --ad-phrase=TEXT      with --delete-ad-lines, also delete every line holding\n"
+      "                        TEXT (may be given again)\n";
   for (const FlagOption& option : FlagOptions) {
     std::string line = "  --" + std::string(option.name);
     line.resize(24, ' ');
@@ -194,6 +202,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (name == "--edit" && noValue()) {
       edit = true;
+      continue;
+    }
+    if ((name == "--delete-ad-lines" || name == "--no-delete-ad-lines") && noValue()) {
+      options.processing.deleteAdLines = name == "--delete-ad-lines";
+      continue;
+    }
+    if (name == "--ad-phrase") {
+      const std::optional<std::string> phrase = takeValue(name);
+      std::optional<std::string> gbk = phrase ? Utf8ToGb18030(*phrase) : std::nullopt;
+      if (!gbk || gbk->empty()) {
+        return {std::nullopt,
+                "--ad-phrase takes a phrase of UTF-8 text, not '" + phrase.value_or("") + "'"};
+      }
+      options.processing.adPhrases.push_back(std::move(*gbk));
       continue;
     }
     if ((name == "--repair-paragraphs" || name == "--no-repair-paragraphs") && noValue()) {

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/internal/GbkCharacter.h"
+
 namespace karvolin {
 namespace {
 
@@ -29,27 +31,12 @@ bool IsSpaceByte(char c) {
   return c == ' ' || c == '\t';
 }
 
-// The length of a GBK or GB18030 character starting at I (1 for ASCII or a lone byte: a lead
-// byte before a line break or another byte no trail can be stands alone).
-std::size_t CharacterLength(std::string_view text, std::size_t i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  if (byte < 0x81 || byte == 0xFF || i + 1 >= text.size()) return 1;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
-  if (second >= 0x30 && second <= 0x39) {
-    const bool whole = i + 4 <= text.size() && static_cast<unsigned char>(text[i + 2]) >= 0x81 &&
-                       static_cast<unsigned char>(text[i + 3]) >= 0x30 &&
-                       static_cast<unsigned char>(text[i + 3]) <= 0x39;
-    return whole ? 4 : 1;
-  }
-  return second >= 0x40 && second != 0x7F && second != 0xFF ? 2 : 1;
-}
-
 // Trailing ASCII and ideographic spaces off, walking characters from the start so that a trail
 // byte is never taken for a space's.
 std::string_view TrimEnd(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = CharacterLength(text, i);
+    const std::size_t length = internal::GbkCharacterLength(text, i);
     const std::string_view character = text.substr(i, length);
     i += length;
     if (!(length == 1 && IsSpaceByte(character[0])) && character != IdeographicSpace) end = i;
@@ -88,7 +75,7 @@ Line ReadLine(std::string_view text, bool broken) {
   int width = 0;
   bool seen = false;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = CharacterLength(text, i);
+    const std::size_t length = internal::GbkCharacterLength(text, i);
     const bool space = length == 1 ? IsSpaceByte(text[i])
                                    : length == 2 && text[i] == '\xA1' && text[i + 1] == '\xA1';
     if (i == 0) line.indented = space;

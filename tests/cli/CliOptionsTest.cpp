@@ -158,6 +158,14 @@ TEST(CliOptions, ValuesInEveryForm) {
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->processing.repairParagraphs, repair);
   }
+  const ParseResult ads =
+      ParseCommandLine({"--delete-ad-lines", "--ad-phrase=书屋", "--ad-phrase", "ab", "a"});
+  ASSERT_TRUE(ads.options) << ads.error;
+  EXPECT_TRUE(ads.options->processing.deleteAdLines);
+  EXPECT_EQ(ads.options->processing.adPhrases,
+            (std::vector<std::string>{"\xCA\xE9\xCE\xDD", "ab"}));  // 书屋 in GBK
+  EXPECT_FALSE(ParseCommandLine({"--ad-phrase=", "a"}).options);
+  EXPECT_FALSE(ParseCommandLine({"--ad-phrase=\xFF", "a"}).options);
 }
 
 TEST(CliOptions, HelpAndVersionWinOverBadOptions) {
@@ -171,7 +179,7 @@ TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
        {"--delete-line-spaces", "--blank-line", "--indent", "--keep-title", "--delete-links",
         "--smart-paragraphs", "--delete-useless", "--delete-all-spaces", "--min-length=N",
         "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE", "-j, --jobs=N",
-        "--main-content", "--repair-paragraphs"}) {
+        "--main-content", "--repair-paragraphs", "--delete-ad-lines", "--ad-phrase=TEXT"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_NE(help.find("(needs --indent) [off]"), std::string::npos);

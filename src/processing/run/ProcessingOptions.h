@@ -80,6 +80,10 @@ struct ProcessingOptions {
   // 按行宽修复段落: lines cut by a fixed-width wrap are joined from the wrap itself, in place of
   // smart paragraphs; a text without a consistent wrap is left as it is.
   bool repairParagraphs = false;
+  // 删除广告行: lines that novel sites inject ("本章未完…", a site's address) are deleted, and so
+  // is every line holding one of the user's phrases (GBK).
+  bool deleteAdLines = false;
+  std::vector<std::string> adPhrases;
   int minParagraphBytes = MinParagraphBytesDefault;
   std::vector<std::string> wideMarks = DefaultWideMarks();
   std::vector<std::string> narrowMarks = DefaultNarrowMarks();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/AdLines.h"
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
 #include "engine/Numbers.h"
@@ -42,6 +43,7 @@ struct RunTexts {
   std::string noMainContent = GbkText("未找到正文，已转换全文");
   std::string wrapFound = GbkText("按行宽修复段落：行宽 %d 列");
   std::string noWrapFound = GbkText("按行宽修复段落：未见固定行宽，段落保持原样");
+  std::string adLines = GbkText("删除广告行：%d 行");
   std::string pageLeftovers = GbkText("按行宽修复段落：删除页码和页眉页脚 %d 行");
   std::string markupLeft =
       GbkText("提示：结果中仍有网页标记，可试用“只提取正文”（--main-content）");
@@ -355,6 +357,12 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   // Paragraphs from the wrap are read on the whole text, before the clean-up takes the indents
   // they are told by; smart paragraphs would then join what the repair kept apart.
   ProcessingFlags formatFlags = flags;
+  // Injected lines go first: they would break the run of a wrapped paragraph.
+  if (settings.options.deleteAdLines) {
+    std::size_t deleted = 0;
+    item.text = DeleteAdLines(item.text, settings.options.adPhrases, &deleted);
+    events.Line(Format(t.adLines, {static_cast<std::int64_t>(deleted)}));
+  }
   if (settings.options.repairParagraphs) {
     const WrapReading reading = ReadWrap(item.text);
     events.Line(reading.width > 0 ? Format(t.wrapFound, {std::int64_t{reading.width}})
