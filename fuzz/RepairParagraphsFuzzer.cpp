@@ -10,24 +10,11 @@
 
 #include "FuzzCheck.h"
 #include "engine/RepairParagraphs.h"
+#include "engine/internal/GbkCharacter.h"
 
 namespace {
 
 using karvolin::fuzzing::Check;
-
-// As the repair reads characters: a lead byte before a byte no trail can be stands alone.
-std::size_t CharacterLength(std::string_view Text, std::size_t I) {
-  const auto Byte = static_cast<unsigned char>(Text[I]);
-  if (Byte < 0x81 || Byte == 0xFF || I + 1 >= Text.size()) return 1;
-  const auto Second = static_cast<unsigned char>(Text[I + 1]);
-  if (Second >= 0x30 && Second <= 0x39) {
-    const bool Whole = I + 4 <= Text.size() && static_cast<unsigned char>(Text[I + 2]) >= 0x81 &&
-                       static_cast<unsigned char>(Text[I + 3]) >= 0x30 &&
-                       static_cast<unsigned char>(Text[I + 3]) <= 0x39;
-    return Whole ? 4 : 1;
-  }
-  return Second >= 0x40 && Second != 0x7F && Second != 0xFF ? 2 : 1;
-}
 
 // The bytes of Text but those of spaces, tabs, line breaks and ideographic spaces (every 0xA1:
 // a line that ends in a lone lead byte makes a character with the next one once joined, so the
@@ -46,7 +33,7 @@ std::string Wrap(std::string_view Content, int Width, bool Indent, bool Blank) {
   std::string Line = Indent ? "\xA1\xA1\xA1\xA1" : "";
   int Used = Indent ? 4 : 0;
   for (std::size_t I = 0; I < Content.size();) {
-    const std::size_t Length = CharacterLength(Content, I);
+    const std::size_t Length = karvolin::internal::GbkCharacterLength(Content, I);
     const std::string_view Character = Content.substr(I, Length);
     I += Length;
     if (Character == "|") {

@@ -351,7 +351,8 @@ WrapReading ReadWrap(std::string_view text) {
   return ReadSection(lines, 0, lines.size());
 }
 
-std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemoved) {
+std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemoved,
+                             int* wholeWidth) {
   std::vector<Line> lines = SplitLines(text);
   // Page numbers and running heads come out first: the paragraph a page break cut is then one
   // run of lines again.
@@ -365,6 +366,7 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
     }
     lines.resize(kept);
   }
+  if (wholeWidth != nullptr) *wholeWidth = ReadSection(lines, 0, lines.size()).width;
   std::vector<WrapReading> readings;
   for (std::size_t from = 0; from < lines.size(); from += SectionLines) {
     const std::size_t to = std::min(lines.size(), from + SectionLines);

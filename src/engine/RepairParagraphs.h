@@ -29,9 +29,12 @@ struct WrapReading {
 // without a consistent wrap (one paragraph per line already) comes back unchanged. Linear.
 // Before that, page numbers ("Page 12", "- 12 -", "第 12 页") and running heads and feet (a short
 // line repeated) are removed where they recur at page intervals, with the blank lines around
-// them; LeftoversRemoved, when given, is set to how many lines of text that took.
+// them; LeftoversRemoved, when given, is set to how many lines of text that took, and WholeWidth to
+// the width of the whole text as ReadWrap reads it (0 for none), from the same reading of its
+// lines.
 [[nodiscard]] std::string RepairParagraphs(std::string_view text,
-                                           std::size_t* leftoversRemoved = nullptr);
+                                           std::size_t* leftoversRemoved = nullptr,
+                                           int* wholeWidth = nullptr);
 
 // The reading of the whole text, as RepairParagraphs takes it for one section (for tests and the
 // log).

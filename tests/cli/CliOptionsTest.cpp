@@ -143,21 +143,25 @@ TEST(CliOptions, ValuesInEveryForm) {
   const ParseResult last = ParseCommandLine({"--keep-title", "--no-keep-title", "a"});
   ASSERT_TRUE(last.options);
   EXPECT_FALSE(last.options->processing.flags.keepTitle);
-  for (const auto& [args, mainContent] :
-       {std::pair{Args{"--main-content", "a"}, true},
-        std::pair{Args{"--main-content", "--no-main-content", "a"}, false}}) {
-    const ParseResult r = ParseCommandLine(args);
+  // The on/off options outside the flags: the last of two contrary ones wins.
+  const struct {
+    Args args;
+    bool ProcessingOptions::*option;
+    bool value;
+  } switches[] = {
+      {{"--main-content", "a"}, &ProcessingOptions::mainContent, true},
+      {{"--main-content", "--no-main-content", "a"}, &ProcessingOptions::mainContent, false},
+      {{"--repair-paragraphs", "a"}, &ProcessingOptions::repairParagraphs, true},
+      {{"--repair-paragraphs", "--no-repair-paragraphs", "a"},
+       &ProcessingOptions::repairParagraphs,
+       false},
+  };
+  for (const auto& testCase : switches) {
+    const ParseResult r = ParseCommandLine(testCase.args);
     ASSERT_TRUE(r.options) << r.error;
-    EXPECT_EQ(r.options->processing.mainContent, mainContent);
+    EXPECT_EQ(r.options->processing.*testCase.option, testCase.value);
   }
   EXPECT_FALSE(ParseCommandLine({"--main-content=yes", "a"}).options);
-  for (const auto& [args, repair] :
-       {std::pair{Args{"--repair-paragraphs", "a"}, true},
-        std::pair{Args{"--repair-paragraphs", "--no-repair-paragraphs", "a"}, false}}) {
-    const ParseResult r = ParseCommandLine(args);
-    ASSERT_TRUE(r.options) << r.error;
-    EXPECT_EQ(r.options->processing.repairParagraphs, repair);
-  }
   const ParseResult ads =
       ParseCommandLine({"--delete-ad-lines", "--ad-phrase=书屋", "--ad-phrase", "ab", "a"});
   ASSERT_TRUE(ads.options) << ads.error;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "processing/text/Ascii.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/Utf8.h"
 
@@ -172,9 +173,7 @@ std::optional<std::string_view> Attribute(Attributes attributes, std::string_vie
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = karvolin::AsciiLower(c);
   return lower;
 }
 

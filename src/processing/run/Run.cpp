@@ -23,6 +23,7 @@
 #include "processing/run/LoadText.h"
 #include "processing/run/OrderedAhead.h"
 #include "processing/storage/Interruption.h"
+#include "processing/text/Ascii.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
@@ -113,16 +114,6 @@ bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = text[at + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 // Whether a converted page still shows a tag ("<img ", "</div>", "<!--").
 bool HoldsMarkup(std::string_view text) {
   for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
@@ -151,15 +142,15 @@ std::size_t ChineseOutsideMarkup(std::string_view page) {
   while (pos < page.size()) {
     const auto byte = static_cast<unsigned char>(page[pos]);
     if (byte == '<') {
-      const bool script = StartsWithIgnoringCase(page, pos + 1, "script");
-      const bool style = StartsWithIgnoringCase(page, pos + 1, "style");
+      const bool script = StartsWithNoCase(page, pos + 1, "script");
+      const bool style = StartsWithNoCase(page, pos + 1, "style");
       std::size_t end = page.find('>', pos);
       if (end == std::string_view::npos) break;
       if (script || style) {
         const std::string_view close = script ? "</script" : "</style";
         std::size_t at = end;
         while ((at = page.find("</", at)) != std::string_view::npos &&
-               !StartsWithIgnoringCase(page, at, close)) {
+               !StartsWithNoCase(page, at, close)) {
           at += 2;
         }
         if (at == std::string_view::npos) break;
@@ -364,11 +355,10 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     events.Line(Format(t.adLines, {static_cast<std::int64_t>(deleted)}));
   }
   if (settings.options.repairParagraphs) {
-    const WrapReading reading = ReadWrap(item.text);
-    events.Line(reading.width > 0 ? Format(t.wrapFound, {std::int64_t{reading.width}})
-                                  : t.noWrapFound);
     std::size_t leftovers = 0;
-    item.text = RepairParagraphs(item.text, &leftovers);
+    int width = 0;
+    item.text = RepairParagraphs(item.text, &leftovers, &width);
+    events.Line(width > 0 ? Format(t.wrapFound, {std::int64_t{width}}) : t.noWrapFound);
     if (leftovers > 0) {
       events.Line(Format(t.pageLeftovers, {static_cast<std::int64_t>(leftovers)}));
     }
