@@ -14,12 +14,16 @@
 #include "reference/Reference.h"
 #define KARVOLIN_SIZES ->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)
 #else
+#include "engine/AdLines.h"
+#include "engine/Chapters.h"
 #include "engine/DeleteUselessInfo.h"
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
 #include "engine/RepairParagraphs.h"
 #include "engine/SmartParagraphs.h"
 #define KARVOLIN_SIZES ->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)
+// The long-text rules are also timed on a novel of 50 MB.
+#define KARVOLIN_NOVEL_SIZES ->Arg(1)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond)
 #endif
 
 namespace karvolin::bench {
@@ -48,7 +52,7 @@ template <typename Fn>
 void Run(benchmark::State& state, char kind, Fn fn) {
   const std::string& input = Input(kind, static_cast<std::size_t>(state.range(0)) * Megabyte);
   for (auto _ : state) {
-    std::string out = fn(input);
+    auto out = fn(input);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -85,6 +89,12 @@ void BmSmartParagraphs(benchmark::State& state) {
 void BmRepairParagraphs(benchmark::State& state) {
   Run(state, 't', [](const std::string& s) { return RepairParagraphs(s); });
 }
+void BmFindChapterHeadings(benchmark::State& state) {
+  Run(state, 't', [](const std::string& s) { return FindChapterHeadings(s); });
+}
+void BmDeleteAdLines(benchmark::State& state) {
+  Run(state, 't', [](const std::string& s) { return DeleteAdLines(s, {}); });
+}
 #endif
 void BmReplaceAllTag(benchmark::State& state) {
   Run(state, 'p', [](const std::string& s) { return impl::ReplaceAll("<br>", "\r\n", s, false); });
@@ -100,9 +110,13 @@ BENCHMARK(BmDeleteUselessInfoNone) KARVOLIN_SIZES;
 BENCHMARK(BmDeleteUselessInfoDelLnSp) KARVOLIN_SIZES;
 BENCHMARK(BmDeleteUselessInfoDelAllSp) KARVOLIN_SIZES;
 BENCHMARK(BmDeleteUselessInfoBoth) KARVOLIN_SIZES;
-BENCHMARK(BmSmartParagraphs) KARVOLIN_SIZES;
 #ifndef KARVOLIN_BENCH_REFERENCE
-BENCHMARK(BmRepairParagraphs) KARVOLIN_SIZES;
+BENCHMARK(BmSmartParagraphs) KARVOLIN_NOVEL_SIZES;
+BENCHMARK(BmRepairParagraphs) KARVOLIN_NOVEL_SIZES;
+BENCHMARK(BmFindChapterHeadings) KARVOLIN_NOVEL_SIZES;
+BENCHMARK(BmDeleteAdLines) KARVOLIN_NOVEL_SIZES;
+#else
+BENCHMARK(BmSmartParagraphs) KARVOLIN_SIZES;
 #endif
 BENCHMARK(BmReplaceAllTag) KARVOLIN_SIZES;
 BENCHMARK(BmReplaceAllCollapse) KARVOLIN_SIZES;

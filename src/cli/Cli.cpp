@@ -86,6 +86,24 @@ class CliLog final : public RunObserver {
   bool namesLost_ = false;
 };
 
+// The chapter lists of --list-chapters (GB18030, CR LF): a line per heading, its number, its
+// line in the result and its title, tab-separated; with several results, each list is headed
+// by its input's name.
+std::string ChapterListing(const std::vector<ResultChapters>& results) {
+  std::string listing;
+  for (const ResultChapters& result : results) {
+    if (results.size() > 1) {
+      if (!listing.empty()) listing += "\r\n";
+      listing += "==> " + result.name + " <==\r\n";
+    }
+    for (std::size_t k = 0; k < result.chapters.size(); ++k) {
+      listing += std::to_string(k + 1) + '\t' + std::to_string(result.chapters[k].line + 1) + '\t' +
+                 result.chapters[k].title + "\r\n";
+    }
+  }
+  return listing;
+}
+
 ExitStatus UsageError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << "\nTry '" << ProgramName
       << " --help' for more information.\n";
@@ -171,6 +189,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   if (options.processing.mode == OutputMode::Batch) return status;
   // Every file failed: there is nothing to write, and an output file keeps what it holds.
   if (!outcome.text) return status;
+  if (options.listChapters) outcome.text = ChapterListing(outcome.chapters);
 
   const EncodedText result = EncodeOutput(std::move(*outcome.text), options.processing.output);
   if (result.replaced > 0) {

@@ -38,6 +38,19 @@ constexpr FlagOption FlagOptions[] = {
      "                        (clean-up)"},
 };
 
+// An on/off option of the run outside the window's flags, with its --no- form.
+struct SwitchOption {
+  std::string_view name;
+  bool ProcessingOptions::*option;
+};
+
+constexpr SwitchOption SwitchOptions[] = {
+    {"main-content", &ProcessingOptions::mainContent},
+    {"repair-paragraphs", &ProcessingOptions::repairParagraphs},
+    {"delete-ad-lines", &ProcessingOptions::deleteAdLines},
+    {"chapters", &ProcessingOptions::findChapters},
+};
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -83,6 +96,9 @@ std::string UsageText() {
       "  --name-from=RULE      how --batch names a result: file (the input name with\n"
       "                        .txt), title (the page title) or line (the first line)\n"
       "                        [line]\n"
+      "  --list-chapters       write each result's chapter headings instead of its\n"
+      "                        text, a line each: number, line in the result, title\n"
+      "                        (implies --chapters; not with --batch)\n"
       "\n"
       "Processing (each has a --no- form):\n"
       "  --main-content        only the article or the forum thread of a web page, not\n"
@@ -95,7 +111,11 @@ std::string UsageText() {
       "                        site's address, even with spaces or full-width dots)\n"
       "                        [off]\n"
       "  --ad-phrase=TEXT      with --delete-ad-lines, also delete every line holding\n"
-      "                        TEXT (may be given again)\n";
+      "                        TEXT (may be given again)\n"
+      "  --chapters            find chapter headings (第…章/回/卷, 序章, 番外,\n"
+      "                        Chapter N, a run of 001 or 一、): each stays a line\n"
+      "                        of its own, unindented, after a blank line; the log\n"
+      "                        lists them [off]\n";
   for (const FlagOption& option : FlagOptions) {
     std::string line = "  --" + std::string(option.name);
     line.resize(24, ' ');
@@ -204,10 +224,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       edit = true;
       continue;
     }
-    if ((name == "--delete-ad-lines" || name == "--no-delete-ad-lines") && noValue()) {
-      options.processing.deleteAdLines = name == "--delete-ad-lines";
-      continue;
-    }
     if (name == "--ad-phrase") {
       const std::optional<std::string> phrase = takeValue(name);
       std::optional<std::string> gbk = phrase ? Utf8ToGb18030(*phrase) : std::nullopt;
@@ -218,12 +234,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.processing.adPhrases.push_back(std::move(*gbk));
       continue;
     }
-    if ((name == "--repair-paragraphs" || name == "--no-repair-paragraphs") && noValue()) {
-      options.processing.repairParagraphs = name == "--repair-paragraphs";
-      continue;
-    }
-    if ((name == "--main-content" || name == "--no-main-content") && noValue()) {
-      options.processing.mainContent = name == "--main-content";
+    if (name == "--list-chapters" && noValue()) {
+      options.listChapters = true;
       continue;
     }
     if (name == "--log" && noValue()) {
@@ -300,6 +312,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           known = true;
         }
       }
+      for (const SwitchOption& option : SwitchOptions) {
+        if (option.name == flag) {
+          options.processing.*option.option = !turnOff;
+          known = true;
+        }
+      }
     }
     if (!known) return {std::nullopt, "unknown option '" + arg + "'"};
   }
@@ -311,6 +329,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return {std::nullopt, "--indent needs --delete-line-spaces (add --no-indent to turn it off)"};
   }
   if (batch && edit) return {std::nullopt, "--batch and --edit exclude each other"};
+  if (batch && options.listChapters) {
+    return {std::nullopt,
+            "--list-chapters writes one list, not a file per input: not with --batch"};
+  }
+  if (options.listChapters) options.processing.findChapters = true;
   if (batch && options.output) {
     return {std::nullopt, "-o cannot be used with --batch: each result is saved beside its input"};
   }

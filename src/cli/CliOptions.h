@@ -29,6 +29,8 @@ struct CliOptions {
   // --print0: saved names end with NUL instead of a line break, as find -print0 does, so a
   // name holding a line break reaches a script whole.
   bool print0 = false;
+  // --list-chapters: the chapter headings of each result are written in place of its text.
+  bool listChapters = false;
   bool help = false;
   bool version = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/internal/GbkCharacter.h"
 
@@ -30,14 +31,19 @@ constexpr std::array<std::string_view, 10> Domains = {".com", ".net",  ".org", "
                                                       ".la",  ".info", ".me",  ".tw", ".co"};
 
 // The line as a filter-dodging site writes it, undone: no spaces, full-width letters and digits
-// as ASCII, lower case, and "。", "．", "点", "·" as dots.
-std::string Undodged(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
+// as ASCII, lower case, and "。", "．", "点", "·" as dots. Out is reused from line to line.
+void Undodge(std::string_view line, std::string& out) {
+  out.clear();
   for (std::size_t i = 0; i < line.size();) {
     const std::size_t length = internal::GbkCharacterLength(line, i);
     const std::string_view character = line.substr(i, length);
     i += length;
+    // Most characters are none of the marks, spaces or full-width letters (leads A1, A3, B5).
+    const auto first = static_cast<unsigned char>(character[0]);
+    if (length == 2 && first != 0xA1 && first != 0xA3 && first != 0xB5) {
+      out.append(character);
+      continue;
+    }
     if (length == 1) {
       const char c = character[0];
       if (c == ' ' || c == '\t') continue;
@@ -61,7 +67,6 @@ std::string Undodged(std::string_view line) {
     }
     out.append(character);
   }
-  return out;
 }
 
 bool IsAsciiLetter(char c) {
@@ -73,30 +78,56 @@ bool NamesASite(std::string_view text) {
   if (text.find("www.") != std::string_view::npos || text.find("http") != std::string_view::npos) {
     return true;
   }
-  for (const std::string_view domain : Domains) {
-    for (std::size_t at = text.find(domain); at != std::string_view::npos;
-         at = text.find(domain, at + 1)) {
+  // Every domain starts with a dot: only the dots are looked at.
+  for (std::size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    const bool named =
+        at > 0 && (IsAsciiLetter(text[at - 1]) || (text[at - 1] >= '0' && text[at - 1] <= '9'));
+    if (!named) continue;
+    for (const std::string_view domain : Domains) {
+      if (text.substr(at, domain.size()) != domain) continue;
       const std::size_t end = at + domain.size();
-      const bool ends = end == text.size() || !IsAsciiLetter(text[end]);
-      const bool named =
-          at > 0 && (IsAsciiLetter(text[at - 1]) || (text[at - 1] >= '0' && text[at - 1] <= '9'));
-      if (ends && named) return true;
+      if (end == text.size() || !IsAsciiLetter(text[end])) return true;
     }
   }
   return false;
 }
 
-bool IsAdLine(std::string_view line, const std::vector<std::string>& phrases) {
+// The two bytes of a character as one number.
+std::size_t CharacterCode(std::string_view text, std::size_t i) {
+  return static_cast<std::size_t>(static_cast<unsigned char>(text[i])) << 8 |
+         static_cast<unsigned char>(text[i + 1]);
+}
+
+// Whether the undodged line holds one of the phrases: each character is looked up among the
+// phrases' first characters, so the line is walked once, not once a phrase.
+bool HoldsAdPhrase(std::string_view text) {
+  static const std::vector<bool> Starts = [] {
+    std::vector<bool> starts(std::size_t{1} << 16, false);
+    for (const std::string_view phrase : AdPhrases) starts[CharacterCode(phrase, 0)] = true;
+    return starts;
+  }();
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = internal::GbkCharacterLength(text, i);
+    if (length == 2 && Starts[CharacterCode(text, i)]) {
+      const std::string_view rest = text.substr(i);
+      for (const std::string_view phrase : AdPhrases) {
+        if (rest.starts_with(phrase)) return true;
+      }
+    }
+    i += length;
+  }
+  return false;
+}
+
+bool IsAdLine(std::string_view line, const std::vector<std::string>& phrases,
+              std::string& undodged) {
   for (const std::string& phrase : phrases) {
     if (!phrase.empty() && line.find(phrase) != std::string_view::npos) return true;
   }
   if (line.size() > LongestAdBytes) return false;
-  const std::string text = Undodged(line);
-  if (text.empty()) return false;
-  return std::any_of(
-             AdPhrases.begin(), AdPhrases.end(),
-             [&text](std::string_view phrase) { return text.find(phrase) != std::string::npos; }) ||
-         NamesASite(text);
+  Undodge(line, undodged);
+  if (undodged.empty()) return false;
+  return HoldsAdPhrase(undodged) || NamesASite(undodged);
 }
 
 }  // namespace
@@ -107,11 +138,12 @@ std::string DeleteAdLines(std::string_view text, const std::vector<std::string>&
   out.reserve(text.size());
   std::size_t count = 0;
   std::size_t start = 0;
+  std::string undodged;
   while (start < text.size()) {
     std::size_t end = text.find(LineBreak, start);
     const std::size_t next = end == std::string_view::npos ? text.size() : end + LineBreak.size();
     if (end == std::string_view::npos) end = text.size();
-    if (IsAdLine(text.substr(start, end - start), phrases)) {
+    if (IsAdLine(text.substr(start, end - start), phrases, undodged)) {
       ++count;
     } else {
       out.append(text.substr(start, next - start));

@@ -1,6 +1,5 @@
 // Lines that web-novel sites inject into chapters: "本章未完，请点击下一页继续阅读",
-// "天才一秒记住本站
-//地址", a site's address with spaces or full-width dots to dodge filters.
+// "天才一秒记住本站地址", a site's address with spaces or full-width dots to dodge filters.
 #pragma once
 
 #include <cstddef>

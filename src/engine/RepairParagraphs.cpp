@@ -10,8 +10,12 @@
 namespace karvolin {
 namespace {
 
+using internal::EndsSentence;
+using internal::IsSpaceByte;
+using internal::TrimEnd;
+using internal::TrimStart;
+
 constexpr std::string_view LineBreak = "\r\n";
-constexpr std::string_view IdeographicSpace = "\xA1\xA1";
 
 // Lines read in sections of this many, each with its own width: a preface wrapped otherwise
 // than the chapters is read apart from them.
@@ -25,46 +29,8 @@ struct Line {
   int width = 0;          // display columns, trailing spaces left out
   bool blank = false;
   bool indented = false;
+  bool apart = false;  // never joined to the line before or after
 };
-
-bool IsSpaceByte(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// Trailing ASCII and ideographic spaces off, walking characters from the start so that a trail
-// byte is never taken for a space's.
-std::string_view TrimEnd(std::string_view text) {
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = internal::GbkCharacterLength(text, i);
-    const std::string_view character = text.substr(i, length);
-    i += length;
-    if (!(length == 1 && IsSpaceByte(character[0])) && character != IdeographicSpace) end = i;
-  }
-  return text.substr(0, end);
-}
-
-std::string_view TrimStart(std::string_view text) {
-  for (;;) {
-    if (!text.empty() && IsSpaceByte(text.front())) {
-      text.remove_prefix(1);
-    } else if (text.starts_with(IdeographicSpace)) {
-      text.remove_prefix(2);
-    } else {
-      return text;
-    }
-  }
-}
-
-// Whether a line ends a sentence: 。！？ or a closing quote after one.
-bool EndsSentence(std::string_view line) {
-  const std::string_view text = TrimEnd(line);
-  for (const std::string_view mark : {"\xA1\xA3", "\xA3\xA1", "\xA3\xBF", "\xA1\xB1", "\xA1\xAF"}) {
-    // 。！？”’ as whole characters: a trail byte is never a lead byte of these.
-    if (text.ends_with(mark)) return true;
-  }
-  return false;
-}
 
 Line ReadLine(std::string_view text, bool broken) {
   Line line;
@@ -339,7 +305,7 @@ bool GoesOn(const std::vector<Line>& lines, std::size_t i, const WrapReading& re
   if (reading.width == 0 || i + 1 >= lines.size() || !lines[i].broken) return false;
   const Line& line = lines[i];
   const Line& next = lines[i + 1];
-  if (line.blank || next.blank) return false;
+  if (line.blank || next.blank || line.apart || next.apart) return false;
   if (line.width < reading.fullWidth) return false;
   return !(reading.indentStartsParagraphs && next.indented);
 }
@@ -351,14 +317,28 @@ WrapReading ReadWrap(std::string_view text) {
   return ReadSection(lines, 0, lines.size());
 }
 
-std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemoved,
-                             int* wholeWidth) {
+std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemoved, int* wholeWidth,
+                             std::vector<std::size_t>* apartLines) {
   std::vector<Line> lines = SplitLines(text);
+  if (apartLines != nullptr) {
+    for (std::size_t& i : *apartLines) {
+      if (i < lines.size()) {
+        lines[i].apart = true;
+      } else {
+        i = std::string_view::npos;
+      }
+    }
+  }
   // Page numbers and running heads come out first: the paragraph a page break cut is then one
   // run of lines again.
   std::vector<bool> removed(lines.size(), false);
   const std::size_t leftovers = RemovePageLeftovers(lines, removed);
   if (leftoversRemoved != nullptr) *leftoversRemoved = leftovers;
+  if (apartLines != nullptr) {
+    for (std::size_t& i : *apartLines) {
+      if (i != std::string_view::npos && removed[i]) i = std::string_view::npos;
+    }
+  }
   if (leftovers > 0) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -409,8 +389,19 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
   std::string out;
   out.reserve(text.size());
   bool joining = false;  // the line before goes on into this one
+  // Where the lines kept apart are in the result, in their order.
+  std::size_t resultLine = 0;
+  auto apart = apartLines != nullptr ? apartLines->begin() : std::vector<std::size_t>::iterator{};
+  const auto nextApart = [&] {
+    while (apart != apartLines->end() && *apart == std::string_view::npos) ++apart;
+  };
+  if (apartLines != nullptr) nextApart();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
+    if (line.apart && apartLines != nullptr && apart != apartLines->end()) {
+      *apart++ = resultLine;
+      nextApart();
+    }
     std::string_view body = line.text;
     if (joining) {
       body = TrimStart(body);
@@ -423,7 +414,10 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
     const bool goesOn = GoesOn(lines, i, readings[readingOf[i]]);
     if (goesOn) body = TrimEnd(body);
     out.append(body);
-    if (line.broken && !goesOn) out.append(LineBreak);
+    if (line.broken && !goesOn) {
+      out.append(LineBreak);
+      ++resultLine;
+    }
     joining = goesOn;
   }
   return out;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace karvolin {
 
@@ -32,9 +33,13 @@ struct WrapReading {
 // them; LeftoversRemoved, when given, is set to how many lines of text that took, and WholeWidth to
 // the width of the whole text as ReadWrap reads it (0 for none), from the same reading of its
 // lines.
+// ApartLines, when given, lists lines (0-based, ascending) that are never joined to the line before
+// or after, such as chapter headings; on return each holds where that line is in the result, or
+// std::string_view::npos for one taken out as a page leftover.
 [[nodiscard]] std::string RepairParagraphs(std::string_view text,
                                            std::size_t* leftoversRemoved = nullptr,
-                                           int* wholeWidth = nullptr);
+                                           int* wholeWidth = nullptr,
+                                           std::vector<std::size_t>* apartLines = nullptr);
 
 // The reading of the whole text, as RepairParagraphs takes it for one section (for tests and the
 // log).

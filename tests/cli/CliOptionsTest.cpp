@@ -155,6 +155,11 @@ TEST(CliOptions, ValuesInEveryForm) {
       {{"--repair-paragraphs", "--no-repair-paragraphs", "a"},
        &ProcessingOptions::repairParagraphs,
        false},
+      {{"--delete-ad-lines", "a"}, &ProcessingOptions::deleteAdLines, true},
+      {{"--chapters", "a"}, &ProcessingOptions::findChapters, true},
+      {{"--chapters", "--no-chapters", "a"}, &ProcessingOptions::findChapters, false},
+      // The list needs the headings found.
+      {{"--list-chapters", "--no-chapters", "a"}, &ProcessingOptions::findChapters, true},
   };
   for (const auto& testCase : switches) {
     const ParseResult r = ParseCommandLine(testCase.args);
@@ -162,6 +167,8 @@ TEST(CliOptions, ValuesInEveryForm) {
     EXPECT_EQ(r.options->processing.*testCase.option, testCase.value);
   }
   EXPECT_FALSE(ParseCommandLine({"--main-content=yes", "a"}).options);
+  EXPECT_TRUE(ParseCommandLine({"--list-chapters", "a"}).options->listChapters);
+  EXPECT_FALSE(ParseCommandLine({"--list-chapters", "--batch", "a"}).options);
   const ParseResult ads =
       ParseCommandLine({"--delete-ad-lines", "--ad-phrase=书屋", "--ad-phrase", "ab", "a"});
   ASSERT_TRUE(ads.options) << ads.error;
@@ -179,11 +186,27 @@ TEST(CliOptions, HelpAndVersionWinOverBadOptions) {
 
 TEST(CliOptions, HelpShowsEachOptionWithItsDefault) {
   const std::string help = UsageText();
-  for (const char* line :
-       {"--delete-line-spaces", "--blank-line", "--indent", "--keep-title", "--delete-links",
-        "--smart-paragraphs", "--delete-useless", "--delete-all-spaces", "--min-length=N",
-        "--name-from=RULE", "--batch", "--edit", "--log", "-o, --output=FILE", "-j, --jobs=N",
-        "--main-content", "--repair-paragraphs", "--delete-ad-lines", "--ad-phrase=TEXT"}) {
+  for (const char* line : {"--delete-line-spaces",
+                           "--blank-line",
+                           "--indent",
+                           "--keep-title",
+                           "--delete-links",
+                           "--smart-paragraphs",
+                           "--delete-useless",
+                           "--delete-all-spaces",
+                           "--min-length=N",
+                           "--name-from=RULE",
+                           "--batch",
+                           "--edit",
+                           "--log",
+                           "-o, --output=FILE",
+                           "-j, --jobs=N",
+                           "--main-content",
+                           "--repair-paragraphs",
+                           "--delete-ad-lines",
+                           "--ad-phrase=TEXT",
+                           "--chapters",
+                           "--list-chapters"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
   EXPECT_NE(help.find("(needs --indent) [off]"), std::string::npos);

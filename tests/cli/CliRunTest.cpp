@@ -121,6 +121,26 @@ TEST(CliRun, MergeWritesEachResultAndTwoBreaksToStandardOutput) {
   EXPECT_EQ(c.err.str(), "");
 }
 
+TEST(CliRun, ListChaptersWritesTheHeadingsInsteadOfTheText) {
+  Cli c;
+  // 第一章 / 正文。 / 第二章 归来 / 正文。 in GBK
+  c.files.inner.files["/d/a.txt"] =
+      "\xB5\xDA\xD2\xBB\xD5\xC2\r\n\xD5\xFD\xCE\xC4\xA1\xA3\r\n"
+      "\xB5\xDA\xB6\xFE\xD5\xC2 \xB9\xE9\xC0\xB4\r\n\xD5\xFD\xCE\xC4\xA1\xA3\r\n";
+  c.files.inner.files["/d/b.txt"] = "no headings\r\n";
+  EXPECT_EQ(c.Run({"--list-chapters", "--output-encoding=utf-8", "--line-ends=lf", "/d/a.txt"}),
+            ExitStatus::Success);
+  // Number, line in the result (after the blank line the heading gets), title.
+  EXPECT_EQ(c.out.str(), "1\t1\t第一章\n2\t4\t第二章 归来\n");
+  Cli two;
+  two.files.inner.files = c.files.inner.files;
+  EXPECT_EQ(two.Run({"--list-chapters", "--output-encoding=utf-8", "--line-ends=lf", "/d/a.txt",
+                     "/d/b.txt"}),
+            ExitStatus::Success);
+  EXPECT_EQ(two.out.str(),
+            "==> /d/a.txt <==\n1\t1\t第一章\n2\t4\t第二章 归来\n\n==> /d/b.txt <==\n");
+}
+
 TEST(CliRun, OutputFileInsteadOfStandardOutput) {
   Cli c;
   c.files.inner.files["/d/a.txt"] = "x";

@@ -551,6 +551,65 @@ TEST(RunConversion, RepairedParagraphsAreReadFromTheWrap) {
   }
 }
 
+// Chapter headings: neither the repair nor smart paragraphs joins the line before a heading to
+// it, a heading is never indented and gets a blank line before it; the log and the result list
+// the headings with their lines in the result.
+TEST(RunConversion, ChapterHeadingsStandApartFromTheParagraphs) {
+  const std::string a = "中文";
+  std::string full;
+  for (int k = 0; k < 15; ++k) full += a;
+  const std::string end = "文中文";
+  std::string text = "第一章 开端\r\n";
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 40; ++i) {
+    if (i == 20) {
+      text += "第二章 归来\r\n";
+      paragraphs.push_back("第二章 归来");
+    }
+    // The paragraph before the second heading ends with a full line and no mark.
+    const bool lastOfChapter = i == 19;
+    text += full + "\r\n" + full + "\r\n" + (lastOfChapter ? "" : end + "\r\n");
+    paragraphs.push_back(full + full + (lastOfChapter ? "" : end));
+  }
+  struct Case {
+    const char* name;
+    bool repair;
+    bool indent;
+  };
+  for (const Case testCase : {Case{"smart paragraphs", false, false}, Case{"repair", true, false},
+                              Case{"repair, indented", true, true}}) {
+    SCOPED_TRACE(testCase.name);
+    RunFixture f;
+    f.options.flags.deleteUseless = false;
+    f.options.flags.indent = testCase.indent;
+    f.options.repairParagraphs = testCase.repair;
+    f.options.findChapters = true;
+    f.AddFile("/d/novel.txt", GbkText(text));
+    const RunResult outcome = f.Run();
+    ASSERT_TRUE(outcome.completed);
+    const std::string between = testCase.indent ? "\r\n　　" : "\r\n";
+    std::string expected = "第一章 开端";
+    for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+      if (k == 20) {
+        expected += "\r\n\r\n第二章 归来";
+      } else {
+        expected += between + paragraphs[k];
+      }
+    }
+    expected += between + "\r\n\r\n";
+    EXPECT_EQ(Gb18030ToUtf8Lossy(outcome.text.value_or("")), expected);
+    ASSERT_EQ(outcome.chapters.size(), 1U);
+    ASSERT_EQ(outcome.chapters[0].chapters.size(), 2U);
+    EXPECT_EQ(outcome.chapters[0].name, "/d/novel.txt");
+    EXPECT_EQ(outcome.chapters[0].chapters[1].line, 22U);  // after 20 paragraphs and a blank line
+    for (const char* line :
+         {"识别章节标题：2 个", "  1. 第 1 行：第一章 开端", "  2. 第 23 行：第二章 归来"}) {
+      EXPECT_NE(std::find(f.log.lines.begin(), f.log.lines.end(), GbkText(line)), f.log.lines.end())
+          << line;
+    }
+  }
+}
+
 TEST(RunConversion, EditModeProcessesTheEditorsText) {
   RunFixture f;
   f.options.mode = OutputMode::Edit;

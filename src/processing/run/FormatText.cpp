@@ -116,4 +116,108 @@ std::string FormatText(std::string_view text, const ProcessingFlags& flags,
   return result;
 }
 
+namespace {
+
+constexpr std::string_view LineBreak = "\r\n";
+
+// Whether a line (from its start) holds nothing but spaces, tabs and ideographic spaces.
+bool IsBlankLine(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+    } else if (line.substr(i, 2) == "\xA1\xA1") {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsBlankText(std::string_view text) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(LineBreak, start);
+    if (!IsBlankLine(text.substr(start, end == std::string_view::npos ? end : end - start))) {
+      return false;
+    }
+    if (end == std::string_view::npos) return true;
+    start = end + LineBreak.size();
+  }
+}
+
+std::size_t LineBreaksIn(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(LineBreak); at != std::string_view::npos;
+       at = text.find(LineBreak, at + LineBreak.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string LayOutChapters(std::string_view text, std::vector<ChapterHeading>& headings,
+                           const std::function<std::string(std::string_view)>& format,
+                           std::string_view afterHeading) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t lineBreaks = 0;  // in Out
+  const auto append = [&](std::string_view piece) {
+    lineBreaks += LineBreaksIn(piece);
+    out.append(piece);
+  };
+  // The text between two headings, formatted; after a heading, set off from it.
+  const auto appendBody = [&](std::string_view body, bool afterAHeading, bool headingBroken) {
+    const std::string formatted = body.empty() ? std::string() : format(body);
+    if (!afterAHeading) {
+      append(formatted);
+    } else if (!IsBlankText(formatted)) {
+      append(afterHeading);
+      append(formatted);
+    } else if (headingBroken) {
+      append(LineBreak);
+    }
+  };
+
+  std::vector<ChapterHeading> placed;
+  placed.reserve(headings.size());
+  std::size_t line = 0;
+  std::size_t start = 0;      // of line Line
+  std::size_t bodyStart = 0;  // of the text after the last heading placed
+  bool headingBroken = false;
+  for (ChapterHeading& heading : headings) {
+    while (line < heading.line && start < text.size()) {
+      const std::size_t end = text.find(LineBreak, start);
+      start = end == std::string_view::npos ? text.size() : end + LineBreak.size();
+      ++line;
+    }
+    if (line != heading.line || start >= text.size()) break;
+    const std::size_t end = text.find(LineBreak, start);
+    appendBody(text.substr(bodyStart, start - bodyStart), !placed.empty(), headingBroken);
+    // The blank lines and spaces at the end go; one blank line sets the heading off.
+    while (!out.empty()) {
+      const std::size_t lastBreak = out.rfind(LineBreak);
+      const std::size_t from = lastBreak == std::string::npos ? 0 : lastBreak + LineBreak.size();
+      if (!IsBlankLine(std::string_view(out).substr(from))) break;
+      out.resize(lastBreak == std::string::npos ? 0 : lastBreak);
+      if (lastBreak != std::string::npos) --lineBreaks;
+    }
+    if (!out.empty()) {
+      append(LineBreak);
+      append(LineBreak);
+    }
+    heading.line = lineBreaks;
+    heading.offset = out.size();
+    out.append(heading.title);
+    placed.push_back(std::move(heading));
+    headingBroken = end != std::string_view::npos;
+    bodyStart = headingBroken ? end + LineBreak.size() : text.size();
+    start = bodyStart;
+    ++line;
+  }
+  appendBody(text.substr(bodyStart), !placed.empty(), headingBroken);
+  headings = std::move(placed);
+  return out;
+}
+
 }  // namespace karvolin

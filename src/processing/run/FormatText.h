@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Chapters.h"
 #include "processing/run/ProcessingOptions.h"
 
 namespace karvolin {
@@ -36,5 +37,16 @@ inline constexpr std::string_view IndentSpaced = "\r\n\r\n\xA1\xA1\xA1\xA1";  //
     std::string_view text, const ProcessingFlags& flags, std::string_view optionTokens,
     const std::vector<std::string>& wideMarks, const std::vector<std::string>& narrowMarks,
     int minParagraphBytes, const std::function<void()>& progressStep, unsigned threads = 0);
+
+// Lays out a text with chapter headings: the text between two headings (Headings' lines,
+// ascending) goes through Format on its own, so no paragraph runs into a heading; each heading
+// stays a line of its own as it is written, unindented, after a blank line (none at the start),
+// and is followed by AfterHeading (a line break, with the first paragraph's indent when the
+// formatting indents) when text follows it. Headings whose line the text lacks are dropped; the
+// others get the line and offset where the result holds them.
+[[nodiscard]] std::string LayOutChapters(std::string_view text,
+                                         std::vector<ChapterHeading>& headings,
+                                         const std::function<std::string(std::string_view)>& format,
+                                         std::string_view afterHeading);
 
 }  // namespace karvolin

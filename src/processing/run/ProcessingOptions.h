@@ -83,6 +83,9 @@ struct ProcessingOptions {
   // 删除广告行: lines that novel sites inject ("本章未完…", a site's address) are deleted, and so
   // is every line holding one of the user's phrases (GBK).
   bool deleteAdLines = false;
+  // 识别章节标题: chapter headings ("第一回 …", "序章", "Chapter 3") each stay a line of their
+  // own, unindented, after a blank line; the log lists them.
+  bool findChapters = false;
   std::vector<std::string> adPhrases;
   int minParagraphBytes = MinParagraphBytesDefault;
   std::vector<std::string> wideMarks = DefaultWideMarks();

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <utility>
 
 #include "engine/AdLines.h"
+#include "engine/Chapters.h"
 #include "engine/FReplace.h"
 #include "engine/HtmlToText.h"
 #include "engine/Numbers.h"
@@ -45,6 +47,8 @@ struct RunTexts {
   std::string wrapFound = GbkText("按行宽修复段落：行宽 %d 列");
   std::string noWrapFound = GbkText("按行宽修复段落：未见固定行宽，段落保持原样");
   std::string adLines = GbkText("删除广告行：%d 行");
+  std::string chaptersFound = GbkText("识别章节标题：%d 个");
+  std::string chapterLine = GbkText("  %d. 第 %d 行：");
   std::string pageLeftovers = GbkText("按行宽修复段落：删除页码和页眉页脚 %d 行");
   std::string markupLeft =
       GbkText("提示：结果中仍有网页标记，可试用“只提取正文”（--main-content）");
@@ -273,6 +277,7 @@ struct ConvertedItem {
   std::int64_t lenBefore = 0;
   std::int64_t lenAfter = 0;
   std::string pageTitle;
+  std::vector<ChapterHeading> chapters;
 };
 
 // Loads the item Name (the edit text in edit mode) and converts it. Throws FileError when the
@@ -354,22 +359,50 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     item.text = DeleteAdLines(item.text, settings.options.adPhrases, &deleted);
     events.Line(Format(t.adLines, {static_cast<std::int64_t>(deleted)}));
   }
+  // Headings are read before the repair, which then keeps them apart from the paragraphs.
+  std::vector<ChapterHeading>& chapters = item.chapters;
+  if (settings.options.findChapters) chapters = FindChapterHeadings(item.text);
   if (settings.options.repairParagraphs) {
     std::size_t leftovers = 0;
     int width = 0;
-    item.text = RepairParagraphs(item.text, &leftovers, &width);
+    std::vector<std::size_t> apart;
+    apart.reserve(chapters.size());
+    for (const ChapterHeading& heading : chapters) apart.push_back(heading.line);
+    item.text = RepairParagraphs(item.text, &leftovers, &width, &apart);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < chapters.size(); ++k) {
+      if (apart[k] == std::string_view::npos) continue;
+      if (kept != k) chapters[kept] = std::move(chapters[k]);
+      chapters[kept++].line = apart[k];
+    }
+    chapters.resize(kept);
     events.Line(width > 0 ? Format(t.wrapFound, {std::int64_t{width}}) : t.noWrapFound);
     if (leftovers > 0) {
       events.Line(Format(t.pageLeftovers, {static_cast<std::int64_t>(leftovers)}));
     }
     formatFlags.smartParagraphs = false;
   }
-  if (settings.formatting) {
-    events.Line(t.formatting);
-    item.text = FormatText(
-        item.text, formatFlags, settings.tokens, settings.options.wideMarks,
-        settings.options.narrowMarks, settings.options.minParagraphBytes,
-        [&events] { events.Step(); }, settings.chunkThreads);
+  if (settings.formatting) events.Line(t.formatting);
+  const auto format = [&](std::string_view text, const std::function<void()>& step) {
+    return FormatText(text, formatFlags, settings.tokens, settings.options.wideMarks,
+                      settings.options.narrowMarks, settings.options.minParagraphBytes, step,
+                      settings.chunkThreads);
+  };
+  if (settings.options.findChapters) {
+    // The text between headings is formatted piece by piece; the bar moves as far as for the
+    // whole text at once.
+    const std::size_t steps = settings.formatting ? 3 * CutIntoChunks(item.text).size() : 0;
+    const std::function<void()> noStep = [] {};
+    const bool indent = settings.formatting && formatFlags.indent;
+    item.text = LayOutChapters(
+        item.text, chapters,
+        [&](std::string_view piece) {
+          return settings.formatting ? format(piece, noStep) : std::string(piece);
+        },
+        indent ? (formatFlags.blankLine ? IndentSpaced : IndentPlain) : LineBreak);
+    for (std::size_t k = 0; k < steps; ++k) events.Step();
+  } else if (settings.formatting) {
+    item.text = format(item.text, [&events] { events.Step(); });
   }
   if (flags.keepTitle && !headLines.empty()) {
     // The head's line breaks indented as the formatting indents every other.
@@ -378,6 +411,20 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
           ReplaceAll(LineBreak, flags.blankLine ? IndentSpaced : IndentPlain, headLines, true);
     }
     item.text.insert(0, headLines);
+    const auto lines =
+        static_cast<std::size_t>(std::count(headLines.begin(), headLines.end(), '\n'));
+    for (ChapterHeading& heading : chapters) {
+      heading.line += lines;
+      heading.offset += headLines.size();
+    }
+  }
+  if (settings.options.findChapters) {
+    events.Line(Format(t.chaptersFound, {static_cast<std::int64_t>(chapters.size())}));
+    for (std::size_t k = 0; k < chapters.size(); ++k) {
+      events.Line(Format(t.chapterLine, {static_cast<std::int64_t>(k + 1),
+                                         static_cast<std::int64_t>(chapters[k].line + 1)}) +
+                  chapters[k].title);
+    }
   }
   item.lenAfter = static_cast<std::int64_t>(item.text.size());
   return item;
@@ -424,6 +471,7 @@ struct PendingSave {
   std::string pageTitle;
   std::int64_t lenBefore = 0;
   std::int64_t lenAfter = 0;
+  std::vector<ChapterHeading> chapters;
   BatchSave::Staged staged;
   // Set when the item could not be read, converted or staged: it is told in its turn.
   std::exception_ptr failure;
@@ -617,6 +665,9 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       ++result.filesDone;
       result.pageTitle = std::move(pending.pageTitle);
       result.lastItemName = result.saved.back().name;
+      if (options.findChapters) {
+        result.chapters.push_back({pending.inputName, std::move(pending.chapters)});
+      }
       observer.ResultSaved(result.saved.back().name, result.saved.back().backup);
       const std::string replaced = OutputReplacedLogLine(result.saved.back().replaced);
       if (!replaced.empty()) {
@@ -679,7 +730,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         }
         try {
           group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
-                           lenAfter, std::move(staged), failure});
+                           lenAfter, std::move(item.chapters), std::move(staged), failure});
         } catch (const std::bad_alloc&) {
           // No room to keep it waiting: what came before is saved first, then it is told.
           commitGroup();
@@ -717,6 +768,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       }
       ++result.filesDone;
       result.pageTitle = item.pageTitle;
+      if (options.findChapters) result.chapters.push_back({name, std::move(item.chapters)});
       log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
       result.totalBefore += item.lenBefore;
       result.totalAfter += lenAfter;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Chapters.h"
 #include "processing/run/ProcessingOptions.h"
 #include "processing/run/RunObserver.h"
 #include "processing/storage/BatchSave.h"
@@ -56,6 +57,12 @@ struct RunFailure {
   std::string reason;
 };
 
+// The chapter headings of one result.
+struct ResultChapters {
+  std::string name;                      // the item's path (GB18030), "无标题" in edit mode
+  std::vector<ChapterHeading> chapters;  // lines and offsets in the item's own result
+};
+
 // What a run gives back.
 struct RunResult {
   // False when some file failed (see failures).
@@ -84,6 +91,8 @@ struct RunResult {
   // web page); unset when the run took up none. The Save command names its proposal from them.
   std::optional<std::string> lastItemName;
   std::optional<std::string> pageTitle;
+  // With findChapters: the chapter headings of each result kept, in order.
+  std::vector<ResultChapters> chapters;
 };
 
 [[nodiscard]] RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
