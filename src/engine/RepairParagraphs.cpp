@@ -63,7 +63,13 @@ int Slack(int width) {
   return std::max(3, width / 16);
 }
 
-WrapReading ReadSection(const std::vector<Line>& lines, std::size_t from, std::size_t to) {
+// A section's reading, with what the line widths alone said before the paragraph signals.
+struct SectionReading : WrapReading {
+  int cutWidth = 0;        // a line this wide was cut, as the widths tell
+  bool signalled = false;  // indents or blank lines tell where paragraphs start
+};
+
+SectionReading ReadSection(const std::vector<Line>& lines, std::size_t from, std::size_t to) {
   std::vector<std::size_t> counts;
   std::size_t written = 0;
   for (std::size_t i = from; i < to; ++i) {
@@ -73,7 +79,7 @@ WrapReading ReadSection(const std::vector<Line>& lines, std::size_t from, std::s
     if (width >= counts.size()) counts.resize(width + 1, 0);
     ++counts[width];
   }
-  WrapReading reading;
+  SectionReading reading;
   // The most common width, the wider on a tie: the wrapped lines pile up there.
   std::size_t mode = 0;
   for (std::size_t w = NarrowestWrap; w < counts.size(); ++w) {
@@ -149,7 +155,9 @@ WrapReading ReadSection(const std::vector<Line>& lines, std::size_t from, std::s
   for (std::size_t i = from; i < to; ++i) {
     if (lines[i].blank) ++blanks;
   }
-  if (reading.indentStartsParagraphs || 10 * blanks >= written) {
+  reading.cutWidth = reading.fullWidth;
+  reading.signalled = reading.indentStartsParagraphs || 10 * blanks >= written;
+  if (reading.signalled) {
     reading.fullWidth = std::min(reading.fullWidth, width * 2 / 3);
   }
   return reading;
@@ -346,18 +354,24 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
     }
     lines.resize(kept);
   }
-  if (wholeWidth != nullptr) *wholeWidth = ReadSection(lines, 0, lines.size()).width;
+  const SectionReading whole = ReadSection(lines, 0, lines.size());
+  if (wholeWidth != nullptr) *wholeWidth = whole.width;
   std::vector<WrapReading> readings;
   for (std::size_t from = 0; from < lines.size(); from += SectionLines) {
     const std::size_t to = std::min(lines.size(), from + SectionLines);
-    WrapReading reading = ReadSection(lines, from, to);
+    SectionReading reading = ReadSection(lines, from, to);
+    // Where only the widths tell, the columns short of the width that a wrap leaves (a character
+    // carried down) are read on the whole text, whose lines outnumber a section's chance ones.
+    if (!reading.signalled && reading.width > 0 && reading.width == whole.width) {
+      reading.fullWidth = whole.cutWidth;
+    }
     // A section too short or too full of short paragraphs (dialogue) to show a wrap of its own
     // goes on with the wrap before it when none of its lines is wider.
     if (reading.width == 0 && !readings.empty() && readings.back().width > 0) {
       const int width = readings.back().width;
       bool fits = true;
       for (std::size_t i = from; i < to && fits; ++i) fits = lines[i].width <= width + 2;
-      if (fits) reading = readings.back();
+      if (fits) static_cast<WrapReading&>(reading) = readings.back();
     }
     readings.push_back(reading);
   }
