@@ -31,11 +31,14 @@ void CheckName(const std::string& name, const karvolin::NameSource& source, cons
                                karvolin::Format("%d", {std::int64_t{source.itemIndex} + 1}) +
                                std::string(karvolin::TextExtension);
   std::string_view last = name;
+  // A first-line name with no line to name by is the input's, beside the input.
+  if (name == "/web/page.txt" && std::string_view(rule).starts_with("first-line")) return;
   if (name.starts_with(source.folder)) {
     last.remove_prefix(source.folder.size());
   } else {
     Check(!source.fallbackInFolder && name == fallback, "the name is in the folder", name);
   }
+  Check(!last.starts_with("-") && !last.starts_with("."), "a name never starts with - or .", name);
   Check(!last.empty() && last != "." && last != "..", rule, name);
   Check(last.ends_with(karvolin::TextExtension), "a title or first-line name ends in .txt", name);
   const std::string_view stem = last.substr(0, last.size() - karvolin::TextExtension.size());
@@ -84,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Name = karvolin::OutputName(Rule, Source);
   Check(Name == karvolin::OutputName(Rule, Source), "naming is stable", Text);
   CheckName(Name, Source, Title ? "title name is a file name" : "first-line name is a file name");
-  // A batch names a result by its first line as a line list holds it.
+  // A batch names a result by the first of its lines that can name it.
   if (!Title) {
-    Source.firstLine = karvolin::FirstLineOf(Text);
+    Source.firstLine = karvolin::NameLineOf(Text);
     CheckName(karvolin::OutputName(Rule, Source), Source, "first-line name is a file name");
   }
   return 0;

@@ -28,7 +28,7 @@ struct Batch {
   SavedResult Save(std::string_view result, std::int32_t item) {
     const std::string& input = inputs.at(static_cast<std::size_t>(item));
     const std::string name =
-        OutputName(options.naming, {input, "", FirstLineOf(result), FolderPart(input), item, true});
+        OutputName(options.naming, {input, "", NameLineOf(result), FolderPart(input), item, true});
     return saver.Save(std::string(result), name, item, options.output);
   }
 };
@@ -54,9 +54,10 @@ TEST(BatchSave, SavesWorkListWithCrLfBreaksAndAFinalBreak) {
 }
 
 TEST(BatchSave, AnEmptyResultGivesAnEmptyFallbackFile) {
+  // No line to name it by: the input's name.
   Batch b({"/web/a.htm"});
-  EXPECT_EQ(b.Save("", 0).name, "/web/OUT-1.txt");
-  EXPECT_EQ(b.files.files.at("/web/OUT-1.txt"), "");
+  EXPECT_EQ(b.Save("", 0).name, "/web/a.txt");
+  EXPECT_EQ(b.files.files.at("/web/a.txt"), "");
 }
 
 TEST(BatchSave, KeepsTheInputItReplacesAsOld) {

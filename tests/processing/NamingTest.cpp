@@ -197,7 +197,8 @@ const NameCase Cases[] = {
      "",
      {},
      0,
-     "--\xA3\xBAx.txt"},
+     // The slashes' "--" goes from the start: a name never starts with "-".
+     "\xA3\xBAx.txt"},
     {"trail bytes 5C and 7C stay inside their characters",
      NamingRule::Title,
      OutputMode::Merge,
@@ -239,7 +240,7 @@ const NameCase Cases[] = {
      "",
      {},
      0,
-     "-x.txt"},
+     "x.txt"},
     {"a lone lead byte at the end is dropped",
      NamingRule::Title,
      OutputMode::Merge,
@@ -428,8 +429,8 @@ std::string SaveCommandName(NamingRule rule, OutputMode mode, std::string_view p
 TEST(OutputName, SaveCommandUsesTheEditorsFirstLineAndTheFirstEntry) {
   EXPECT_EQ(SaveCommandName(NamingRule::FirstLine, OutputMode::Merge, "", "first line\rsecond\r\n"),
             "/one/firstline.txt");
-  // The Save command's fallback has no folder.
-  EXPECT_EQ(SaveCommandName(NamingRule::FirstLine, OutputMode::Merge, "", " ?\r\n"), "OUT-1.txt");
+  // Without a line to name by, the last item's name.
+  EXPECT_EQ(SaveCommandName(NamingRule::FirstLine, OutputMode::Merge, "", " ?\r\n"), "/two/b.txt");
 }
 
 TEST(OutputName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
@@ -440,7 +441,7 @@ TEST(OutputName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
     std::string pageTitle;
     std::string expected;
   } rows[] = {
-      {"no first line", NamingRule::FirstLine, "", "OUT-1.txt"},
+      {"no first line: the last item's name", NamingRule::FirstLine, "", "/two/b.txt"},
       {"no title", NamingRule::Title, "", "OUT-1.txt"},
       {"a title, in the folder of entry 0", NamingRule::Title, "T", "/one/T.txt"},
       {"the last item's name", NamingRule::InputName, "", "/two/b.txt"},
@@ -450,6 +451,38 @@ TEST(OutputName, SaveCommandAfterABatchRunProposesTheFallbackWithoutAFolder) {
     // The editor is not read in batch mode.
     EXPECT_EQ(SaveCommandName(testCase.rule, OutputMode::Batch, testCase.pageTitle, "editor\r\n"),
               testCase.expected);
+  }
+}
+
+// The first-line rule names from the first line that can name something: not markup left as
+// text, not marks alone; a name never starts with "-" or "."; without such a line, the input's
+// name.
+TEST(OutputName, FirstLineNamesSkipWhatNamesNothing) {
+  const struct {
+    const char* why;
+    std::string result;  // GBK
+    std::string expected;
+  } rows[] = {
+      {"a comment's end before the text", "-->\r\n\xB1\xEA\xCC\xE2\r\n",
+       "/web/\xB1\xEA\xCC\xE2.txt"},
+      {"a document type's words",
+       "html\r\nhtml PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\r\nStory\r\n",
+       "/web/Story.txt"},
+      {"a DTD's address",
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n\xB1\xEA\xCC\xE2",
+       "/web/\xB1\xEA\xCC\xE2.txt"},
+      {"dashes and dots before a title", "--- .hidden\r\n", "/web/hidden.txt"},
+      {"full-width dashes before a title", "\xA3\xAD\xA3\xAD\xB1\xEA\xCC\xE2\r\n",
+       "/web/\xB1\xEA\xCC\xE2.txt"},
+      {"marks and numbers only, then a title", "*** 2024 ***\r\n\r\nTitle\r\n", "/web/Title.txt"},
+      {"nothing that names: the input's name", "-->\r\n<>\r\n", "/web/a.txt"},
+      {"a NUL ends the search", std::string("-->\r\n\0Title\r\n", 14), "/web/a.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(OutputName(NamingRule::FirstLine,
+                         {"/web/a.htm", "", NameLineOf(row.result), "/web/", 0, true}),
+              row.expected);
   }
 }
 

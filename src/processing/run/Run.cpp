@@ -481,7 +481,7 @@ struct PendingSave {
 BatchSave::Staged StageResult(const BatchSave& saver, const ProcessingOptions& options,
                               std::string_view name, std::int32_t i, ConvertedItem& item) {
   const std::string outputName = OutputName(
-      options.naming, {name, item.pageTitle, FirstLineOf(item.text), FolderPart(name), i, true});
+      options.naming, {name, item.pageTitle, NameLineOf(item.text), FolderPart(name), i, true});
   return saver.Stage(std::move(item.text), outputName, i, options.output);
 }
 

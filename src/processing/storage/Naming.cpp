@@ -7,6 +7,7 @@
 #include "engine/Numbers.h"
 #include "engine/Paths.h"
 #include "engine/Strings.h"
+#include "processing/text/Ascii.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
 #include "processing/text/Gb18030.h"
@@ -128,13 +129,96 @@ std::string InputRuleName(std::string_view path) {
   return FitLastComponent(folder, last, NameLimitBytes - NameReserveBytes);
 }
 
+// A name starting with "-" reads as an option to every command that meets it, and one starting
+// with "." is hidden: both marks (full-width ones too, and spaces before them) go from a name's
+// start.
+std::string_view WithoutLeadingMarks(std::string_view stem) {
+  for (;;) {
+    if (!stem.empty() && (stem[0] == '-' || stem[0] == '.' || stem[0] == ' ')) {
+      stem.remove_prefix(1);
+    } else if (stem.starts_with("\xA3\xAD") || stem.starts_with("\xA3\xAE")) {  // － ．
+      stem.remove_prefix(2);
+    } else {
+      return stem;
+    }
+  }
+}
+
+// The words of a document type or markup left as text ("html PUBLIC "-//W3C//DTD XHTML 1.0
+// Transitional//EN"", its DTD's address): a line of nothing else names nothing.
+constexpr std::string_view MarkupWords[] = {
+    "html",   "head",         "body",   "doctype", "public",   "w3c", "dtd",  "xhtml",
+    "xhtml1", "transitional", "strict", "loose",   "frameset", "en",  "http", "https",
+    "www",    "w3",           "org",    "tr",      "xml",      "lang"};
+
+bool IsMarkupWord(std::string_view word) {
+  for (const std::string_view markup : MarkupWords) {
+    if (EqualsNoCase(word, markup)) return true;
+  }
+  return false;
+}
+
+// Whether a line can name a result: it holds a letter or a Chinese character, and is more than
+// markup left as text.
+bool CanName(std::string_view line) {
+  bool letters = false;
+  bool ownWords = false;  // a word of its own, not markup's
+  std::size_t wordStart = std::string_view::npos;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : ' ';
+    if (IsAsciiLetter(c) || (c >= '0' && c <= '9' && wordStart != std::string_view::npos)) {
+      if (wordStart == std::string_view::npos) wordStart = i;
+      continue;
+    }
+    if (wordStart != std::string_view::npos) {
+      letters = true;
+      if (!IsMarkupWord(line.substr(wordStart, i - wordStart))) ownWords = true;
+      wordStart = std::string_view::npos;
+    }
+  }
+  for (const Gb18030Char character : Gb18030Characters(line)) {
+    const auto lead = static_cast<unsigned char>(character.bytes[0]);
+    // Chinese characters and the letters of other scripts: every whole character but the
+    // punctuation and symbols of the rows A1 to A9 (full-width letters of A3 count).
+    const bool fullWidthLetter =
+        character.bytes.size() == 2 && lead == 0xA3 &&
+        IsAsciiLetter(static_cast<char>(static_cast<unsigned char>(character.bytes[1]) - 0x80));
+    if (character.whole && character.bytes.size() > 1 &&
+        (lead >= 0xB0 || lead < 0xA1 || fullWidthLetter || character.bytes.size() == 4)) {
+      return true;
+    }
+  }
+  return letters && ownWords;
+}
+
 }  // namespace
+
+std::string_view NameLineOf(std::string_view text) {
+  // A name is looked for near the start only: a long result without one falls back at once.
+  constexpr std::size_t LinesLookedAt = 50;
+  // Never past a NUL, as a line list reads the text.
+  text = text.substr(0, text.find('\0'));
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < LinesLookedAt && start < text.size(); ++k) {
+    std::size_t stop = text.find_first_of("\r\n", start);
+    if (stop == std::string_view::npos) stop = text.size();
+    const std::string_view line = text.substr(start, stop - start);
+    if (CanName(line) && !IsBlank(WithoutLeadingMarks(CleanName(line)))) return line;
+    start = stop + (text.substr(stop, 2) == "\r\n" ? 2 : 1);
+  }
+  return {};
+}
 
 std::string OutputName(NamingRule rule, const NameSource& source) {
   if (rule == NamingRule::InputName) return InputRuleName(source.inputPath);
-  const std::string stem =
+  const std::string cleaned =
       CleanName(rule == NamingRule::Title ? source.pageTitle : source.firstLine);
+  const std::string stem(WithoutLeadingMarks(cleaned));
   // A name of nothing but white space (ideographic spaces included) would look like no name.
+  // A result without a line to name it by is named after its input.
+  if (IsBlank(stem) && rule == NamingRule::FirstLine && !source.inputPath.empty()) {
+    return InputRuleName(source.inputPath);
+  }
   if (IsBlank(stem)) {
     // Nothing usable is left.
     return (source.fallbackInFolder ? std::string(source.folder) : std::string()) +

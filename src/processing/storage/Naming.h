@@ -42,10 +42,19 @@ struct NameSource {
   bool fallbackInFolder = false;
 };
 
-// The output name under Rule. Cannot fail: every source gives a name, at worst the fallback.
+// The output name under Rule. Cannot fail: every source gives a name, at worst the fallback. A
+// title or first-line name never starts with "-" or "." (nor with spaces); a first-line name with
+// nothing left falls back to the input-name rule where there is an input, a title name to
+// "OUT-<N>.txt".
 [[nodiscard]] std::string OutputName(NamingRule rule, const NameSource& source);
 
 // Line 0 of Text as a line list would hold it: up to the first CR or LF, and never past a NUL.
 [[nodiscard]] std::string_view FirstLineOf(std::string_view text);
+
+// The line of a result its first-line name is made from: the first of its first 50 lines that
+// holds a letter or a Chinese character, is more than markup left as text ("html", a document
+// type, its DTD's address) and leaves a name once cleaned; empty when none does. Never past a
+// NUL.
+[[nodiscard]] std::string_view NameLineOf(std::string_view text);
 
 }  // namespace karvolin
