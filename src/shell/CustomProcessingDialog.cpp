@@ -55,11 +55,17 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
 
   flagsGroup = Named(new QGroupBox(QStringLiteral("处理内容"), this), "flagsGroup");
   mainContentBox = MainContentBox(flagsGroup);
+  // The boxes are made row by row as they are read, the order Tab follows.
   deleteLineSpacesBox =
       Named(new QCheckBox(QStringLiteral("删除行首空格"), flagsGroup), "deleteLineSpacesBox");
   indentBox = Named(new QCheckBox(QStringLiteral("行首增加空格"), flagsGroup), "indentBox");
   blankLineBox = Named(new QCheckBox(QStringLiteral("增加段间距"), flagsGroup), "blankLineBox");
   keepTitleBox = Named(new QCheckBox(QStringLiteral("保留网页标题"), flagsGroup), "keepTitleBox");
+  findChaptersBox =
+      Named(new QCheckBox(QStringLiteral("识别章节标题"), flagsGroup), "findChaptersBox");
+  findChaptersBox->setToolTip(
+      QStringLiteral("识别“第一章”“第一回”“序章”“番外”“Chapter 1”等章节标题：标题单独成行、不缩进，"
+                     "前面空一行；处理明细列出章节。"));
   deleteLinksBox =
       Named(new QCheckBox(QStringLiteral("删除链接内容"), flagsGroup), "deleteLinksBox");
   smartParagraphsBox =
@@ -73,6 +79,11 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
       Named(new QCheckBox(QStringLiteral("删除无用信息"), flagsGroup), "deleteUselessBox");
   deleteAllSpacesBox =
       Named(new QCheckBox(QStringLiteral("删除全部空格"), flagsGroup), "deleteAllSpacesBox");
+  deleteAdLinesBox =
+      Named(new QCheckBox(QStringLiteral("删除广告行"), flagsGroup), "deleteAdLinesBox");
+  deleteAdLinesBox->setToolTip(
+      QStringLiteral("删除小说网站插入正文的广告行（如“本章未完，请点击下一页继续阅读”、网址），"
+                     "以及含有下面自定义词语的行；其他内容不会被删除。"));
   // What part of a page is converted comes before how it is formatted: the main-content box
   // heads the group on a row of its own. Below it two columns, read row by row as before: left
   // column first in each row.
@@ -87,9 +98,12 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
       contentLayout->addWidget(columns[row][column], row + 1, column);
     }
   }
-  // Repair takes the place of smart paragraphs, so it stands beside that box, the only one in
-  // a third column.
+  // The long-text choices make a third column, each beside the flag it is closest to: chapter
+  // headings beside the page title, repair in place of smart paragraphs, ad lines beside the
+  // other deletion of clutter. The window grows no higher.
+  contentLayout->addWidget(findChaptersBox, 2, 2);
   contentLayout->addWidget(repairParagraphsBox, 3, 2);
+  contentLayout->addWidget(deleteAdLinesBox, 4, 2);
   SetOptions(ProcessingOptions());
 
   // Only a click of the user's on these three boxes, or on the free area of the group, applies
@@ -103,7 +117,7 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
            mergeButton, batchButton, editButton, nameFromFileButton, nameFromTitleButton,
            nameFromLineButton, mainContentBox, deleteLineSpacesBox, indentBox, blankLineBox,
            keepTitleBox, deleteLinksBox, smartParagraphsBox, repairParagraphsBox, deleteUselessBox,
-           deleteAllSpacesBox}) {
+           deleteAllSpacesBox, deleteAdLinesBox, findChaptersBox}) {
     connect(button, &QAbstractButton::toggled, this, &CustomProcessingDialog::HandOver);
   }
 
@@ -143,6 +157,8 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
   repairParagraphsBox->setChecked(options.repairParagraphs);
   deleteUselessBox->setChecked(flags.deleteUseless);
   deleteAllSpacesBox->setChecked(flags.deleteAllSpaces);
+  deleteAdLinesBox->setChecked(options.deleteAdLines);
+  findChaptersBox->setChecked(options.findChapters);
   // States that satisfy the lock rules stay; applying them sets the enabled states.
   ApplyFlagLocks();
   HandOver();
@@ -154,7 +170,8 @@ void CustomProcessingDialog::ShowMainContent(bool on) {
 }
 
 void CustomProcessingDialog::HandOver() {
-  app_.CustomProcessingChanged(Mode(), Naming(), Flags(), MainContent(), RepairParagraphs());
+  app_.CustomProcessingChanged(Mode(), Naming(), Flags(), MainContent(), RepairParagraphs(),
+                               DeleteAdLines(), FindChapters());
 }
 
 OutputMode CustomProcessingDialog::Mode() const {
@@ -188,6 +205,14 @@ bool CustomProcessingDialog::MainContent() const {
 
 bool CustomProcessingDialog::RepairParagraphs() const {
   return repairParagraphsBox->isChecked();
+}
+
+bool CustomProcessingDialog::DeleteAdLines() const {
+  return deleteAdLinesBox->isChecked();
+}
+
+bool CustomProcessingDialog::FindChapters() const {
+  return findChaptersBox->isChecked();
 }
 
 void CustomProcessingDialog::ApplyFlagLocks() {

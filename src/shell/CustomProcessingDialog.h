@@ -1,6 +1,7 @@
 // The custom-processing window: output mode, naming rule, the main-content choice, the eight
-// flags and paragraph repair, with the rules by which some flags lock others, and the Start and
-// Close buttons. It hands its choices to the Shell at every change; the Shell runs with them.
+// flags and the long-text choices (paragraph repair, ad lines, chapter headings), with the rules
+// by which some flags lock others, and the Start and Close buttons. It hands its choices to the
+// Shell at every change; the Shell runs with them.
 #pragma once
 
 #include <QWidget>
@@ -29,9 +30,11 @@ class CustomProcessingDialog : public QWidget {
   [[nodiscard]] ProcessingFlags Flags() const;
   [[nodiscard]] bool MainContent() const;
   [[nodiscard]] bool RepairParagraphs() const;
-  // Shows the mode, the naming rule, the main-content choice, the flags and paragraph repair of
-  // options (the rest is the settings window's) and hands them, after the lock rules, to the
-  // Shell.
+  [[nodiscard]] bool DeleteAdLines() const;
+  [[nodiscard]] bool FindChapters() const;
+  // Shows the mode, the naming rule, the main-content choice, the flags and the long-text
+  // choices of options (the rest is the settings window's) and hands them, after the lock rules,
+  // to the Shell.
   void SetOptions(const ProcessingOptions& options);
   // Shows the main-content choice made in the settings window, without handing it back: the
   // Shell already holds it.
@@ -56,6 +59,8 @@ class CustomProcessingDialog : public QWidget {
   QCheckBox* repairParagraphsBox;
   QCheckBox* deleteUselessBox;
   QCheckBox* deleteAllSpacesBox;
+  QCheckBox* deleteAdLinesBox;
+  QCheckBox* findChaptersBox;
   QPushButton* startButton;
   QPushButton* closeButton;
 
@@ -68,8 +73,8 @@ class CustomProcessingDialog : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The mode, the naming rule, the main-content choice, the flags and paragraph repair as the
-  // controls hold them now, to the Shell.
+  // The mode, the naming rule, the main-content choice, the flags and the long-text choices as
+  // the controls hold them now, to the Shell.
   void HandOver();
 
   Shell& app_;

@@ -12,15 +12,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "processing/run/ProcessingOptions.h"
+#include "shell/AdPhrases.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
 #include "shell/WindowParts.h"
@@ -155,6 +158,41 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   groupLayout->addLayout(lists, 1);
   groupLayout->addLayout(length);
 
+  // The user's ad phrases beside the marks, in the room the narrow mark lists leave free, so the
+  // window grows no higher. Unlike the fixed marks they are the user's own: typed into the field
+  // and added, or selected and removed.
+  adPhrasesGroup = Named(new QGroupBox(QStringLiteral("广告行词语"), this), "adPhrasesGroup");
+  adPhrasesGroup->setToolTip(QStringLiteral("勾选“删除广告行”时，含有其中任一词语的行也会删除。"));
+  adPhraseField = Named(new QLineEdit(adPhrasesGroup), "adPhraseField");
+  addAdPhraseButton =
+      Named(new QPushButton(QStringLiteral("添加"), adPhrasesGroup), "addAdPhraseButton");
+  adPhrasesList = Named(new QListWidget(adPhrasesGroup), "adPhrasesList");
+  adPhrasesList->setUniformItemSizes(true);
+  adPhrasesList->setMinimumHeight(TextBlockSize(*adPhrasesList, 0, 3.5).height() +
+                                  adPhrasesList->frameWidth() * 2);
+  removeAdPhraseButton =
+      Named(new QPushButton(QStringLiteral("删除"), adPhrasesGroup), "removeAdPhraseButton");
+  for (QPushButton* button : {addAdPhraseButton, removeAdPhraseButton}) {
+    button->setAutoDefault(false);
+  }
+  connect(addAdPhraseButton, &QPushButton::clicked, this, &SettingsDialog::AddTypedPhrase);
+  connect(adPhraseField, &QLineEdit::returnPressed, this, &SettingsDialog::AddTypedPhrase);
+  connect(removeAdPhraseButton, &QPushButton::clicked, this, &SettingsDialog::RemoveSelectedPhrase);
+  auto* deleteKey = new QShortcut(QKeySequence::Delete, adPhrasesList);
+  deleteKey->setContext(Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, this, &SettingsDialog::RemoveSelectedPhrase);
+  connect(adPhraseField, &QLineEdit::textChanged, this, &SettingsDialog::EnablePhraseButtons);
+  connect(adPhrasesList, &QListWidget::itemSelectionChanged, this,
+          &SettingsDialog::EnablePhraseButtons);
+  EnablePhraseButtons();
+  auto* entry = new QHBoxLayout;
+  entry->addWidget(adPhraseField, 1);
+  entry->addWidget(addAdPhraseButton);
+  auto* phrasesLayout = new QVBoxLayout(adPhrasesGroup);
+  phrasesLayout->addLayout(entry);
+  phrasesLayout->addWidget(adPhrasesList, 1);
+  phrasesLayout->addLayout(ButtonRow({removeAdPhraseButton}));
+
   restoreDefaultsButton = new QPushButton(QStringLiteral("恢复默认设置"), this);
   restoreDefaultsButton->setObjectName("restoreDefaultsButton");
   restoreDefaultsButton->setAutoDefault(false);
@@ -192,7 +230,10 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   buttons->addWidget(closeButton);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(marksGroup, 1);
+  auto* textRules = new QHBoxLayout;
+  textRules->addWidget(marksGroup);
+  textRules->addWidget(adPhrasesGroup, 1);
+  layout->addLayout(textRules, 1);
   // The main-content box beside the charsets, the other choices of how a file is converted, but
   // outside their group, whose title it does not fit; a row of its own would make the window
   // too high for a small screen at scale 2.
@@ -253,6 +294,15 @@ void SettingsDialog::SetCharsetChoices(const InputCharsetChoice& input,
 
 void SettingsDialog::SetOptions(const ProcessingOptions& options) {
   minLengthArrows->SetPosition(options.minParagraphBytes);
+  std::vector<std::string> phrases;
+  for (const std::string& phrase : options.adPhrases) {
+    AddAdPhrase(phrases, platform::DisplayFromGbk(phrase));
+  }
+  adPhrasesList->clear();
+  for (const std::string& phrase : phrases) {
+    new QListWidgetItem(platform::DisplayFromGbk(phrase), adPhrasesList);
+  }
+  EnablePhraseButtons();
   SetCharsetChoices(options.inputCharset, options.output);
   mainContentBox->setChecked(options.mainContent);
   HandOver();
@@ -267,8 +317,48 @@ bool SettingsDialog::MainContent() const {
   return mainContentBox->isChecked();
 }
 
+std::vector<std::string> SettingsDialog::AdPhrases() const {
+  std::vector<std::string> phrases;
+  phrases.reserve(static_cast<std::size_t>(adPhrasesList->count()));
+  for (int row = 0; row < adPhrasesList->count(); ++row) {
+    phrases.push_back(platform::GbkFromDisplay(adPhrasesList->item(row)->text()));
+  }
+  return phrases;
+}
+
+void SettingsDialog::AddTypedPhrase() {
+  std::vector<std::string> phrases = AdPhrases();
+  const std::size_t listed = phrases.size();
+  const std::optional<std::size_t> row = AddAdPhrase(phrases, adPhraseField->text());
+  // Blank: nothing to add, and what was typed (white space) stays.
+  if (!row) return;
+  if (phrases.size() > listed) {
+    new QListWidgetItem(platform::DisplayFromGbk(phrases.back()), adPhrasesList);
+  }
+  // A phrase listed before is shown rather than listed twice.
+  adPhrasesList->setCurrentRow(static_cast<int>(*row));
+  adPhrasesList->scrollToItem(adPhrasesList->currentItem());
+  adPhraseField->clear();
+  if (phrases.size() > listed) HandOver();
+}
+
+void SettingsDialog::RemoveSelectedPhrase() {
+  const QList<QListWidgetItem*> chosen = adPhrasesList->selectedItems();
+  if (chosen.isEmpty()) return;
+  qDeleteAll(chosen);
+  // The row that moves up is not taken for chosen: a second 删除 removes nothing unasked.
+  adPhrasesList->clearSelection();
+  EnablePhraseButtons();
+  HandOver();
+}
+
+void SettingsDialog::EnablePhraseButtons() {
+  addAdPhraseButton->setEnabled(!adPhraseField->text().trimmed().isEmpty());
+  removeAdPhraseButton->setEnabled(!adPhrasesList->selectedItems().isEmpty());
+}
+
 void SettingsDialog::HandOver() {
-  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output(), MainContent());
+  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output(), MainContent(), AdPhrases());
 }
 
 int SettingsDialog::MinParagraphBytes() const {

@@ -1,10 +1,13 @@
 // The settings window: the line-end marks of smart paragraphs and the minimum line length,
-// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5), the charsets and the
-// main-content choice. It hands its values to the Shell at every change; the Shell runs with
-// them.
+// set only with the spin arrows minLengthArrows (20 to 100 in steps of 5), the user's ad
+// phrases, the charsets and the main-content choice. It hands its values to the Shell at every
+// change; the Shell runs with them.
 #pragma once
 
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 #include "processing/run/ProcessingOptions.h"
 #include "processing/text/Charset.h"
@@ -73,10 +76,12 @@ class SettingsDialog : public QWidget {
   [[nodiscard]] OutputFormat Output() const;
   // "只提取正文", the same choice as the custom-processing window's box.
   [[nodiscard]] bool MainContent() const;
-  // Shows the minimum line length (held from 20 to 100, as the arrows would), the charset
-  // choices and the main-content choice of options (the rest is the custom-processing
-  // window's), and hands them to the Shell. A default charset choice shows 自动检测, GB18030
-  // and CR LF.
+  // "广告行词语": the listed phrases as GBK bytes, in the list's order.
+  [[nodiscard]] std::vector<std::string> AdPhrases() const;
+  // Shows the minimum line length (held from 20 to 100, as the arrows would), the ad phrases
+  // (without blank ones and repeats, as typing would), the charset choices and the main-content
+  // choice of options (the rest is the custom-processing window's), and hands them to the
+  // Shell. A default charset choice shows 自动检测, GB18030 and CR LF.
   void SetOptions(const ProcessingOptions& options);
   // Shows the main-content choice made in the custom-processing window, without handing it
   // back: the Shell already holds it.
@@ -89,6 +94,11 @@ class SettingsDialog : public QWidget {
   QLineEdit* minLengthField;
   QLabel* minLengthLabel;
   SpinArrows* minLengthArrows;
+  QGroupBox* adPhrasesGroup;
+  QLineEdit* adPhraseField;
+  QPushButton* addAdPhraseButton;
+  QListWidget* adPhrasesList;
+  QPushButton* removeAdPhraseButton;
   QPushButton* restoreDefaultsButton;
   QPushButton* closeButton;
   QGroupBox* charsetGroup;
@@ -101,11 +111,18 @@ class SettingsDialog : public QWidget {
   void CloseWindow();
   // A typed charset name that iconv does not know is refused, and detection chosen again.
   void CheckInputCharset();
+  // "添加": the phrase in adPhraseField joins the list, unless it is blank or already listed;
+  // either way a listed phrase ends up the selected row and the field is emptied.
+  void AddTypedPhrase();
+  // "删除": the selected phrase leaves the list.
+  void RemoveSelectedPhrase();
 
  private:
   void SetCharsetChoices(const InputCharsetChoice& input, const OutputFormat& output);
-  // The minimum line length, the charsets and the main-content choice as the controls hold
-  // them now, to the Shell.
+  // 添加 is offered while something is typed, 删除 while a phrase is selected.
+  void EnablePhraseButtons();
+  // The minimum line length, the ad phrases, the charsets and the main-content choice as the
+  // controls hold them now, to the Shell.
   void HandOver();
 
   Shell& app_;

@@ -1,6 +1,7 @@
 #include "shell/SettingsStore.h"
 
 #include <QSettings>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -9,6 +10,8 @@
 
 #include "processing/text/Charset.h"
 #include "processing/text/OutputEncoding.h"
+#include "shell/AdPhrases.h"
+#include "shell/platform/GbkCodec.h"
 
 namespace karvolin {
 namespace {
@@ -31,8 +34,13 @@ constexpr std::array FlagKeys = {
 };
 // Not one of the eight flags, but stored beside them under karvolin-cli's --main-content.
 constexpr const char* MainContentKey = "processing/main-content";
-// Likewise under karvolin-cli's --repair-paragraphs.
+// Likewise under karvolin-cli's --repair-paragraphs, --delete-ad-lines and --chapters.
 constexpr const char* RepairParagraphsKey = "processing/repair-paragraphs";
+constexpr const char* DeleteAdLinesKey = "processing/delete-ad-lines";
+constexpr const char* FindChaptersKey = "processing/find-chapters";
+// The phrases of --ad-phrase, as the text the user typed (UTF-8 in the file, readable and
+// editable there) rather than as their GBK bytes.
+constexpr const char* AdPhrasesKey = "processing/ad-phrases";
 
 constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
     {"merge", OutputMode::Merge},
@@ -100,6 +108,14 @@ ProcessingOptions SettingsStore::LoadOptions() const {
   options.mainContent = ReadBool(*settings_, MainContentKey, options.mainContent);
   // Nor one for paragraph repair: such a file keeps smart paragraphs.
   options.repairParagraphs = ReadBool(*settings_, RepairParagraphsKey, options.repairParagraphs);
+  // Nor for ad lines or chapter headings: such a file leaves the text as it was.
+  options.deleteAdLines = ReadBool(*settings_, DeleteAdLinesKey, options.deleteAdLines);
+  options.findChapters = ReadBool(*settings_, FindChaptersKey, options.findChapters);
+  // A hand-edited file may hold blank phrases or one twice; they are dropped as typing them would
+  // be.
+  for (const QString& phrase : settings_->value(QLatin1String(AdPhrasesKey)).toStringList()) {
+    AddAdPhrase(options.adPhrases, phrase);
+  }
 
   bool isNumber = false;
   const int minLength =
@@ -132,6 +148,13 @@ void SettingsStore::SaveOptions(const ProcessingOptions& options) {
   }
   settings_->setValue(QLatin1String(MainContentKey), options.mainContent);
   settings_->setValue(QLatin1String(RepairParagraphsKey), options.repairParagraphs);
+  settings_->setValue(QLatin1String(DeleteAdLinesKey), options.deleteAdLines);
+  settings_->setValue(QLatin1String(FindChaptersKey), options.findChapters);
+  QStringList phrases;
+  for (const std::string& phrase : options.adPhrases) {
+    phrases << platform::DisplayFromGbk(phrase);
+  }
+  settings_->setValue(QLatin1String(AdPhrasesKey), phrases);
   settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
   // An empty input charset means detection.
   settings_->setValue(QStringLiteral("charset/input"),

@@ -81,22 +81,26 @@ void Shell::CreateWindows() {
 
 void Shell::CustomProcessingChanged(OutputMode mode, NamingRule naming,
                                     const ProcessingFlags& flags, bool mainContent,
-                                    bool repairParagraphs) {
+                                    bool repairParagraphs, bool deleteAdLines, bool findChapters) {
   options_.mode = mode;
   options_.naming = naming;
   options_.flags = flags;
   options_.mainContent = mainContent;
   options_.repairParagraphs = repairParagraphs;
+  options_.deleteAdLines = deleteAdLines;
+  options_.findChapters = findChapters;
   // The settings window is made first, so it is there whenever this window hands over.
   if (settingsDialog != nullptr) settingsDialog->ShowMainContent(mainContent);
 }
 
 void Shell::SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
-                            const OutputFormat& output, bool mainContent) {
+                            const OutputFormat& output, bool mainContent,
+                            const std::vector<std::string>& adPhrases) {
   options_.minParagraphBytes = minParagraphBytes;
   options_.inputCharset = inputCharset;
   options_.output = output;
   options_.mainContent = mainContent;
+  options_.adPhrases = adPhrases;
   // Not yet there while the settings window is being made.
   if (customProcessingDialog != nullptr) customProcessingDialog->ShowMainContent(mainContent);
 }

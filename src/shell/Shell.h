@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Version.h"
 #include "processing/run/ProcessingOptions.h"
@@ -58,11 +59,14 @@ class Shell {
   // The two windows hand over their part of the options at every change of their controls,
   // and again once they show options they were given. Both offer the main-content choice; the
   // one that hands it over has the other window show it. Paragraph repair, the alternative to
-  // the smart-paragraphs flag, is offered beside that flag only.
+  // the smart-paragraphs flag, is offered beside that flag only, and so are ad-line deletion and
+  // chapter headings; the user's ad phrases, a list to edit, are the settings window's.
   void CustomProcessingChanged(OutputMode mode, NamingRule naming, const ProcessingFlags& flags,
-                               bool mainContent, bool repairParagraphs);
+                               bool mainContent, bool repairParagraphs, bool deleteAdLines,
+                               bool findChapters);
   void SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
-                       const OutputFormat& output, bool mainContent);
+                       const OutputFormat& output, bool mainContent,
+                       const std::vector<std::string>& adPhrases);
 
   // Puts the kept options, settings and editor font into the windows (after CreateWindows).
   void LoadSettings();

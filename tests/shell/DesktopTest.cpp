@@ -20,8 +20,11 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "processing/run/ProcessingOptions.h"
+#include "processing/text/Encoding.h"
 #include "shell/CommandLine.h"
 #include "shell/QtTranslations.h"
 #include "shell/SettingsStore.h"
@@ -58,6 +61,8 @@ class DesktopTest : public QObject {
   void ResetForgetsEverything();
   void OlderFileReadsNewerChoicesAsOff_data();
   void OlderFileReadsNewerChoicesAsOff();
+  void AdPhrasesKeptAsText_data();
+  void AdPhrasesKeptAsText();
 
   void SecondStartHandsItsFilesOver_data();
   void SecondStartHandsItsFilesOver();
@@ -167,6 +172,9 @@ void DesktopTest::FirstStartReadsDefaults() {
   QVERIFY(options.flags == defaults.flags);
   QVERIFY(!options.mainContent);
   QVERIFY(!options.repairParagraphs);
+  QVERIFY(!options.deleteAdLines);
+  QVERIFY(!options.findChapters);
+  QVERIFY(options.adPhrases.empty());
   QCOMPARE(options.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
   QVERIFY(store.LoadGeometry(QStringLiteral("EditorWindow")).isEmpty());
@@ -183,6 +191,9 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   options.flags.deleteAllSpaces = true;
   options.mainContent = true;
   options.repairParagraphs = true;
+  options.deleteAdLines = true;
+  options.findChapters = true;
+  options.adPhrases = {"\xB1\xBE\xD5\xBE", "www."};  // 本站
   options.minParagraphBytes = 85;
   options.inputCharset = *karvolin::ParseInputCharset("big5");
   options.output.charset = karvolin::OutputCharset::Utf8;
@@ -204,6 +215,9 @@ void DesktopTest::OptionsFontAndGeometrySurviveARestart() {
   QVERIFY(loaded.flags == options.flags);
   QVERIFY(loaded.mainContent);
   QVERIFY(loaded.repairParagraphs);
+  QVERIFY(loaded.deleteAdLines);
+  QVERIFY(loaded.findChapters);
+  QVERIFY(loaded.adPhrases == options.adPhrases);
   QCOMPARE(loaded.minParagraphBytes, 85);
   QCOMPARE(loaded.inputCharset.name, options.inputCharset.name);
   QVERIFY(loaded.output.charset == karvolin::OutputCharset::Utf8);
@@ -228,6 +242,12 @@ void DesktopTest::UnusableEntriesReadAsDefaults_data() {
                                                   << "1";
   QTest::newRow("paragraph repair not a truth value") << "processing/repair-paragraphs"
                                                       << "on";
+  QTest::newRow("ad lines not a truth value") << "processing/delete-ad-lines"
+                                              << "yes";
+  QTest::newRow("chapters not a truth value") << "processing/find-chapters"
+                                              << "1";
+  QTest::newRow("ad phrase blank") << "processing/ad-phrases"
+                                   << " \t";
   QTest::newRow("length off the step") << "smart-paragraphs/min-length"
                                        << "37";
   QTest::newRow("length above the range") << "smart-paragraphs/min-length"
@@ -255,6 +275,9 @@ void DesktopTest::UnusableEntriesReadAsDefaults() {
   QVERIFY(loaded.flags == defaults.flags);
   QCOMPARE(loaded.mainContent, defaults.mainContent);
   QCOMPARE(loaded.repairParagraphs, defaults.repairParagraphs);
+  QCOMPARE(loaded.deleteAdLines, defaults.deleteAdLines);
+  QCOMPARE(loaded.findChapters, defaults.findChapters);
+  QVERIFY(loaded.adPhrases == defaults.adPhrases);
   QCOMPARE(loaded.minParagraphBytes, defaults.minParagraphBytes);
   QVERIFY(!store.LoadEditorFont().has_value());
 }
@@ -283,12 +306,19 @@ void DesktopTest::ResetForgetsEverything() {
 // The keys of the choices added since the first release, which an older file lacks.
 const QString MainContentKey = QStringLiteral("processing/main-content");
 const QString RepairParagraphsKey = QStringLiteral("processing/repair-paragraphs");
+const QString DeleteAdLinesKey = QStringLiteral("processing/delete-ad-lines");
+const QString AdPhrasesKey = QStringLiteral("processing/ad-phrases");
+const QString FindChaptersKey = QStringLiteral("processing/find-chapters");
 
 void DesktopTest::OlderFileReadsNewerChoicesAsOff_data() {
   QTest::addColumn<QStringList>("missing");
   QTest::newRow("from before main content") << QStringList{MainContentKey};
   QTest::newRow("from before paragraph repair") << QStringList{RepairParagraphsKey};
   QTest::newRow("from before both") << QStringList{MainContentKey, RepairParagraphsKey};
+  QTest::newRow("from before ad lines") << QStringList{DeleteAdLinesKey, AdPhrasesKey};
+  QTest::newRow("from before chapter headings") << QStringList{FindChaptersKey};
+  QTest::newRow("from before all four") << QStringList{
+      MainContentKey, RepairParagraphsKey, DeleteAdLinesKey, AdPhrasesKey, FindChaptersKey};
 }
 
 void DesktopTest::OlderFileReadsNewerChoicesAsOff() {
@@ -299,6 +329,9 @@ void DesktopTest::OlderFileReadsNewerChoicesAsOff() {
   options.flags.keepTitle = true;
   options.mainContent = true;
   options.repairParagraphs = true;
+  options.deleteAdLines = true;
+  options.findChapters = true;
+  options.adPhrases = {"www."};
   {
     SettingsStore store(path);
     store.SaveOptions(options);
@@ -317,6 +350,63 @@ void DesktopTest::OlderFileReadsNewerChoicesAsOff() {
   // Whole pages and smart paragraphs, as that program had them; a key still there is read.
   QCOMPARE(loaded.mainContent, !missing.contains(MainContentKey));
   QCOMPARE(loaded.repairParagraphs, !missing.contains(RepairParagraphsKey));
+  // Every line kept and no headings looked for, as that program had it.
+  QCOMPARE(loaded.deleteAdLines, !missing.contains(DeleteAdLinesKey));
+  QCOMPARE(loaded.adPhrases.empty(), missing.contains(AdPhrasesKey));
+  QCOMPARE(loaded.findChapters, !missing.contains(FindChaptersKey));
+}
+
+// The ad phrases are kept as the text typed (UTF-8 in the file), one entry each, and read back
+// as GBK bytes; blank entries and repeats a hand-edited file may hold are left out.
+void DesktopTest::AdPhrasesKeptAsText_data() {
+  QTest::addColumn<QStringList>("written");  // into the file
+  QTest::addColumn<QStringList>("read");     // the phrases read from it, and written back
+
+  QTest::newRow("none") << QStringList{} << QStringList{};
+  QTest::newRow("one") << QStringList{"本章未完"} << QStringList{"本章未完"};
+  QTest::newRow("one holding commas")
+      << QStringList{"记住本站：www.x.com, 谢谢,"} << QStringList{"记住本站：www.x.com, 谢谢,"};
+  QTest::newRow("several, in order")
+      << QStringList{"笔趣阁", "www.", "点击下一页"} << QStringList{"笔趣阁", "www.", "点击下一页"};
+  QTest::newRow("quotes, backslashes, equals and semicolons")
+      << QStringList{"\"引号\"", "a\\b", "a=b;c#d", "@Invalid()"}
+      << QStringList{"\"引号\"", "a\\b", "a=b;c#d", "@Invalid()"};
+  QTest::newRow("outside GBK, in GB18030") << QStringList{"𠮷野家"} << QStringList{"𠮷野家"};
+  QTest::newRow("blank entries left out")
+      << QStringList{"", "www.", " ", "　"} << QStringList{"www."};
+  QTest::newRow("white space around left out") << QStringList{" www. "} << QStringList{"www."};
+  QTest::newRow("repeats left out")
+      << QStringList{"www.", "本站", "www.", " 本站"} << QStringList{"www.", "本站"};
+}
+
+void DesktopTest::AdPhrasesKeptAsText() {
+  QFETCH(QStringList, written);
+  QFETCH(QStringList, read);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("karvolin.conf"));
+  {
+    QSettings raw(path, QSettings::IniFormat);
+    raw.setValue(AdPhrasesKey, written);
+  }
+  // The bytes --ad-phrase gives the command line's run.
+  std::vector<std::string> gbk;
+  for (const QString& phrase : read) {
+    gbk.push_back(karvolin::Utf8ToGb18030(phrase.toStdString()).value_or("<no GB18030>"));
+  }
+  const karvolin::ProcessingOptions loaded = SettingsStore(path).LoadOptions();
+  QCOMPARE(loaded.adPhrases.size(), gbk.size());
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    QCOMPARE(QByteArray::fromStdString(loaded.adPhrases[i]).toHex(' '),
+             QByteArray::fromStdString(gbk[i]).toHex(' '));
+  }
+
+  const QString again = dir.filePath(QStringLiteral("again.conf"));
+  {
+    SettingsStore store(again);
+    store.SaveOptions(loaded);
+  }
+  QCOMPARE(QSettings(again, QSettings::IniFormat).value(AdPhrasesKey).toStringList(), read);
+  QVERIFY(SettingsStore(again).LoadOptions().adPhrases == loaded.adPhrases);
 }
 
 // One running program --------------------------------------------------------------------------

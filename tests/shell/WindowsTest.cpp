@@ -177,6 +177,8 @@ class WindowsTest : public QObject {
   void LockRules();
   void CustomProcessingStartAndClose();
   void SettingsSpinArrows();
+  void AdPhraseList_data();
+  void AdPhraseList();
   void EveryChoiceReachesTheShell_data();
   void EveryChoiceReachesTheShell();
 
@@ -438,7 +440,9 @@ struct CheckRow {
   const char* name;
   const char16_t* caption;
   int row;  // in the group's grid: the main-content box across the first row, then four rows
-            // of two columns, and paragraph repair in a third column beside smart paragraphs
+            // of two columns, and the long-text choices in a third column: chapter headings
+            // beside the page title, paragraph repair beside smart paragraphs, ad lines beside
+            // the useless information
   int column;
   bool checked;
   bool enabled;
@@ -451,11 +455,13 @@ const CheckRow CheckRows[] = {
     {"indentBox", u"行首增加空格", 1, 1, true, true},
     {"blankLineBox", u"增加段间距", 2, 0, false, true},
     {"keepTitleBox", u"保留网页标题", 2, 1, false, true},
+    {"findChaptersBox", u"识别章节标题", 2, 2, false, true},
     {"deleteLinksBox", u"删除链接内容", 3, 0, true, true},
     {"smartParagraphsBox", u"智能分段", 3, 1, true, true},
     {"repairParagraphsBox", u"按行宽修复段落", 3, 2, false, true},
     {"deleteUselessBox", u"删除无用信息", 4, 0, true, true},
     {"deleteAllSpacesBox", u"删除全部空格", 4, 1, false, true},
+    {"deleteAdLinesBox", u"删除广告行", 4, 2, false, true},
 };
 
 // The tip of both windows' "只提取正文" boxes.
@@ -467,6 +473,14 @@ const char16_t MainContentTip[] =
 const char16_t RepairParagraphsTip[] =
     u"按文本自身的固定行宽把被折断的行接回段落（适合从电子书网站保存的小说），"
     u"代替智能分段；没有固定行宽的文本保持原样。";
+
+// The tips of the "删除广告行" and "识别章节标题" boxes.
+const char16_t DeleteAdLinesTip[] =
+    u"删除小说网站插入正文的广告行（如“本章未完，请点击下一页继续阅读”、网址），"
+    u"以及含有下面自定义词语的行；其他内容不会被删除。";
+const char16_t FindChaptersTip[] =
+    u"识别“第一章”“第一回”“序章”“番外”“Chapter 1”等章节标题：标题单独成行、不缩进，"
+    u"前面空一行；处理明细列出章节。";
 
 void WindowsTest::StartUpCustomProcessing_data() {
   QTest::addColumn<int>("row");
@@ -504,12 +518,17 @@ void WindowsTest::StartUpCustomProcessing() {
   QCOMPARE(form->closeButton->text(), U(u"关闭"));
   QCOMPARE(form->mainContentBox->toolTip(), U(MainContentTip));
   QCOMPARE(form->repairParagraphsBox->toolTip(), U(RepairParagraphsTip));
+  QCOMPARE(form->deleteAdLinesBox->toolTip(), U(DeleteAdLinesTip));
+  QCOMPARE(form->findChaptersBox->toolTip(), U(FindChaptersTip));
   // The defaults give the run "[DelLnSP][Link]", merge mode, the first-line rule, the whole
-  // page and smart paragraphs.
+  // page, smart paragraphs, every line and no chapter headings.
   const karvolin::ProcessingOptions options = shell_->Options();
   QCOMPARE(karvolin::OptionTokens(options.flags), std::string("[DelLnSP][Link]"));
   QVERIFY(!options.mainContent);
   QVERIFY(!options.repairParagraphs);
+  QVERIFY(!options.deleteAdLines);
+  QVERIFY(!options.findChapters);
+  QVERIFY(options.adPhrases.empty());
   QVERIFY(options.mode == karvolin::OutputMode::Merge);
   QVERIFY(options.naming == karvolin::NamingRule::FirstLine);
   QCOMPARE(options.minParagraphBytes, 40);
@@ -547,6 +566,15 @@ void WindowsTest::StartUpSettingsDetailsAbout() {
   QCOMPARE(set->mainContentBox->toolTip(), U(MainContentTip));
   QVERIFY(!set->mainContentBox->isChecked());
   QVERIFY(set->mainContentBox->isEnabled());
+  // No ad phrases of the user's yet; nothing to add or remove.
+  QCOMPARE(set->adPhrasesGroup->title(), U(u"广告行词语"));
+  QCOMPARE(set->adPhrasesList->objectName(), QString("adPhrasesList"));
+  QCOMPARE(set->adPhrasesList->count(), 0);
+  QVERIFY(set->adPhraseField->text().isEmpty());
+  QCOMPARE(set->addAdPhraseButton->text(), U(u"添加"));
+  QCOMPARE(set->removeAdPhraseButton->text(), U(u"删除"));
+  QVERIFY(!set->addAdPhraseButton->isEnabled());
+  QVERIFY(!set->removeAdPhraseButton->isEnabled());
 
   // The details window is a normal window of the editor's: above the editor, never above the
   // dialogs a command opens.
@@ -597,7 +625,9 @@ const PlaceRow PlaceRows[] = {
     {"customProcessingDialog", "nameFromLineButton", u"用文章第一行作为文件名"},
     {"customProcessingDialog", "flagsGroup", u"处理内容"},
     {"customProcessingDialog", "mainContentBox", u"只提取正文"},
+    {"customProcessingDialog", "findChaptersBox", u"识别章节标题"},
     {"customProcessingDialog", "repairParagraphsBox", u"按行宽修复段落"},
+    {"customProcessingDialog", "deleteAdLinesBox", u"删除广告行"},
     {"customProcessingDialog", "startButton", u"开始"},
     {"customProcessingDialog", "closeButton", u"关闭"},
     {"settingsDialog", "marksGroup", u"智能分段设置"},
@@ -606,6 +636,11 @@ const PlaceRow PlaceRows[] = {
     {"settingsDialog", "narrowMarkList", nullptr},
     {"settingsDialog", "minLengthField", u"40"},
     {"settingsDialog", "minLengthArrows", nullptr},
+    {"settingsDialog", "adPhrasesGroup", u"广告行词语"},
+    {"settingsDialog", "adPhraseField", nullptr},
+    {"settingsDialog", "addAdPhraseButton", u"添加"},
+    {"settingsDialog", "adPhrasesList", nullptr},
+    {"settingsDialog", "removeAdPhraseButton", u"删除"},
     {"settingsDialog", "mainContentBox", u"只提取正文"},
     {"settingsDialog", "closeButton", u"关闭"},
     {"detailsWindow", "", u"处理明细"},
@@ -1727,6 +1762,140 @@ void WindowsTest::SettingsSpinArrows() {
   QCOMPARE(form->MinParagraphBytes(), 25);
 }
 
+// The settings window's list of ad phrases, edited step by step. A step is an action and its
+// text (UTF-8): '+' types the text into the field and clicks 添加, '>' types it and presses
+// Enter, '-' selects the row that holds the text and clicks 删除, 'd' selects it and presses
+// Delete, 'x' selects nothing and clicks 删除.
+struct PhraseRow {
+  const char* name;
+  std::vector<std::string> steps;
+  std::vector<std::string> listed;  // UTF-8, in the list's order
+  int selected;                     // the selected row afterwards; -1 for none
+  const char* typed;                // what the field holds afterwards
+};
+
+const PhraseRow PhraseRows[] = {
+    {"one phrase", {"+本站地址"}, {"本站地址"}, 0, ""},
+    {"white space around it left out", {"+ 本站地址　"}, {"本站地址"}, 0, ""},
+    {"added by Enter", {">笔趣阁"}, {"笔趣阁"}, 0, ""},
+    {"added in order",
+     {"+本章未完", "+www.", ">点击下一页"},
+     {"本章未完", "www.", "点击下一页"},
+     2,
+     ""},
+    {"empty phrase refused", {"+", ">"}, {}, -1, ""},
+    // A blank phrase would delete every line with a space: refused, and left to be seen.
+    {"blank phrase refused", {"+ 　", "> 　"}, {}, -1, " 　"},
+    {"repeat refused, the phrase listed is shown",
+     {"+本站", "+www.", "+本站"},
+     {"本站", "www."},
+     0,
+     ""},
+    {"repeat within white space refused", {"+本站", "> 本站 "}, {"本站"}, 0, ""},
+    {"half and full width are two phrases", {"+www", "+ｗｗｗ"}, {"www", "ｗｗｗ"}, 1, ""},
+    {"removed by the button", {"+本站", "+www.", "-本站"}, {"www."}, -1, ""},
+    {"removed by the Delete key", {"+本站", "+www.", "dwww."}, {"本站"}, -1, ""},
+    {"nothing selected, nothing removed", {"+本站", "x"}, {"本站"}, -1, ""},
+    {"every phrase removed", {"+本站", "-本站"}, {}, -1, ""},
+    {"removed and added again", {"+本站", "+www.", "-本站", "+本站"}, {"www.", "本站"}, 1, ""},
+    // What the settings file must quote or escape.
+    {"commas, quotes and backslashes",
+     {"+天才一秒记住，本站地址：www.x.com, 谢谢", "+\"引号\" a\\b", "+a=b;c#d"},
+     {"天才一秒记住，本站地址：www.x.com, 谢谢", "\"引号\" a\\b", "a=b;c#d"},
+     2,
+     ""},
+};
+
+void WindowsTest::AdPhraseList_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(PhraseRows)); ++i) {
+    QTest::newRow(PhraseRows[i].name) << i;
+  }
+}
+
+void WindowsTest::AdPhraseList() {
+  QFETCH(int, row);
+  const PhraseRow& r = PhraseRows[row];
+  karvolin::SettingsDialog* form = shell_->settingsDialog;
+  form->show();
+  form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form, karvolin::testing::EventWaitMs));
+  const auto rowOf = [form](const QString& text) {
+    const QList<QListWidgetItem*> found = form->adPhrasesList->findItems(text, Qt::MatchExactly);
+    return found.size() == 1 ? form->adPhrasesList->row(found.front()) : -1;
+  };
+  for (const std::string& step : r.steps) {
+    const QString text = QString::fromUtf8(step.substr(1));
+    switch (step.front()) {
+      case '+':
+        form->adPhraseField->setText(text);
+        form->addAdPhraseButton->click();
+        break;
+      case '>':
+        form->adPhraseField->setText(text);
+        QTest::keyClick(form->adPhraseField, Qt::Key_Return);
+        break;
+      case '-':
+        QVERIFY(rowOf(text) >= 0);
+        form->adPhrasesList->setCurrentRow(rowOf(text));
+        form->removeAdPhraseButton->click();
+        break;
+      case 'd':
+        QVERIFY(rowOf(text) >= 0);
+        form->adPhrasesList->setCurrentRow(rowOf(text));
+        form->adPhrasesList->setFocus();
+        QTest::keyClick(form->adPhrasesList, Qt::Key_Delete);
+        break;
+      default:
+        form->adPhrasesList->clearSelection();
+        form->removeAdPhraseButton->click();
+        break;
+    }
+  }
+
+  QStringList listed;
+  std::vector<std::string> gbk;
+  for (const std::string& phrase : r.listed) {
+    listed << QString::fromUtf8(phrase);
+    // The bytes --ad-phrase gives the command line's run.
+    gbk.push_back(karvolin::Utf8ToGb18030(phrase).value_or("<no GB18030>"));
+  }
+  const auto shown = [form] {
+    QStringList texts;
+    for (int i = 0; i < form->adPhrasesList->count(); ++i) {
+      texts << form->adPhrasesList->item(i)->text();
+    }
+    return texts;
+  };
+  const auto hex = [](const std::vector<std::string>& phrases) {
+    QByteArrayList out;
+    for (const std::string& phrase : phrases) out << Hex(phrase);
+    return out;
+  };
+  QCOMPARE(shown(), listed);
+  QCOMPARE(hex(shell_->Options().adPhrases), hex(gbk));
+  const QList<QListWidgetItem*> selected = form->adPhrasesList->selectedItems();
+  QCOMPARE(selected.isEmpty() ? -1 : form->adPhrasesList->row(selected.front()), r.selected);
+  QCOMPARE(form->adPhraseField->text(), QString::fromUtf8(r.typed));
+  QCOMPARE(form->addAdPhraseButton->isEnabled(), !QString::fromUtf8(r.typed).trimmed().isEmpty());
+  QCOMPARE(form->removeAdPhraseButton->isEnabled(), r.selected >= 0);
+  QVERIFY(dialogs_->messages.empty());
+
+  // Kept by the store and shown again from it, as the next start would.
+  {
+    karvolin::SettingsStore store(TempPath("karvolin.conf"));
+    store.SaveOptions(shell_->Options());
+  }
+  form->SetOptions(karvolin::ProcessingOptions());
+  QCOMPARE(form->adPhrasesList->count(), 0);
+  karvolin::SettingsStore store(TempPath("karvolin.conf"));
+  shell_->settings = &store;
+  shell_->LoadSettings();
+  shell_->settings = nullptr;
+  QCOMPARE(shown(), listed);
+  QCOMPARE(hex(shell_->Options().adPhrases), hex(gbk));
+}
+
 // Each control of the two option windows hands its value to the Shell, which keeps the options
 // of the next run; every other option stays as it was.
 struct ChoiceRow {
@@ -1823,6 +1992,50 @@ const ChoiceRow ChoiceRows[] = {
        s.customProcessingDialog->repairParagraphsBox->click();
      },
      [](karvolin::ProcessingOptions&) {}},
+    {"ad lines deleted", [](Shell& s) { s.customProcessingDialog->deleteAdLinesBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.deleteAdLines = true; }},
+    {"chapter headings found", [](Shell& s) { s.customProcessingDialog->findChaptersBox->click(); },
+     [](karvolin::ProcessingOptions& o) { o.findChapters = true; }},
+    {"ad lines and chapter headings with paragraph repair",
+     [](Shell& s) {
+       s.customProcessingDialog->deleteAdLinesBox->click();
+       s.customProcessingDialog->findChaptersBox->click();
+       s.customProcessingDialog->repairParagraphsBox->click();
+     },
+     [](karvolin::ProcessingOptions& o) {
+       o.deleteAdLines = true;
+       o.findChapters = true;
+       o.repairParagraphs = true;
+     }},
+    {"every line and no headings again",
+     [](Shell& s) {
+       for (int i = 0; i < 2; ++i) {
+         s.customProcessingDialog->deleteAdLinesBox->click();
+         s.customProcessingDialog->findChaptersBox->click();
+       }
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    // 本站 is B1 BE D5 BE in GBK.
+    {"an ad phrase added",
+     [](Shell& s) {
+       s.settingsDialog->adPhraseField->setText(QString::fromUtf16(u"本站"));
+       s.settingsDialog->addAdPhraseButton->click();
+     },
+     [](karvolin::ProcessingOptions& o) { o.adPhrases = {"\xB1\xBE\xD5\xBE"}; }},
+    {"an ad phrase added by Enter",
+     [](Shell& s) {
+       s.settingsDialog->adPhraseField->setText(QStringLiteral("www."));
+       QTest::keyClick(s.settingsDialog->adPhraseField, Qt::Key_Return);
+     },
+     [](karvolin::ProcessingOptions& o) { o.adPhrases = {"www."}; }},
+    {"an ad phrase added and removed",
+     [](Shell& s) {
+       s.settingsDialog->adPhraseField->setText(QStringLiteral("www."));
+       s.settingsDialog->addAdPhraseButton->click();
+       s.settingsDialog->adPhrasesList->setCurrentRow(0);
+       s.settingsDialog->removeAdPhraseButton->click();
+     },
+     [](karvolin::ProcessingOptions&) {}},
     {"minimum length by the arrows",
      [](Shell& s) { s.settingsDialog->minLengthArrows->upButton->click(); },
      [](karvolin::ProcessingOptions& o) { o.minParagraphBytes = 45; }},
@@ -1887,6 +2100,19 @@ void WindowsTest::EveryChoiceReachesTheShell() {
            expected.flags.smartParagraphs);
   QCOMPARE(shell_->customProcessingDialog->smartParagraphsBox->isEnabled(),
            !expected.repairParagraphs);
+  QCOMPARE(options.deleteAdLines, expected.deleteAdLines);
+  QCOMPARE(shell_->customProcessingDialog->deleteAdLinesBox->isChecked(), expected.deleteAdLines);
+  QCOMPARE(options.findChapters, expected.findChapters);
+  QCOMPARE(shell_->customProcessingDialog->findChaptersBox->isChecked(), expected.findChapters);
+  // The phrases as the run reads them, GBK bytes, and as the settings window lists them.
+  QCOMPARE(options.adPhrases.size(), expected.adPhrases.size());
+  for (std::size_t i = 0; i < expected.adPhrases.size(); ++i) {
+    QCOMPARE(Hex(options.adPhrases[i]), Hex(expected.adPhrases[i]));
+    QCOMPARE(shell_->settingsDialog->adPhrasesList->item(static_cast<int>(i))->text(),
+             DisplayFromGbk(expected.adPhrases[i]));
+  }
+  QCOMPARE(shell_->settingsDialog->adPhrasesList->count(),
+           static_cast<int>(expected.adPhrases.size()));
   QVERIFY(dialogs_->messages.empty());
 }
 
@@ -2471,6 +2697,12 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   shell_->customProcessingDialog->blankLineBox->click();
   shell_->customProcessingDialog->mainContentBox->click();
   shell_->customProcessingDialog->repairParagraphsBox->click();
+  shell_->customProcessingDialog->deleteAdLinesBox->click();
+  shell_->customProcessingDialog->findChaptersBox->click();
+  shell_->settingsDialog->adPhraseField->setText(U(u"本站"));
+  shell_->settingsDialog->addAdPhraseButton->click();
+  shell_->settingsDialog->adPhraseField->setText(QStringLiteral("www."));
+  shell_->settingsDialog->addAdPhraseButton->click();
   shell_->settingsDialog->minLengthArrows->StepUp();
   shell_->settingsDialog->inputCharsetBox->setCurrentIndex(3);   // UTF-8
   shell_->settingsDialog->outputCharsetBox->setCurrentIndex(1);  // UTF-8
@@ -2499,6 +2731,16 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QVERIFY(options.flags.smartParagraphs);
   QVERIFY(shell_->customProcessingDialog->repairParagraphsBox->isChecked());
   QVERIFY(!shell_->customProcessingDialog->smartParagraphsBox->isEnabled());
+  QVERIFY(options.deleteAdLines);
+  QVERIFY(shell_->customProcessingDialog->deleteAdLinesBox->isChecked());
+  QVERIFY(options.findChapters);
+  QVERIFY(shell_->customProcessingDialog->findChaptersBox->isChecked());
+  QCOMPARE(options.adPhrases.size(), std::size_t{2});
+  QCOMPARE(Hex(options.adPhrases[0]), Hex("\xB1\xBE\xD5\xBE"));  // 本站
+  QCOMPARE(options.adPhrases[1], std::string("www."));
+  QCOMPARE(shell_->settingsDialog->adPhrasesList->count(), 2);
+  QCOMPARE(shell_->settingsDialog->adPhrasesList->item(0)->text(), U(u"本站"));
+  QCOMPARE(shell_->settingsDialog->adPhrasesList->item(1)->text(), QString("www."));
   QCOMPARE(options.minParagraphBytes, 45);
   QCOMPARE(options.inputCharset.name, std::string("UTF-8"));
   QVERIFY(options.output.charset == karvolin::OutputCharset::Utf8);
@@ -2516,6 +2758,12 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QVERIFY(!shell_->Options().repairParagraphs);
   QVERIFY(!shell_->customProcessingDialog->repairParagraphsBox->isChecked());
   QVERIFY(shell_->customProcessingDialog->smartParagraphsBox->isEnabled());
+  QVERIFY(!shell_->Options().deleteAdLines);
+  QVERIFY(!shell_->customProcessingDialog->deleteAdLinesBox->isChecked());
+  QVERIFY(!shell_->Options().findChapters);
+  QVERIFY(!shell_->customProcessingDialog->findChaptersBox->isChecked());
+  QVERIFY(shell_->Options().adPhrases.empty());
+  QCOMPARE(shell_->settingsDialog->adPhrasesList->count(), 0);
   QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
   QVERIFY(shell_->Options().inputCharset.Detects());
   QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
