@@ -83,7 +83,7 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
       Named(new QCheckBox(QStringLiteral("删除广告行"), flagsGroup), "deleteAdLinesBox");
   deleteAdLinesBox->setToolTip(
       QStringLiteral("删除小说网站插入正文的广告行（如“本章未完，请点击下一页继续阅读”、网址），"
-                     "以及含有下面自定义词语的行；其他内容不会被删除。"));
+                     "以及含有“处理设置”中自定义词语的行；其他内容不会被删除。"));
   // What part of a page is converted comes before how it is formatted: the main-content box
   // heads the group on a row of its own. Below it two columns, read row by row as before: left
   // column first in each row.

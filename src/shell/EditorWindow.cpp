@@ -353,10 +353,12 @@ std::string EditorWindow::ProposedSaveName() const {
   // batch run the first-line rule has no result left to name by.
   const LineList& list = app_.state.FileList();
   const std::string folder = list.Empty() ? std::string() : FolderPart(list[0]);
-  const std::string firstLine =
+  // The first line that can name the text, among the lines a result's name is looked for in.
+  const std::string head =
       options.naming == NamingRule::FirstLine && options.mode != OutputMode::Batch
-          ? editor->FirstLine()
+          ? editor->FirstLines(50)
           : std::string();
+  const std::string_view firstLine = NameLineOf(head);
   return OutputName(options.naming, {lastItemName_, lastPageTitle_, firstLine, folder, 0, false});
 }
 

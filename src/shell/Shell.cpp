@@ -291,7 +291,8 @@ void Shell::ReadFileList() {
     for (const std::string& entry : list.Lines()) {
       if (entry.empty()) continue;
       const DecodedText loaded = LoadText(files, entry, choice);
-      const std::string charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
+      const std::string charsetLine =
+          CharsetLogLine(loaded.charset, loaded.replaced, options_.output.charset);
       if (!charsetLine.empty()) log.AddLine(std::string(entry).append(": ").append(charsetLine));
       temporary.SetText(loaded.text);
       accumulator += temporary.Text();

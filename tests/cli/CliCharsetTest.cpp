@@ -164,8 +164,8 @@ TEST(CliCharset, EveryKindOfOutputIsEncoded) {
   edit.push_back("--log");
   const Result edited = RunOn("", "", edit, "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6\n");
   EXPECT_EQ(edited.out, "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6\n\n\n");  // 中文字符
-  EXPECT_NE(edited.err.find("\n正在处理：无标题\n编码：UTF-8（内容）→ GB18030\n"),
-            std::string::npos);
+  // The log names the charset written.
+  EXPECT_NE(edited.err.find("\n正在处理：无标题\n编码：UTF-8（内容）→ UTF-8\n"), std::string::npos);
   // -o and --batch.
   MemoryFileSystem files;
   files.folders = {"/d"};
@@ -201,11 +201,12 @@ TEST(CliCharset, ShortUtf8OnEditFollowsTheLocale) {
     const char* logged;
   } cases[] = {
       {"\xE4\xBD\xA0\xE5\xA5\xBD\n", true, "\xE4\xBD\xA0\xE5\xA5\xBD\n\n\n",  // 你好
-       "\n编码：UTF-8（内容）→ GB18030\n"},
+       "\n编码：UTF-8（内容）→ UTF-8\n"},
       {"\xE6\xB5\x8B\xE8\xAF\x95\n", true, "\xE6\xB5\x8B\xE8\xAF\x95\n\n\n",  // 测试
-       "\n编码：UTF-8（内容）→ GB18030\n"},
-      // 浣犲ソ: the same bytes read as GBK.
-      {"\xE4\xBD\xA0\xE5\xA5\xBD\n", false, "\xE6\xB5\xA3\xE7\x8A\xB2\xE3\x82\xBD\n\n\n", nullptr},
+       "\n编码：UTF-8（内容）→ UTF-8\n"},
+      // 浣犲ソ: the same bytes read as GBK, and written as UTF-8.
+      {"\xE4\xBD\xA0\xE5\xA5\xBD\n", false, "\xE6\xB5\xA3\xE7\x8A\xB2\xE3\x82\xBD\n\n\n",
+       "\n编码：GBK（默认）→ UTF-8\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8Locale);
@@ -239,7 +240,7 @@ TEST(CliCharset, DeclaredUtf8PageCutInsideItsLastCharacter) {
   EXPECT_NE(cut.out.find("\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87"), std::string::npos)
       << cut.out;
   EXPECT_NE(cut.out.find("\xE4\xB8\xAD\xEF\xBF\xBD"), std::string::npos) << cut.out;
-  EXPECT_NE(cut.err.find(LogCharsetMark + "UTF-8（meta）→ GB18030，1 个无效序列已替换为 U+FFFD\n"),
+  EXPECT_NE(cut.err.find(LogCharsetMark + "UTF-8（meta）→ UTF-8，1 个无效序列已替换为 U+FFFD\n"),
             std::string::npos)
       << cut.err;
 }

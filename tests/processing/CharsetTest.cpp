@@ -548,6 +548,13 @@ TEST(CharsetLogLine, NamesTheCharsetAndHowItWasFound) {
   for (const auto& c : cases) {
     EXPECT_EQ(CharsetLogLine(c.charset, 0), GbkText(c.line));
   }
+  // The line names the charset the result is written in; a file that passes through gets a line
+  // only when its result is converted.
+  EXPECT_EQ(CharsetLogLine({"UTF-8", CharsetSource::Meta, 0}, 2, OutputCharset::Utf8),
+            GbkText("编码：UTF-8（meta）→ UTF-8，2 个无效序列已替换为 U+FFFD"));
+  EXPECT_EQ(CharsetLogLine({"GBK", CharsetSource::Default, 0}, 0), "");
+  EXPECT_EQ(CharsetLogLine({"GBK", CharsetSource::Default, 0}, 0, OutputCharset::Utf8),
+            GbkText("编码：GBK（默认）→ UTF-8"));
 }
 
 struct EncodeCase {
@@ -615,6 +622,49 @@ TEST(EncodeOutput, Utf8CorpusRoundTrips) {
   }
   if (checked == 0) GTEST_SKIP() << "corpus not found beside the project";
   EXPECT_EQ(checked, 13u);
+}
+
+// The size a result takes as written is counted without writing it: the same as EncodeOutput's
+// for every format, on every corpus file and on random bytes (broken characters, lone CRs and
+// LFs, four-byte sequences in and out of Unicode's range).
+TEST(EncodedSize, IsTheSizeEncodeOutputWrites) {
+  std::vector<std::string> texts;
+  for (const char* folder : {"gbk-html", "utf8-html", "big5", "text"}) {
+    for (const fs::path& path : CorpusFiles(folder)) {
+      texts.push_back(DecodeText(ReadDisk(path), true, {}).text);
+    }
+  }
+  std::mt19937 random(2026);
+  const std::string pieces[] = {"\r\n",
+                                "\r",
+                                "\n",
+                                "a",
+                                "\xD6\xD0",
+                                "\xA1\xA1",
+                                "\x81\x30\x81\x30",
+                                "\x95\x32\x82\x36",
+                                "\xFD\x30\xFE\x39",
+                                "\x80",
+                                "\xFF",
+                                "\xA1",
+                                "\xA8\xA6",
+                                "\x81\x7F",
+                                "\xFE\xFE"};
+  for (int k = 0; k < 2000; ++k) {
+    std::string text;
+    const int count = static_cast<int>(random() % 12);
+    for (int p = 0; p < count; ++p) text += pieces[random() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    for (const OutputCharset charset : {OutputCharset::Gb18030, OutputCharset::Utf8}) {
+      for (const LineEnds ends : {LineEnds::CrLf, LineEnds::Lf}) {
+        const OutputFormat format{charset, ends};
+        ASSERT_EQ(EncodedSize(text, format), EncodeOutput(text, format).bytes.size())
+            << ::testing::PrintToString(text.substr(0, 64));
+      }
+    }
+  }
 }
 
 // Random files made of the pieces that steer detection. Without a BOM, detection replaces only

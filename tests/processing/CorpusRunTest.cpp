@@ -61,9 +61,11 @@ TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {
   ASSERT_EQ(lines.size(), 2 + 4 * pages.size() + 7);
   PosixFileSystem files;
   std::int64_t before = 0;
+  std::int64_t read = 0;  // the files' bytes, which the statistics give
   std::int64_t deleted = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     before += LoadedLength(files, pages[i]);
+    read += files.FileSize(pages[i]);
     const std::string& doneLine = lines[2 + 4 * i + 3];
     // "处理完成，已删除 " is 17 bytes, then the number.
     deleted += std::stoll(doneLine.substr(17));
@@ -72,7 +74,7 @@ TEST(CorpusRun, MergeOfEveryGbkPageIsIndentedAndAccountedFor) {
   EXPECT_EQ(static_cast<std::int64_t>(merged.size()),
             after + 4 * static_cast<std::int64_t>(pages.size()));
   const std::string& beforeLine = lines[lines.size() - 3];
-  EXPECT_NE(beforeLine.find(" " + std::to_string(before) + " byte"), std::string::npos);
+  EXPECT_NE(beforeLine.find(" " + std::to_string(read) + " byte"), std::string::npos);
 
   // Indentation is the last stage: every line break of a result is followed by 　　.
   for (std::size_t at = merged.find("\r\n"); at != std::string::npos;

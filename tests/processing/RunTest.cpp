@@ -135,23 +135,15 @@ TEST(RunConversion, AnEmptyListDoesNothing) {
 TEST(RunConversion, MergeRunLogsEveryLineByteForByte) {
   RunFixture f;
   f.options.flags = NoFormatting();
-  f.AddFile("/d/a.txt", "a\nb");     // loaded as a CR LF b CR LF: 6 bytes
+  f.AddFile("/d/a.txt", "a\nb");     // 3 bytes read, loaded as a CR LF b CR LF: 6 written
   f.AddFile("/d/b.txt", "xyz\r\n");  // 5 bytes
   const RunResult outcome = f.Run();
   ASSERT_TRUE(outcome.completed);
-  const Lines expected{"",
-                       StartLine,
-                       Processing("/d/a.txt"),
-                       Done("0"),
-                       Processing("/d/b.txt"),
-                       Done("0"),
-                       "",
-                       EndLine,
-                       "",
-                       StatsCount("2"),
-                       StatsBefore("11", "0.0"),
-                       StatsAfter("11", "0.0"),
-                       StatsDeleted("0", "0.0", "100.0")};
+  const Lines expected{"", StartLine, Processing("/d/a.txt"), Done("0"), Processing("/d/b.txt"),
+                       Done("0"), "", EndLine, "", StatsCount("2"),
+                       // The bytes read and written; nothing was deleted.
+                       StatsBefore("8", "0.0"), StatsAfter("11", "0.0"),
+                       StatsDeleted("0", "0.0", "137.5")};
   EXPECT_EQ(f.log.lines, expected);
   // The result holds the same log, every line ended by CR LF.
   std::string logText;
@@ -160,8 +152,9 @@ TEST(RunConversion, MergeRunLogsEveryLineByteForByte) {
   EXPECT_EQ(outcome.text, "a\r\nb\r\n\r\n\r\nxyz\r\n\r\n\r\n");
   EXPECT_EQ(RunStatusText(outcome.statistics), Status("0.0", "0.0"));
   EXPECT_EQ(outcome.itemCount, 2);
-  EXPECT_EQ(outcome.totalBefore, 11);
+  EXPECT_EQ(outcome.totalBefore, 8);
   EXPECT_EQ(outcome.totalAfter, 11);
+  EXPECT_EQ(outcome.totalDeleted, 0);
   EXPECT_EQ(outcome.lastItemName, "/d/b.txt");
   EXPECT_EQ(f.state.FileCount(), 2);  // the list stays
 }
@@ -331,7 +324,8 @@ TEST(RunConversion, StatisticsRoundHalfEven) {
       {0, 10, 0.0, 0.0, 0.0, 0.0},
   };
   for (const auto& testCase : cases) {
-    const RunStatistics stats = ComputeRunStatistics(testCase.before, testCase.after);
+    const RunStatistics stats =
+        ComputeRunStatistics(testCase.before, testCase.after, testCase.before - testCase.after);
     EXPECT_DOUBLE_EQ(stats.deletedKb, testCase.deletedKb)
         << testCase.before << " -> " << testCase.after;
     EXPECT_DOUBLE_EQ(stats.kbBefore, testCase.kbBefore);
@@ -642,7 +636,8 @@ TEST(RunConversion, BatchRunSavesEachResultAndLeavesTheEditor) {
   EXPECT_EQ(f.files.files.at("/e/Second.txt"), "Second\r\nbody b\r\n");
   EXPECT_FALSE(outcome.text.has_value());  // the editor keeps its text
   EXPECT_EQ(outcome.lastItemName, "/e/Second.txt");
-  EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "100.0"));
+  // 27 bytes read, 31 written (each result ends with a line break).
+  EXPECT_EQ(f.log.lines.back(), StatsDeleted("0", "0.0", "114.8"));
 }
 
 TEST(RunConversion, ABatchReadsEachInputAsItWasBeforeTheRun) {

@@ -477,7 +477,7 @@ const char16_t RepairParagraphsTip[] =
 // The tips of the "删除广告行" and "识别章节标题" boxes.
 const char16_t DeleteAdLinesTip[] =
     u"删除小说网站插入正文的广告行（如“本章未完，请点击下一页继续阅读”、网址），"
-    u"以及含有下面自定义词语的行；其他内容不会被删除。";
+    u"以及含有“处理设置”中自定义词语的行；其他内容不会被删除。";
 const char16_t FindChaptersTip[] =
     u"识别“第一章”“第一回”“序章”“番外”“Chapter 1”等章节标题：标题单独成行、不缩进，"
     u"前面空一行；处理明细列出章节。";

@@ -271,11 +271,15 @@ struct ItemSettings {
   unsigned chunkThreads = 0;
 };
 
-// One item converted: its text, its length when loaded and converted, and its page title.
+// One item converted: its text, its length when loaded and converted (the bytes the processing
+// deleted are told from them), the bytes read and those its result takes as written (in the
+// output charset and line ends), and its page title.
 struct ConvertedItem {
   std::string text;
   std::int64_t lenBefore = 0;
   std::int64_t lenAfter = 0;
+  std::int64_t bytesRead = 0;
+  std::int64_t bytesWritten = 0;
   std::string pageTitle;
   std::vector<ChapterHeading> chapters;
 };
@@ -298,11 +302,14 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   if (settings.editMode) {
     ReportNul(input.editText, name, events);
     item.text = LineListText(input.editText);
-    charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced);
+    charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced,
+                                 settings.options.output.charset);
+    item.bytesRead = static_cast<std::int64_t>(input.editText.size());
   } else {
     DecodedText loaded = LoadText(files, name, settings.options.inputCharset,
                                   readAhead ? ReadTime::Ahead : ReadTime::InTurn);
-    charsetLine = CharsetLogLine(loaded.charset, loaded.replaced);
+    charsetLine = CharsetLogLine(loaded.charset, loaded.replaced, settings.options.output.charset);
+    item.bytesRead = static_cast<std::int64_t>(loaded.bytesRead);
     // Where the text ends at a NUL is told in the converted text, the one the engine reads.
     ReportNul(loaded.text, name, events);
     item.text = std::move(loaded.text);
@@ -427,6 +434,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     }
   }
   item.lenAfter = static_cast<std::int64_t>(item.text.size());
+  item.bytesWritten = static_cast<std::int64_t>(EncodedSize(item.text, settings.options.output));
   return item;
 }
 
@@ -471,6 +479,8 @@ struct PendingSave {
   std::string pageTitle;
   std::int64_t lenBefore = 0;
   std::int64_t lenAfter = 0;
+  std::int64_t bytesRead = 0;
+  std::int64_t bytesWritten = 0;
   std::vector<ChapterHeading> chapters;
   BatchSave::Staged staged;
   // Set when the item could not be read, converted or staged: it is told in its turn.
@@ -525,9 +535,10 @@ std::int32_t ProgressEstimate(std::int32_t totalKb, std::int32_t itemCount, bool
   return anyFormatting ? estimate * 3 : estimate;
 }
 
-RunStatistics ComputeRunStatistics(std::int64_t totalBefore, std::int64_t totalAfter) {
+RunStatistics ComputeRunStatistics(std::int64_t totalBefore, std::int64_t totalAfter,
+                                   std::int64_t totalDeleted) {
   RunStatistics stats;
-  stats.deletedKb = KilobytesOneDecimal(totalBefore - totalAfter);
+  stats.deletedKb = KilobytesOneDecimal(totalDeleted);
   stats.kbBefore = KilobytesOneDecimal(totalBefore);
   stats.kbAfter = KilobytesOneDecimal(totalAfter);
   // With nothing before there is no ratio to speak of; 0.0 keeps the line a number.
@@ -607,7 +618,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
             if (name.empty()) return;
             done.item = ConvertItem(name, input, settings, files, done.events, true);
           },
-          [](const AheadItem& done) { return done.item.lenAfter; });
+          [](const AheadItem& done) { return static_cast<std::int64_t>(done.item.text.size()); });
     } catch (const std::bad_alloc&) {
       // No memory for the work ahead: each file is converted in its turn.
       ahead.reset();
@@ -676,8 +687,9 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
             OutputReplacedWarning(result.saved.back().name, result.saved.back().replaced));
       }
       log.AddLine(Format(t.itemDone, {pending.lenBefore - pending.lenAfter}));
-      result.totalBefore += pending.lenBefore;
-      result.totalAfter += pending.lenAfter;
+      result.totalDeleted += pending.lenBefore - pending.lenAfter;
+      result.totalBefore += pending.bytesRead;
+      result.totalAfter += pending.bytesWritten;
       observer.StepProgress();
     }
     try {
@@ -718,6 +730,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       }
       early.reset();
       const std::int64_t lenAfter = item.lenAfter;
+      const std::size_t textBytes = item.text.size();
 
       if (batchMode) {
         BatchSave::Staged staged;
@@ -730,7 +743,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         }
         try {
           group.push_back({std::move(recorded), name, std::move(item.pageTitle), item.lenBefore,
-                           lenAfter, std::move(item.chapters), std::move(staged), failure});
+                           lenAfter, item.bytesRead, item.bytesWritten, std::move(item.chapters),
+                           std::move(staged), failure});
         } catch (const std::bad_alloc&) {
           // No room to keep it waiting: what came before is saved first, then it is told.
           commitGroup();
@@ -738,7 +752,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
           tellFailure(name, std::current_exception());
           continue;
         }
-        groupBytes += static_cast<std::size_t>(lenAfter);
+        groupBytes += textBytes;
         if (group.size() >= groupFiles || groupBytes >= GroupBytes) commitGroup();
         continue;
       }
@@ -770,8 +784,9 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       result.pageTitle = item.pageTitle;
       if (options.findChapters) result.chapters.push_back({name, std::move(item.chapters)});
       log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
-      result.totalBefore += item.lenBefore;
-      result.totalAfter += lenAfter;
+      result.totalDeleted += item.lenBefore - lenAfter;
+      result.totalBefore += item.bytesRead;
+      result.totalAfter += item.bytesWritten;
       observer.StepProgress();
     }
     commitGroup();
@@ -802,7 +817,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
 
   log.AddLine("");
   log.AddLine(t.endLine);
-  result.statistics = ComputeRunStatistics(result.totalBefore, result.totalAfter);
+  result.statistics =
+      ComputeRunStatistics(result.totalBefore, result.totalAfter, result.totalDeleted);
   const RunStatistics& stats = result.statistics;
   // A merge whose every file failed leaves the editor's text alone.
   if (!batchMode && (result.filesDone > 0 || result.failures.empty())) {
@@ -814,8 +830,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   log.AddLine(Format(t.statsCount, {std::int64_t{itemCount}}));
   log.AddLine(Format(t.statsBefore, {result.totalBefore, stats.kbBefore}));
   log.AddLine(Format(t.statsAfter, {result.totalAfter, stats.kbAfter}));
-  log.AddLine(Format(t.statsDeleted,
-                     {result.totalBefore - result.totalAfter, stats.deletedKb, stats.ratio}));
+  log.AddLine(Format(t.statsDeleted, {result.totalDeleted, stats.deletedKb, stats.ratio}));
   if (!result.failures.empty()) {
     log.AddLine("");
     for (const std::string& line : FailureSummaryLines(result)) log.AddLine(line);

@@ -81,8 +81,9 @@ struct RunResult {
   // The items of the run and the bytes before and after, with the statistics of a run that
   // reached its end.
   std::int32_t itemCount = 0;
-  std::int64_t totalBefore = 0;
-  std::int64_t totalAfter = 0;
+  std::int64_t totalBefore = 0;   // bytes read, as the files hold them
+  std::int64_t totalAfter = 0;    // bytes as written, in the output charset and line ends
+  std::int64_t totalDeleted = 0;  // bytes the processing deleted from the texts as loaded
   RunStatistics statistics;
   // Every log line of the run, each followed by CR LF (GBK).
   std::string log;
@@ -110,7 +111,8 @@ struct RunResult {
 [[nodiscard]] std::int32_t ProgressEstimate(std::int32_t totalKb, std::int32_t itemCount,
                                             bool anyFormatting);
 
-[[nodiscard]] RunStatistics ComputeRunStatistics(std::int64_t totalBefore, std::int64_t totalAfter);
+[[nodiscard]] RunStatistics ComputeRunStatistics(std::int64_t totalBefore, std::int64_t totalAfter,
+                                                 std::int64_t totalDeleted);
 
 // The title between "<title>" and "</title>" (any letter case) of a page's bytes; empty when
 // either tag is missing.

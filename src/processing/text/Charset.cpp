@@ -68,6 +68,7 @@ DecodedText ConvertToGb18030(std::string_view bytes, const Charset& charset) {
 
 DecodedText DecodeText(std::string bytes, bool webPage, const InputCharsetChoice& choice,
                        ShortText shortText) {
+  const std::size_t bytesRead = bytes.size();
   Charset charset;
   if (choice.Detects()) {
     charset = DetectCharset(bytes, webPage, shortText);
@@ -83,14 +84,18 @@ DecodedText DecodeText(std::string bytes, bool webPage, const InputCharsetChoice
     DecodedText decoded;
     decoded.text = std::move(bytes);
     decoded.charset = std::move(charset);
+    decoded.bytesRead = bytesRead;
     return decoded;
   }
-  return ConvertToGb18030(bytes, charset);
+  DecodedText decoded = ConvertToGb18030(bytes, charset);
+  decoded.bytesRead = bytesRead;
+  return decoded;
 }
 
-std::string CharsetLogLine(const Charset& charset, std::size_t replaced) {
-  if (charset.PassesThrough()) return {};
-  std::string line = GbkText("编码：" + charset.Describe() + "→ GB18030");
+std::string CharsetLogLine(const Charset& charset, std::size_t replaced, OutputCharset output) {
+  const bool utf8 = output == OutputCharset::Utf8;
+  if (charset.PassesThrough() && !utf8) return {};
+  std::string line = GbkText("编码：" + charset.Describe() + (utf8 ? "→ UTF-8" : "→ GB18030"));
   if (replaced > 0) {
     line +=
         Format(GbkText("，%d 个无效序列已替换为 U+FFFD"), {static_cast<std::int64_t>(replaced)});

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "processing/text/OutputEncoding.h"
+
 namespace karvolin {
 
 // How a file's charset was found.
@@ -77,6 +79,8 @@ struct DecodedText {
   Charset charset;
   // Invalid or incomplete sequences that became U+FFFD; always 0 when passed through.
   std::size_t replaced = 0;
+  // The bytes read, as the file holds them.
+  std::size_t bytesRead = 0;
 };
 
 // Chooses the charset (the user's, or detected) and converts bytes to GB18030. GBK and
@@ -90,9 +94,11 @@ struct DecodedText {
 // REQUIRES: !charset.PassesThrough(), and iconv knows charset.name.
 [[nodiscard]] DecodedText ConvertToGb18030(std::string_view bytes, const Charset& charset);
 
-// The run's log line for a converted file, GBK bytes, e.g. "编码：UTF-8（meta）→ GB18030";
-// with replacements, their count follows. Empty when the file passed through.
-[[nodiscard]] std::string CharsetLogLine(const Charset& charset, std::size_t replaced);
+// The run's log line for a converted file, GBK bytes, e.g. "编码：UTF-8（meta）→ GB18030", naming
+// the charset the result is written in; with replacements, their count follows. Empty when the
+// file passed through to a GB18030 result.
+[[nodiscard]] std::string CharsetLogLine(const Charset& charset, std::size_t replaced,
+                                         OutputCharset output = OutputCharset::Gb18030);
 
 // The same for a status bar, UTF-8, e.g. "编码：UTF-8（meta）" or
 // "编码：Big5（uchardet），3 处 U+FFFD"; the log's is CharsetLogLine.

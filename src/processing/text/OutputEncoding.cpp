@@ -1,5 +1,6 @@
 #include "processing/text/OutputEncoding.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "processing/text/Ascii.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
+#include "processing/text/Gb18030.h"
 
 namespace karvolin {
 
@@ -39,6 +41,76 @@ EncodedText EncodeOutput(std::string text, const OutputFormat& format) {
     encoded.bytes = std::move(text);
   }
   return encoded;
+}
+
+namespace {
+
+// The UTF-8 bytes of every two-byte GB18030 sequence, by lead and trail byte; 0 for one the
+// conversion cannot read. Made once, in one conversion of them all.
+const std::array<std::uint8_t, 65536>& TwoByteUtf8Sizes() {
+  static const std::array<std::uint8_t, 65536> Sizes = [] {
+    std::array<std::uint8_t, 65536> sizes{};
+    std::string all;
+    all.reserve(126 * 192 * 3);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        all += static_cast<char>(lead);
+        all += static_cast<char>(trail);
+        all += '\n';
+      }
+    }
+    const std::string utf8 = Gb18030ToUtf8Lossy(all);
+    std::size_t start = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const std::size_t end = utf8.find('\n', start);
+        const bool valid =
+            utf8.substr(start, end - start).find("\xEF\xBF\xBD") == std::string::npos;
+        sizes[lead << 8U | trail] = valid ? static_cast<std::uint8_t>(end - start) : 0;
+        start = end + 1;
+      }
+    }
+    return sizes;
+  }();
+  return Sizes;
+}
+
+}  // namespace
+
+std::size_t EncodedSize(std::string_view text, const OutputFormat& format) {
+  std::size_t lineBreaks = 0;
+  if (format.lineEnds == LineEnds::Lf) {
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+         at = text.find("\r\n", at + 2)) {
+      ++lineBreaks;
+    }
+  }
+  if (format.charset == OutputCharset::Gb18030) return text.size() - lineBreaks;
+  const std::array<std::uint8_t, 65536>& twoByte = TwoByteUtf8Sizes();
+  std::size_t size = 0;
+  for (const Gb18030Char character : Gb18030Characters(text)) {
+    const std::string_view bytes = character.bytes;
+    std::size_t replaced = 0;
+    if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
+      ++size;
+    } else if (bytes.size() == 2) {
+      const unsigned code = static_cast<unsigned>(static_cast<unsigned char>(bytes[0])) << 8U |
+                            static_cast<unsigned char>(bytes[1]);
+      size += twoByte[code];
+      if (twoByte[code] == 0) replaced = 1;
+    } else if (bytes.size() == 4) {
+      // Four-byte characters are rare: each is converted.
+      size += Gb18030ToUtf8Lossy(bytes, &replaced).size();
+    } else {
+      replaced = 1;
+    }
+    // Where a byte forms no character, what the conversion makes of the bytes after it depends
+    // on them: the text is converted as it will be written.
+    if (replaced > 0) return EncodeOutput(std::string(text), format).bytes.size();
+  }
+  return size - lineBreaks;
 }
 
 std::string OutputReplacedLogLine(std::size_t replaced) {

@@ -32,6 +32,9 @@ struct EncodedText {
 // strict (an invalid byte becomes U+FFFD, counted); LF turns every CR LF into LF.
 [[nodiscard]] EncodedText EncodeOutput(std::string text, const OutputFormat& format);
 
+// The bytes EncodeOutput(Text, Format) gives, counted without writing them. Linear.
+[[nodiscard]] std::size_t EncodedSize(std::string_view text, const OutputFormat& format);
+
 // The log line after a result written as UTF-8 in which Replaced bytes that form no character
 // became U+FFFD, GBK bytes; empty when there were none.
 [[nodiscard]] std::string OutputReplacedLogLine(std::size_t replaced);

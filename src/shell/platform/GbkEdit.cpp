@@ -31,6 +31,17 @@ std::string GbkEdit::FirstLine() const {
   return GbkFromDisplay(document()->firstBlock().text());
 }
 
+std::string GbkEdit::FirstLines(int count) const {
+  QString lines;
+  int taken = 0;
+  for (QTextBlock block = document()->firstBlock(); block.isValid() && taken < count;
+       block = block.next(), ++taken) {
+    if (taken > 0) lines += QStringLiteral("\r\n");
+    lines += block.text();
+  }
+  return GbkFromDisplay(lines);
+}
+
 void GbkEdit::ClearText() {
   clear();
 }

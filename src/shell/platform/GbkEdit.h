@@ -25,6 +25,8 @@ class GbkEdit : public QPlainTextEdit {
   [[nodiscard]] std::ptrdiff_t TextLength() const;
   // Line 0 up to its break, without the break.
   [[nodiscard]] std::string FirstLine() const;
+  // The first Count lines, GBK, joined by CR LF (fewer when the text has fewer).
+  [[nodiscard]] std::string FirstLines(int count) const;
   // Empties the editor.
   void ClearText();
 
