@@ -179,7 +179,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
 
   // Each file that failed was left out and the run went on; the status tells of them.
   for (const RunFailure& failure : outcome.failures) {
-    err << ProgramName << ": " << failure.message << '\n';
+    err << ProgramName << ": "
+        << (term.chineseMessages ? FailureTextChinese(failure) : failure.message) << '\n';
   }
   const ExitStatus status = outcome.completed ? ExitStatus::Success : ExitStatus::RunFailed;
   if (log.NamesLost()) {

@@ -23,6 +23,8 @@ struct Terminal {
   // The locale's charset is UTF-8: a short text on standard input that is valid UTF-8 was
   // typed or pasted as UTF-8, though it would read as GBK too.
   bool utf8Locale = false;
+  // The locale asks for messages in Chinese: the files that failed are told in Chinese.
+  bool chineseMessages = false;
 };
 
 // Runs the command line Args (without the program name); returns the exit status.

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/Allocator.h"
+#include "app/Locale.h"
 #include "cli/Cli.h"
 #include "processing/storage/Interruption.h"
 #include "processing/storage/PosixFileSystem.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
       ::isatty(STDERR_FILENO) == 1 && termName != nullptr && std::strcmp(termName, "dumb") != 0;
   term.inIsStandardInput = true;
   term.utf8Locale = LocaleIsUtf8();
+  term.chineseMessages = karvolin::MessagesInChinese();
   // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run between two saves (or abandon the one in
   // progress), leave no temporary file and exit with 128 + the signal; the names saved so far
   // are printed already.

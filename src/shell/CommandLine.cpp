@@ -47,7 +47,22 @@ StartCommand ParseStartArguments(const QByteArrayList& arguments, const QByteArr
   return command;
 }
 
-QString StartUsageText() {
+QString StartUsageText(bool chinese) {
+  if (chinese) {
+    return QStringLiteral(
+        "用法：karvolin [选项] [文件...]\n"
+        "把保存的简体中文网页和文本文件（GBK、GB18030、UTF-8、UTF-16、Big5 等编码）\n"
+        "转换为排版好的纯文本。显示拖放窗口，每个文件加入文件列表。程序已在运行时，\n"
+        "文件交给它的列表，本次启动随即结束。\n"
+        "\n"
+        "选项：\n"
+        "  -h, --help            显示本帮助并退出\n"
+        "  -v, --version         显示版本并退出\n"
+        "  --                    其后的参数都是文件\n"
+        "\n"
+        "也接受 Qt 自己的选项（-platform、-style 等）。\n"
+        "不开窗口的同样转换：karvolin-cli --help\n");
+  }
   return QStringLiteral(
       "Usage: karvolin [options] [FILE...]\n"
       "Turns saved Simplified-Chinese web pages and text files into typeset\n"

@@ -29,7 +29,8 @@ struct StartCommand {
 [[nodiscard]] StartCommand ParseStartArguments(const QByteArrayList& arguments,
                                                const QByteArray& workingDir);
 
-[[nodiscard]] QString StartUsageText();
+// The text of --help, in Chinese where the locale asks for it (see MessagesInChinese).
+[[nodiscard]] QString StartUsageText(bool chinese = false);
 [[nodiscard]] QString StartVersionText();
 
 }  // namespace karvolin

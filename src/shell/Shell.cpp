@@ -149,7 +149,8 @@ void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {
   try {
     command();
   } catch (const FileError& error) {
-    ShowError(parent, QString::fromStdString(error.Message()));
+    // In the program's words, with the file's name: "无法读取“…”：文件不存在".
+    ShowError(parent, platform::DisplayFromGbk(FileErrorText(error)));
   } catch (const std::exception& error) {
     ShowError(parent, QString::fromLocal8Bit(error.what()));
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Allocator.h"
+#include "app/Locale.h"
 #include "processing/storage/FileSystemPort.h"
 #include "processing/storage/PosixFileSystem.h"
 #include "shell/CommandLine.h"
@@ -48,7 +49,8 @@ int main(int argc, char* argv[]) {
   const karvolin::StartCommand early =
       karvolin::ParseStartArguments(RawArguments(argc, argv), WorkingDir());
   if (early.action == karvolin::StartAction::Help) {
-    std::fputs(karvolin::StartUsageText().toLocal8Bit().constData(), stdout);
+    std::fputs(karvolin::StartUsageText(karvolin::MessagesInChinese()).toLocal8Bit().constData(),
+               stdout);
     return 0;
   }
   if (early.action == karvolin::StartAction::Version) {

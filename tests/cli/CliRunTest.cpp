@@ -197,6 +197,14 @@ TEST(CliRun, AFailedRunExitsWith1AndNamesTheFile) {
             "directory\n");
 }
 
+TEST(CliRun, AChineseLocaleIsToldOfFailuresInChinese) {
+  Cli c;
+  c.term.chineseMessages = true;
+  c.files.inner.files["/d/a.txt"] = "a";
+  EXPECT_EQ(c.Run(With(Plain, {"/d/a.txt", "/d/missing.htm"})), ExitStatus::RunFailed);
+  EXPECT_EQ(c.err.str(), "karvolin-cli: “/d/missing.htm”：无法读取：文件不存在\n");
+}
+
 TEST(CliRun, AFailedBatchStillPrintsWhatItSaved) {
   Cli c;
   c.files.inner.folders.insert("/ro");

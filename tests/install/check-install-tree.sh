@@ -16,6 +16,10 @@ if [ "$gui" = ON ]; then
   for size in 16 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/karvolin.png")
   done
+  # Qt's Chinese translation goes with the program where the build machine has it.
+  if [ -f /usr/share/qt6/translations/qtbase_zh_CN.qm ]; then
+    expected+=(share/karvolin/translations/qtbase_zh_CN.qm)
+  fi
 fi
 
 status=0

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Locale.h"
 #include "processing/run/ProcessingOptions.h"
 #include "processing/text/Encoding.h"
 #include "shell/CommandLine.h"
@@ -139,6 +140,20 @@ void DesktopTest::UsageAndVersionTexts() {
     QVERIFY2(usage.contains(QLatin1String(option)), option);
   }
   QCOMPARE(karvolin::StartVersionText(), QStringLiteral("karvolin 0.78.0510\n"));
+  // In a Chinese locale the help is Chinese, with the same options.
+  const QString chinese = karvolin::StartUsageText(true);
+  QVERIFY(chinese.startsWith(QStringLiteral("用法：karvolin ")));
+  for (const char* option : {"--help", "--version", "karvolin-cli --help"}) {
+    QVERIFY2(chinese.contains(QLatin1String(option)), option);
+  }
+  const struct {
+    const char* locale;
+    bool chinese;
+  } locales[] = {{"zh_CN.UTF-8", true}, {"zh_TW", true}, {"zh", true},  {"en_US.UTF-8", false},
+                 {"C", false},          {"", false},     {"zhx", false}};
+  for (const auto& row : locales) {
+    QCOMPARE(karvolin::IsChineseLocale(row.locale), row.chinese);
+  }
 }
 
 // Qt's Chinese texts -------------------------------------------------------------------------

@@ -235,6 +235,27 @@ std::string ActionReason(FileError::Action action) {
   return {};
 }
 
+}  // namespace
+
+std::string FileErrorText(const FileError& error) {
+  std::string text = ActionReason(error.What());
+  text += GbkText("“");
+  text += error.Path();
+  text += GbkText("”：");
+  text += ErrnoReason(error.Errno());
+  return text;
+}
+
+std::string FailureTextChinese(const RunFailure& failure) {
+  std::string text = "\u201C";
+  text += ShownPath(failure.name);
+  text += "\u201D\uFF1A";  // ”：
+  text += Gb18030ToUtf8Lossy(failure.reason);
+  return text;
+}
+
+namespace {
+
 // What a failure of the item Name tells: the message for a terminal and the reason for the log.
 RunFailure FailureOf(std::string_view name, const std::exception_ptr& failure) {
   RunFailure told;

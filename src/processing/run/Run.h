@@ -99,6 +99,14 @@ struct RunResult {
 [[nodiscard]] RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
                                       RunObserver& observer, FileSystemPort& files);
 
+// A file error in the words of the log and the desktop program (GBK), e.g.
+// "无法读取“/d/a.htm”：文件不存在".
+[[nodiscard]] std::string FileErrorText(const FileError& error);
+
+// A failure as a terminal in a Chinese locale shows it (UTF-8), e.g.
+// "“/d/a.htm”：无法读取：文件不存在".
+[[nodiscard]] std::string FailureTextChinese(const RunFailure& failure);
+
 // The lines that close the log of a run with failures: "N 个文件处理完成，M 个失败", then each
 // failed file with its reason (GBK).
 [[nodiscard]] std::vector<std::string> FailureSummaryLines(const RunResult& result);
