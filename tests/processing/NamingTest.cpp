@@ -486,6 +486,18 @@ TEST(OutputName, FirstLineNamesSkipWhatNamesNothing) {
   }
 }
 
+// Some characters of the row FE become four UTF-8 bytes on the system (FE6C is U+215D7): a long
+// title of them still leaves room for every suffix within 255 bytes.
+TEST(OutputName, LongTitlesOfFourByteCharactersFit) {
+  std::string title;
+  for (int k = 0; k < 100; ++k) title += "\xFE\x6C";
+  const std::string name = OutputName(NamingRule::Title, {"", title, "", "", 0, false});
+  const std::optional<std::string> system = Gb18030ToUtf8(name);
+  ASSERT_TRUE(system.has_value());
+  EXPECT_LE(system->size() - TextExtension.size() + NameReserveBytes, NameLimitBytes);
+  EXPECT_GT(system->size(), 200U);  // cut near the limit, not far below
+}
+
 TEST(OutputName, CleanUpTableOneCharacterAtATime) {
   const struct {
     std::string title;

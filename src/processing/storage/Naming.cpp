@@ -66,12 +66,18 @@ std::size_t FittingPrefix(std::string_view text, std::size_t limit, CostOf&& cos
   return text.size();
 }
 
+// The most UTF-8 bytes a two-byte character takes: 3, but 4 for the row FE, some of whose
+// characters the system's converter maps outside the Basic Multilingual Plane (FE6C, U+215D7).
+std::size_t TwoByteCost(std::string_view character) {
+  return static_cast<unsigned char>(character[0]) == 0xFE ? 4 : 3;
+}
+
 // Cuts Stem at a character boundary so that its UTF-8 form fits Limit bytes. A two-byte
-// character is reckoned at 3 UTF-8 bytes, its most; a four-byte one at 4.
+// character is reckoned at its most (TwoByteCost); a four-byte one at 4.
 std::string FitName(std::string_view stem, std::size_t limit) {
   // Every character is whole here; a stray byte would still move the walk on, at a cost of 1.
   const std::size_t end = FittingPrefix(stem, limit, [](std::string_view character) {
-    return character.size() == 2 ? std::size_t{3} : character.size();
+    return character.size() == 2 ? TwoByteCost(character) : character.size();
   });
   std::string fitted(stem.substr(0, end));
   if (Gb18030ToUtf8(fitted)) return fitted;
@@ -91,10 +97,10 @@ std::string CleanName(std::string_view text) {
 }
 
 // The bytes a character of a name takes on the system: an escaped system byte one, a GB18030
-// character its UTF-8 length (a two-byte one reckoned at 3, its most).
+// character its UTF-8 length (a two-byte one reckoned at its most).
 std::size_t SystemBytesOf(std::string_view character) {
   if (character.size() == 4 && static_cast<unsigned char>(character[0]) == 0xFD) return 1;
-  return character.size() == 2 ? 3 : character.size();
+  return character.size() == 2 ? TwoByteCost(character) : character.size();
 }
 
 // Cuts the last component of an input-rule name so that it takes at most Limit bytes on the
