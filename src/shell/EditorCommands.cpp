@@ -41,7 +41,8 @@ void EditorWindow::BuildCommands() {
   const Handler open = [this] { OpenFile(); };
   const Handler save = [this] { SaveFile(); };
   const Handler undo = [text] { text->Undo(); };
-  const Handler clearUndo = [text] { text->ClearUndoHistory(); };
+  const Handler redo = [text] { text->Redo(); };
+  const Handler clearUndo = [this] { ForgetUndoHistory(); };
   const Handler cut = [text] { text->Cut(); };
   const Handler copy = [text] { text->Copy(); };
   const Handler paste = [text] { text->Paste(); };
@@ -68,7 +69,8 @@ void EditorWindow::BuildCommands() {
           {Kind::BarMenu, u"文件(&F)", "fileMenu"},
           {Kind::Item, u"读取列表文件(&W)", "readListAction", "", [this] { app_.ReadFileList(); }},
           {Kind::Separator, u"", "fileSeparator1"},
-          {Kind::Item, u"添加文件…", "addFilesAction", "", [this] { app_.AddFilesFromDialog(); }},
+          {Kind::Item, u"添加文件(&D)…", "addFilesAction", "",
+           [this] { app_.AddFilesFromDialog(); }},
           {Kind::Item, u"显示当前列表(&T)", "showListAction", "", [this] { app_.ShowFileList(); }},
           {Kind::Item, u"清除当前列表(&C)", "clearListAction", "", clearList},
           {Kind::Separator, u"", "fileSeparator2"},
@@ -80,6 +82,7 @@ void EditorWindow::BuildCommands() {
 
           {Kind::BarMenu, u"编辑(&E)", "editMenu"},
           {Kind::Item, u"撤销(&U)", "undoAction", "Ctrl+Z", undo},
+          {Kind::Item, u"重做(&Y)", "redoAction", "Ctrl+Y", redo},
           {Kind::Item, u"更新(&R) ", "clearUndoAction", "Ctrl+N", clearUndo},
           {Kind::Separator, u"", "editSeparator"},
           {Kind::Item, u"剪切(&T)", "cutAction", "Ctrl+X", cut},
@@ -111,9 +114,10 @@ void EditorWindow::BuildCommands() {
           {Kind::Separator, u"", "contextSeparator2"},
           {Kind::Item, u"查找(&F)", "contextFindAction", "Ctrl+F", showFind},
           {Kind::Item, u"替换(&H)", "contextReplaceAction", "Ctrl+H", showReplace},
-          {Kind::Item, u"搜索下一个", "contextFindNextAction", "F3", findNext},
+          {Kind::Item, u"搜索下一个(&N)", "contextFindNextAction", "F3", findNext},
           {Kind::Separator, u"", "contextSeparator3"},
           {Kind::Item, u"撤销(&U)", "contextUndoAction", "Ctrl+Z", undo},
+          {Kind::Item, u"重做(&Y)", "contextRedoAction", "Ctrl+Y", redo},
           {Kind::Item, u"更新(&R) ", "contextClearUndoAction", "Ctrl+R", clearUndo},
           {Kind::Separator, u"", "contextSeparator1"},
           {Kind::Item, u"剪切(&T)", "contextCutAction", "Ctrl+X", cut},
@@ -135,6 +139,7 @@ void EditorWindow::BuildCommands() {
            icon(QStyle::SP_FileDialogContentsView)},
           {Kind::Separator},
           {Kind::Item, u"撤销", "undoTool", "", undo, icon(QStyle::SP_ArrowBack)},
+          {Kind::Item, u"重做", "redoTool", "", redo, icon(QStyle::SP_ArrowForward)},
           {Kind::Item, u"更新", "clearUndoTool", "", clearUndo, icon(QStyle::SP_BrowserReload)},
           {Kind::Separator},
           {Kind::Item, u"关于", "aboutTool", "", about, icon(QStyle::SP_MessageBoxInformation)},
@@ -151,6 +156,27 @@ void EditorWindow::BuildCommands() {
   QAction* contextClearUndo = Command("contextClearUndoAction");
   contextClearUndo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   editor->addAction(contextClearUndo);
+  // Redo answers both keys desktops use for it.
+  for (const char* name : {"redoAction", "contextRedoAction"}) {
+    Command(name)->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+  }
+  // Cut and copy need a selection; undo and redo something to take back or bring again.
+  for (const char* name : {"cutAction", "copyAction", "contextCutAction", "contextCopyAction"}) {
+    QAction* action = Command(name);
+    action->setEnabled(false);
+    connect(editor, &QPlainTextEdit::copyAvailable, action, &QAction::setEnabled);
+  }
+  for (const char* name : {"undoAction", "contextUndoAction", "undoTool"}) {
+    QAction* action = Command(name);
+    action->setEnabled(false);
+    connect(editor, &QPlainTextEdit::undoAvailable, action, &QAction::setEnabled);
+  }
+  for (const char* name : {"redoAction", "contextRedoAction", "redoTool"}) {
+    QAction* action = Command(name);
+    action->setEnabled(false);
+    connect(editor, &QPlainTextEdit::redoAvailable, action, &QAction::setEnabled);
+  }
 }
 
 }  // namespace karvolin

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <optional>
 #include <string_view>
@@ -75,6 +77,8 @@ EditorWindow::EditorWindow(Shell& app) : QMainWindow(nullptr), app_(app) {
   editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor->SetText("\xA1\xA1");  // 　 one ideographic space
   editor->document()->setModified(false);
+  connect(editor->document(), &QTextDocument::modificationChanged, this,
+          &QWidget::setWindowModified);
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
   editor->installEventFilter(this);
   setCentralWidget(editor);
@@ -135,15 +139,20 @@ std::string EditorWindow::Text() const {
 }
 
 void EditorWindow::SetText(std::string_view text) {
-  editor->SetText(text);
+  // One edit: Undo brings back the text the run replaced, Redo the run's result.
+  editor->ReplaceAllText(text);
   // A run's result is the program's own text, no longer the file that was opened.
   charsetLabel->clear();
   editor->document()->setModified(true);  // filled by a run: not saved yet
+  ShowFileName(QString());
 }
 
 void EditorWindow::SetReadText(std::string_view text) {
-  editor->SetText(text);
+  editor->ReplaceAllText(text);
   editor->document()->setModified(true);  // read from the list: not saved yet
+  // A single listed file names the text; several make a text of no one file.
+  const LineList& list = app_.state.FileList();
+  ShowFileName(list.Count() == 1 ? QFileInfo(PathForDialog(list[0])).fileName() : QString());
 }
 
 void EditorWindow::ResetEditorFont() {
@@ -172,8 +181,27 @@ void EditorWindow::ShowContextMenu(const QPoint& globalPos) {
 // Window events ------------------------------------------------------------------------------
 
 void EditorWindow::Initialize() {
-  setWindowTitle(Caption());
+  ShowFileName(QString());
   ResetEditorFont();
+}
+
+void EditorWindow::ShowFileName(const QString& name) {
+  // The file the text came from or went to; the mark shows while it is not saved.
+  const QString shown = name.isEmpty() ? QStringLiteral("未命名") : name;
+  setWindowTitle(shown + QStringLiteral("[*] - ") + Caption());
+  setWindowModified(IsModified());
+}
+
+void EditorWindow::ForgetUndoHistory() {
+  QTextDocument* document = editor->document();
+  if (document->isUndoAvailable() || document->isRedoAvailable()) {
+    const auto answer = app_.dialogs.Message(
+        this, QMessageBox::Question, QString::fromUtf16(AppTitle),
+        QStringLiteral("更新将清除撤销记录，此前的修改将不能再撤销或重做。是否继续？"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
+  editor->ClearUndoHistory();
 }
 
 void EditorWindow::showEvent(QShowEvent* event) {
@@ -222,6 +250,8 @@ void EditorWindow::RestoreDefaultEditorFont() {
 
 void EditorWindow::ClearText() {
   editor->ClearText();
+  editor->document()->setModified(false);
+  ShowFileName(QString());
 }
 
 QAction* EditorWindow::Command(const char* name) const {
@@ -251,9 +281,9 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     // same handlers as the menu items and tool buttons.
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const char* name :
-         {"undoAction", "cutAction", "copyAction", "pasteAction", "selectAllAction"}) {
-      if (Command(name)->shortcut() == pressed) return true;
+    for (const char* name : {"undoAction", "redoAction", "cutAction", "copyAction", "pasteAction",
+                             "selectAllAction"}) {
+      if (Command(name)->shortcuts().contains(pressed)) return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -277,6 +307,7 @@ void EditorWindow::OpenFile() {
     editor->SetText(file.text);
     editor->document()->setModified(true);
     charsetLabel->setText(QString::fromStdString(CharsetStatusText(file.charset, file.replaced)));
+    ShowFileName(QFileInfo(chosen).fileName());
     loaded = true;
   });
   if (!loaded) return;
@@ -304,6 +335,7 @@ bool EditorWindow::SaveText() {
     }
     app_.files.SaveFile(path, EncodeOutput(editor->Text(), app_.Options().output).bytes);
     editor->document()->setModified(false);
+    ShowFileName(QFileInfo(chosen).fileName());
     saved = true;
   });
   return saved;

@@ -69,6 +69,10 @@ class EditorWindow : public QMainWindow {
   bool ConfirmDiscard();
   // Empties the editor without asking (the list it was read from is gone).
   void ClearText();
+  // The title bar: the text's file name (未命名 for none) with the unsaved mark, and the caption.
+  void ShowFileName(const QString& name);
+  // "更新": forgets the undo history, asking first when there is something it would forget.
+  void ForgetUndoHistory();
   // The editor's font as at the first start: 宋体, 16 pixels, fixed pitch.
   void RestoreDefaultEditorFont();
   // Whether the window has been shown since the start (only then is its place worth keeping).

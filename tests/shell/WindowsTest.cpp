@@ -324,7 +324,7 @@ struct MenuRow {
 
 const MenuRow MenuRows[] = {
     {"bar", "readListAction", u"读取列表文件(&W)", ""},
-    {"bar", "addFilesAction", u"添加文件…", ""},
+    {"bar", "addFilesAction", u"添加文件(&D)…", ""},
     {"bar", "showListAction", u"显示当前列表(&T)", ""},
     {"bar", "clearListAction", u"清除当前列表(&C)", ""},
     {"bar", "openAction", u"打开文件(&O)", ""},
@@ -332,6 +332,7 @@ const MenuRow MenuRows[] = {
     {"bar", "closeWindowAction", u"关闭窗口(&Q)", "Ctrl+Q"},
     {"bar", "exitAction", u"退出程序(&X)", ""},
     {"bar", "undoAction", u"撤销(&U)", "Ctrl+Z"},
+    {"bar", "redoAction", u"重做(&Y)", "Ctrl+Shift+Z"},
     {"bar", "clearUndoAction", u"更新(&R) ", "Ctrl+N"},
     {"bar", "cutAction", u"剪切(&T)", "Ctrl+X"},
     {"bar", "copyAction", u"复制(&C)", "Ctrl+C"},
@@ -350,8 +351,9 @@ const MenuRow MenuRows[] = {
     {"popup", "contextCustomRunAction", u"定制处理(&B)", ""},
     {"popup", "contextFindAction", u"查找(&F)", "Ctrl+F"},
     {"popup", "contextReplaceAction", u"替换(&H)", "Ctrl+H"},
-    {"popup", "contextFindNextAction", u"搜索下一个", "F3"},
+    {"popup", "contextFindNextAction", u"搜索下一个(&N)", "F3"},
     {"popup", "contextUndoAction", u"撤销(&U)", "Ctrl+Z"},
+    {"popup", "contextRedoAction", u"重做(&Y)", "Ctrl+Shift+Z"},
     {"popup", "contextClearUndoAction", u"更新(&R) ", "Ctrl+R"},
     {"popup", "contextCutAction", u"剪切(&T)", "Ctrl+X"},
     {"popup", "contextCopyAction", u"复制(&C)", "Ctrl+C"},
@@ -364,6 +366,7 @@ const MenuRow MenuRows[] = {
     {"tool", "fontTool", u"显示字体设置", ""},
     {"tool", "settingsTool", u"处理及文件设置", ""},
     {"tool", "undoTool", u"撤销", ""},
+    {"tool", "redoTool", u"重做", ""},
     {"tool", "clearUndoTool", u"更新", ""},
     {"tool", "aboutTool", u"关于", ""},
 };
@@ -399,7 +402,7 @@ void WindowsTest::StartUpEditorMenus() {
 void WindowsTest::StartUpEditorWindow() {
   karvolin::EditorWindow* form = shell_->editorWindow;
   QCOMPARE(form->objectName(), QString("editorWindow"));
-  QCOMPARE(form->windowTitle(), QString("Karvolin - Tessaril v 0.78.0510"));
+  QCOMPARE(form->windowTitle(), U(u"未命名[*] - Karvolin - Tessaril v 0.78.0510"));
   QCOMPARE(Hex(form->Text()), Hex("\xA1\xA1"));  // one line holding 　
   QCOMPARE(form->editor->font().family(), U(u"宋体"));
   QCOMPARE(form->editor->font().pixelSize(), 16);
@@ -1274,10 +1277,14 @@ void WindowsTest::EditCommandsAndShortcuts() {
   QCOMPARE(editor->Text(), std::string("abc"));
   editor->editor->SetSelectionStart(3);
   editor->editor->ReplaceSelection("e");
-  // Ctrl+R, the context menu's own key, clears the undo history while the editor has focus.
+  // Ctrl+R, the context menu's own key, clears the undo history while the editor has focus,
+  // once the user agrees.
   editor->activateWindow();
   editor->editor->setFocus();
+  dialogs_->messageAnswers << QMessageBox::Yes;
   QTest::keyClick(editor->editor, Qt::Key_R, Qt::ControlModifier);
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  dialogs_->messages.clear();
   QTest::keyClick(editor->editor, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(editor->Text(), std::string("abce"));
   // Ctrl+Z reaches the menu bar's command once: of two separate edits one is taken back.
@@ -1440,6 +1447,8 @@ void WindowsTest::EveryCommandWhereverOffered() {
   edit->SetSelectionLength(3);
   QGuiApplication::clipboard()->setText("Z");
   edit->document()->setModified(false);  // as if saved: no command asks about it
+  // 更新 asks before it forgets the history; the user agrees.
+  if (r.what == Effect::UndoCleared) dialogs_->messageAnswers << QMessageBox::Yes;
   const QString added1 = MakeFile("added1.htm", "<p>a</p>");
   const QString added2 = MakeFile("added2.txt", "b");
   dialogs_->openFilesAnswers << QStringList{added1, added2};
@@ -1484,6 +1493,9 @@ void WindowsTest::EveryCommandWhereverOffered() {
       QCOMPARE(editor->Text(), std::string("bc abcd"));
       break;
     case Effect::UndoCleared:
+      QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+      QCOMPARE(dialogs_->messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+      dialogs_->messages.clear();
       editor->Command("undoAction")->trigger();
       QCOMPARE(editor->Text(), std::string("abc abcd"));
       break;

@@ -58,17 +58,22 @@ QMessageBox::StandardButton QtDialogs::Message(QWidget* parent, QMessageBox::Ico
                                                const QString& caption, const QString& text,
                                                QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, caption, text, buttons, parent);
-  // The question about an unsaved text names its answers plainly; Qt's "Discard" does not.
-  if (buttons.testFlag(QMessageBox::Discard)) {
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
-    if (buttons.testFlag(QMessageBox::Save)) {
-      box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
-    }
-    if (buttons.testFlag(QMessageBox::Cancel)) {
-      box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-    }
-  }
+  NameUnsavedTextButtons(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void NameUnsavedTextButtons(QMessageBox& box) {
+  // The question about an unsaved text names its answers plainly, with keys of their own;
+  // Qt's "Discard" does not.
+  QAbstractButton* discard = box.button(QMessageBox::Discard);
+  if (discard == nullptr) return;
+  discard->setText(QStringLiteral("不保存(&N)"));
+  if (QAbstractButton* save = box.button(QMessageBox::Save)) {
+    save->setText(QStringLiteral("保存(&S)"));
+  }
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) {
+    cancel->setText(QStringLiteral("取消(&C)"));
+  }
 }
 
 }  // namespace karvolin::platform

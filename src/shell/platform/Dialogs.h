@@ -32,6 +32,10 @@ class Dialogs {
                                               QMessageBox::StandardButtons buttons) = 0;
 };
 
+// Names the buttons of a box that asks about an unsaved text (保存, 不保存, 取消), each with
+// its access key; a box without a Discard button stays as it is.
+void NameUnsavedTextButtons(QMessageBox& box);
+
 // The real dialogs of Qt.
 class QtDialogs final : public Dialogs {
  public:

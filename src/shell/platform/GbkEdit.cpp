@@ -23,6 +23,21 @@ void GbkEdit::SetText(std::string_view bytes) {
   setPlainText(DisplayFromGbk(bytes));
 }
 
+void GbkEdit::ReplaceAllText(std::string_view bytes) {
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(DisplayFromGbk(bytes));
+  // Qt folds text typed right after an insertion into the insertion's undo step; a character
+  // put in and taken out again ends the step, so Undo takes back later typing on its own.
+  cursor.insertText(QStringLiteral(" "));
+  cursor.deletePreviousChar();
+  cursor.endEditBlock();
+  // The caret at the top, as after SetText.
+  cursor.movePosition(QTextCursor::Start);
+  setTextCursor(cursor);
+}
+
 std::ptrdiff_t GbkEdit::TextLength() const {
   return static_cast<std::ptrdiff_t>(GbkLength(toPlainText()));
 }
@@ -137,6 +152,10 @@ bool GbkEdit::canInsertFromMimeData(const QMimeData* source) const {
 
 void GbkEdit::Undo() {
   undo();
+}
+
+void GbkEdit::Redo() {
+  redo();
 }
 
 void GbkEdit::ClearUndoHistory() {

@@ -21,7 +21,10 @@ class GbkEdit : public QPlainTextEdit {
   // The whole text as GBK bytes with CR LF breaks.
   [[nodiscard]] std::string Text() const;
   // Replaces the whole text; line breaks of any kind show as breaks and come back as CR LF.
+  // The undo history starts afresh.
   void SetText(std::string_view bytes);
+  // Replaces the whole text as one edit that Undo takes back (and Redo brings again).
+  void ReplaceAllText(std::string_view bytes);
   [[nodiscard]] std::ptrdiff_t TextLength() const;
   // Line 0 up to its break, without the break.
   [[nodiscard]] std::string FirstLine() const;
@@ -50,8 +53,9 @@ class GbkEdit : public QPlainTextEdit {
   [[nodiscard]] std::ptrdiff_t FindText(std::string_view find, std::ptrdiff_t start,
                                         std::ptrdiff_t length, SearchOptions options) const;
 
-  // The Edit menu's commands; ClearUndoHistory forgets what Undo could take back.
+  // The Edit menu's commands; ClearUndoHistory forgets what Undo and Redo could bring back.
   void Undo();
+  void Redo();
   void ClearUndoHistory();
   void Cut();
   void Copy();

@@ -1,0 +1,286 @@
+// The editor window and the file list as a user meets them: undo and redo around runs, the
+// menus' keys, the title bar, find wrapping around, one entry per file, figures that follow the
+// list, and settings that reach the disk as they change. Dialogs are answered by FakeDialogs.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "processing/storage/PosixFileSystem.h"
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/FindReplaceDialogs.h"
+#include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
+#include "shell/Shell.h"
+#include "shell/UiFont.h"
+#include "shell/platform/GbkCodec.h"
+#include "shell/platform/GbkEdit.h"
+#include "support/EventWait.h"
+#include "support/FakeDialogs.h"
+
+using karvolin::Shell;
+
+namespace {
+
+QString U(const char16_t* text) {
+  return QString::fromUtf16(text);
+}
+
+void WriteBytes(const QString& path, std::string_view bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void Drop(QWidget* target, const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  QMimeData mime;
+  mime.setUrls(urls);
+  QDragEnterEvent enter(QPoint(50, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(50, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+}
+
+// The access key of a caption ("打开文件(&O)" gives O), or nothing.
+QChar AccessKey(const QString& caption) {
+  const qsizetype at = caption.indexOf(u'&');
+  return at >= 0 && at + 1 < caption.size() ? caption[at + 1].toUpper() : QChar();
+}
+
+}  // namespace
+
+class EditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void RedoAfterARun();
+  void UpdateAsksBeforeForgettingUndo();
+  void AccessKeysUniquePerMenu();
+  void CutAndCopyNeedASelection();
+  void TitleNamesTheFileAndMarksChanges();
+  void UnsavedTextButtonsHaveKeys();
+
+ private:
+  std::unique_ptr<FakeDialogs> dialogs_;
+  std::unique_ptr<karvolin::PosixFileSystem> files_;
+  std::unique_ptr<Shell> shell_;
+  std::unique_ptr<QTemporaryDir> temp_;
+
+  QString TempPath(const QString& name) const { return temp_->filePath(name); }
+  QString MakeFile(const QString& name, std::string_view bytes) {
+    QString path = TempPath(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+};
+
+void EditorTest::initTestCase() {
+  QApplication::setFont(karvolin::DesktopUiFont());
+  // The offscreen platform cannot raise windows and says so at every showing.
+  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
+        if (text.contains(QStringLiteral("systemTrayWindowChanged"))) return;
+        if (Previous != nullptr) Previous(type, context, text);
+      });
+}
+
+void EditorTest::init() {
+  dialogs_ = std::make_unique<FakeDialogs>();
+  files_ = std::make_unique<karvolin::PosixFileSystem>();
+  shell_ = std::make_unique<Shell>(*dialogs_, *files_);
+  shell_->terminate = [] {};
+  shell_->trayAvailable = [] { return true; };
+  shell_->CreateWindows();
+  shell_->dropWindow->show();
+  temp_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(temp_->isValid());
+}
+
+void EditorTest::cleanup() {
+  shell_.reset();
+  files_.reset();
+  dialogs_.reset();
+  temp_.reset();
+}
+
+// Undo and redo --------------------------------------------------------------------------------
+
+void EditorTest::RedoAfterARun() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  Drop(shell_->dropWindow, {MakeFile("one.txt", "run input")});
+  editor->show();
+  QVERIFY(QTest::qWaitForWindowExposed(editor, karvolin::testing::EventWaitMs));
+  editor->editor->SelectAll();
+  editor->editor->ReplaceSelection("typed");
+  editor->editor->document()->setModified(false);  // as if saved: the run asks nothing
+  editor->Command("quickRunAction")->trigger();
+  const std::string result = editor->Text();
+  QVERIFY(result.find("run input") != std::string::npos);
+
+  // The run's replacement is one step: Undo brings the typed text back, both Redo keys the
+  // run's result again.
+  QVERIFY(editor->Command("undoAction")->isEnabled());
+  editor->Command("undoAction")->trigger();
+  QCOMPARE(editor->Text(), std::string("typed"));
+  QVERIFY(editor->Command("redoAction")->isEnabled());
+  QVERIFY(editor->Command("redoTool")->isEnabled());
+  editor->activateWindow();
+  editor->editor->setFocus();
+  QTest::keyClick(editor->editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(editor->Text(), result);
+  QVERIFY(!editor->Command("redoAction")->isEnabled());
+  editor->Command("undoTool")->trigger();
+  QCOMPARE(editor->Text(), std::string("typed"));
+  QTest::keyClick(editor->editor, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(editor->Text(), result);
+  editor->Command("undoAction")->trigger();
+  editor->Command("contextRedoAction")->trigger();
+  QCOMPARE(editor->Text(), result);
+  QVERIFY(dialogs_->messages.empty());
+}
+
+void EditorTest::UpdateAsksBeforeForgettingUndo() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
+  editor->SetText("abc");
+  editor->editor->SetSelectionStart(3);
+  editor->editor->ReplaceSelection("d");
+  // 否 keeps the history.
+  dialogs_->messageAnswers << QMessageBox::No;
+  editor->Command("clearUndoAction")->trigger();
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Question);
+  QCOMPARE(dialogs_->messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(dialogs_->messages[0].text.contains(U(u"撤销")));
+  QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor));
+  editor->Command("undoAction")->trigger();
+  QCOMPARE(editor->Text(), std::string("abc"));
+  // 是 forgets it, from the tool button as from the menu.
+  dialogs_->messageAnswers << QMessageBox::Yes;
+  editor->Command("clearUndoTool")->trigger();
+  QCOMPARE(dialogs_->messages.size(), std::size_t{2});
+  QVERIFY(!editor->editor->document()->isUndoAvailable());
+  QVERIFY(!editor->editor->document()->isRedoAvailable());
+  QVERIFY(!editor->Command("undoAction")->isEnabled());
+  QCOMPARE(editor->Text(), std::string("abc"));
+  // Nothing left to forget: nothing to ask.
+  editor->Command("contextClearUndoAction")->trigger();
+  QCOMPARE(dialogs_->messages.size(), std::size_t{2});
+}
+
+// Menus ----------------------------------------------------------------------------------------
+
+void EditorTest::AccessKeysUniquePerMenu() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  QList<QMenu*> menus{editor->contextMenu};
+  QStringList barKeys;
+  for (QAction* title : editor->menuBar()->actions()) {
+    menus << title->menu();
+    barKeys << AccessKey(title->text());
+  }
+  QCOMPARE(QSet<QString>(barKeys.begin(), barKeys.end()).size(), barKeys.size());
+  for (QMenu* menu : menus) {
+    QSet<QChar> keys;
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator()) continue;
+      const QChar key = AccessKey(item->text());
+      // Every item of the editor's menus has a key, and no other item of its menu shares it.
+      QVERIFY2(!key.isNull(), qPrintable(item->text()));
+      QVERIFY2(!keys.contains(key), qPrintable(menu->objectName() + ": " + item->text()));
+      keys.insert(key);
+    }
+  }
+  QCOMPARE(editor->Command("addFilesAction")->text(), U(u"添加文件(&D)…"));
+  QCOMPARE(editor->Command("redoAction")->shortcuts(),
+           (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                QKeySequence(QStringLiteral("Ctrl+Y"))}));
+  QCOMPARE(editor->Command("redoAction")->text(), U(u"重做(&Y)"));
+  QVERIFY(editor->toolBar->actions().contains(editor->Command("redoTool")));
+}
+
+void EditorTest::CutAndCopyNeedASelection() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
+  editor->SetText("abc def");
+  const char* names[] = {"cutAction", "copyAction", "contextCutAction", "contextCopyAction"};
+  editor->editor->SetSelectionStart(2);
+  for (const char* name : names) QVERIFY2(!editor->Command(name)->isEnabled(), name);
+  editor->editor->SetSelectionLength(3);
+  for (const char* name : names) QVERIFY2(editor->Command(name)->isEnabled(), name);
+  editor->Command("cutAction")->trigger();
+  QCOMPARE(editor->Text(), std::string("abef"));
+  for (const char* name : names) QVERIFY2(!editor->Command(name)->isEnabled(), name);
+  editor->Command("selectAllAction")->trigger();
+  for (const char* name : names) QVERIFY2(editor->Command(name)->isEnabled(), name);
+}
+
+void EditorTest::TitleNamesTheFileAndMarksChanges() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  const QString caption = karvolin::EditorWindow::Caption();
+  QCOMPARE(editor->windowTitle(), U(u"未命名[*] - ") + caption);
+  QVERIFY(!editor->isWindowModified());
+  editor->show();
+  // An opened file names the window; not saved yet, it is marked.
+  dialogs_->openAnswers << MakeFile(U(u"文章.txt"), "text");
+  editor->Command("openAction")->trigger();
+  QCOMPARE(editor->windowTitle(), U(u"文章.txt[*] - ") + caption);
+  QVERIFY(editor->isWindowModified());
+  // Saved under another name: that name, unmarked; an edit marks it again.
+  dialogs_->saveAnswers << TempPath("saved.txt");
+  editor->Command("saveAction")->trigger();
+  QCOMPARE(editor->windowTitle(), U(u"saved.txt[*] - ") + caption);
+  QVERIFY(!editor->isWindowModified());
+  editor->editor->ReplaceSelection("x");
+  QVERIFY(editor->isWindowModified());
+  // A run's result is a text of no file yet.
+  editor->editor->document()->setModified(false);
+  editor->Command("quickRunAction")->trigger();
+  QCOMPARE(editor->windowTitle(), U(u"未命名[*] - ") + caption);
+  QVERIFY(editor->isWindowModified());
+}
+
+void EditorTest::UnsavedTextButtonsHaveKeys() {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Karvolin"), QStringLiteral("?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  karvolin::platform::NameUnsavedTextButtons(box);
+  QCOMPARE(box.button(QMessageBox::Save)->text(), U(u"保存(&S)"));
+  QCOMPARE(box.button(QMessageBox::Discard)->text(), U(u"不保存(&N)"));
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), U(u"取消(&C)"));
+  // Other questions keep Qt's buttons.
+  QMessageBox other(QMessageBox::Question, QStringLiteral("Karvolin"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+  const QString yes = other.button(QMessageBox::Yes)->text();
+  karvolin::platform::NameUnsavedTextButtons(other);
+  QCOMPARE(other.button(QMessageBox::Yes)->text(), yes);
+}
+
+QTEST_MAIN(EditorTest)
+#include "EditorTest.moc"
