@@ -442,8 +442,8 @@ std::vector<ChapterHeading> FindChapterHeadings(std::string_view text) {
     std::size_t end = text.find(LineBreak, start);
     const std::size_t next = end == std::string_view::npos ? text.size() : end + LineBreak.size();
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view written_line = text.substr(start, end - start);
-    const std::string_view title = TrimEnd(TrimStart(written_line));
+    const std::string_view writtenLine = text.substr(start, end - start);
+    const std::string_view title = TrimEnd(TrimStart(writtenLine));
     if (!title.empty()) {
       if (title.size() <= LongestHeadingBytes) {
         if (std::optional<Reading> reading = ReadHeading(title)) {
@@ -456,7 +456,7 @@ std::vector<ChapterHeading> FindChapterHeadings(std::string_view text) {
       }
       ++written;
     }
-    before = title.empty() ? std::string_view{} : written_line;
+    before = title.empty() ? std::string_view{} : writtenLine;
     start = next;
   }
 

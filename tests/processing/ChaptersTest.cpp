@@ -42,6 +42,7 @@ std::vector<std::string> TitlesOf(const std::string& text) {
 
 std::vector<std::string> Gbk(const std::vector<std::string>& utf8) {
   std::vector<std::string> out;
+  out.reserve(utf8.size());
   for (const std::string& line : utf8) out.push_back(GbkText(line));
   return out;
 }

@@ -476,7 +476,7 @@ TEST(OutputName, FirstLineNamesSkipWhatNamesNothing) {
        "/web/\xB1\xEA\xCC\xE2.txt"},
       {"marks and numbers only, then a title", "*** 2024 ***\r\n\r\nTitle\r\n", "/web/Title.txt"},
       {"nothing that names: the input's name", "-->\r\n<>\r\n", "/web/a.txt"},
-      {"a NUL ends the search", std::string("-->\r\n\0Title\r\n", 14), "/web/a.txt"},
+      {"a NUL ends the search", std::string("-->\r\n\0Title\r\n", 13), "/web/a.txt"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

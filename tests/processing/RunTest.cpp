@@ -562,8 +562,11 @@ TEST(RunConversion, ChapterHeadingsStandApartFromTheParagraphs) {
     }
     // The paragraph before the second heading ends with a full line and no mark.
     const bool lastOfChapter = i == 19;
-    text += full + "\r\n" + full + "\r\n" + (lastOfChapter ? "" : end + "\r\n");
-    paragraphs.push_back(full + full + (lastOfChapter ? "" : end));
+    text.append(full).append("\r\n").append(full).append("\r\n");
+    if (!lastOfChapter) text.append(end).append("\r\n");
+    std::string paragraph = full;
+    paragraph.append(full).append(lastOfChapter ? "" : end);
+    paragraphs.push_back(paragraph);
   }
   struct Case {
     const char* name;

@@ -51,7 +51,7 @@ const std::array<std::uint8_t, 65536>& TwoByteUtf8Sizes() {
   static const std::array<std::uint8_t, 65536> Sizes = [] {
     std::array<std::uint8_t, 65536> sizes{};
     std::string all;
-    all.reserve(126 * 192 * 3);
+    all.reserve(std::size_t{126} * 192 * 3);
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail == 0x7F) continue;
