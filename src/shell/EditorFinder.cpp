@@ -52,6 +52,16 @@ bool EditorFinder::FindNext(const SearchRequest& request) {
   return true;
 }
 
+bool EditorFinder::FindFromEnd(const SearchRequest& request) {
+  last_ = request;
+  const auto size = static_cast<std::ptrdiff_t>(editor_.TextLength());
+  const std::ptrdiff_t position =
+      request.backward ? Locate(request, size, size) : Locate(request, 0, 0);
+  if (position < 0) return false;
+  Select(position, static_cast<std::ptrdiff_t>(platform::GbkFromDisplay(request.findText).size()));
+  return true;
+}
+
 std::optional<bool> EditorFinder::FindAgain() {
   if (!last_) return std::nullopt;
   const SearchRequest request = *last_;

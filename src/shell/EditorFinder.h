@@ -29,6 +29,9 @@ class EditorFinder {
   // Selects the first match after the selection (before it, searching backward). False when
   // there is none; the selection then stays as it was. Remembered for FindAgain.
   bool FindNext(const SearchRequest& request);
+  // The search around the end: the first match from the top (the last from the bottom,
+  // searching backward), for when FindNext found none before the end. Remembered as FindNext.
+  bool FindFromEnd(const SearchRequest& request);
   // Repeats the last search (F3); nothing when there was none yet.
   [[nodiscard]] std::optional<bool> FindAgain();
   [[nodiscard]] const std::optional<SearchRequest>& LastRequest() const { return last_; }

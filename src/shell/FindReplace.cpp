@@ -1,7 +1,9 @@
 #include "shell/FindReplace.h"
 
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include "shell/FindReplaceDialogs.h"
 #include "shell/platform/Dialogs.h"
@@ -9,6 +11,16 @@
 #include "shell/platform/GbkEdit.h"
 
 namespace karvolin {
+namespace {
+
+// How long the status bar says that a search went on from the other end.
+constexpr int NoticeMs = 5000;
+
+QString WrappedText(const SearchRequest& request) {
+  return request.backward ? QStringLiteral("已从尾部开始查找") : QStringLiteral("已从头开始查找");
+}
+
+}  // namespace
 
 FindReplace::FindReplace(QWidget& window, platform::GbkEdit& editor, platform::Dialogs& dialogs)
     : findDialog(new FindDialog(&window)),
@@ -25,17 +37,46 @@ FindReplace::FindReplace(QWidget& window, platform::GbkEdit& editor, platform::D
                    [this] { ReplaceMatches(); });
 }
 
+void FindReplace::Seed(SearchDialog& dialog) {
+  if (editor_.SelectionLength() > 0) {
+    dialog.SetFindText(platform::DisplayFromGbk(editor_.SelectedText()));
+  } else if (!dialog.isVisible() && finder_.LastRequest()) {
+    // What was searched for last, in either dialog, is what the user most likely goes on with.
+    dialog.SetFindText(finder_.LastRequest()->findText);
+  }
+}
+
 void FindReplace::ShowFind() {
-  if (editor_.SelectionLength() > 0)
-    findDialog->SetFindText(platform::DisplayFromGbk(editor_.SelectedText()));
+  Seed(*findDialog);
   findDialog->ShowOrRaise();
 }
 
 void FindReplace::ShowReplace() {
-  if (editor_.SelectionLength() > 0) {
-    replaceDialog->SetFindText(platform::DisplayFromGbk(editor_.SelectedText()));
-  }
+  Seed(*replaceDialog);
   replaceDialog->ShowOrRaise();
+}
+
+bool FindReplace::Search(const SearchRequest& request, QWidget* owner, const QString& caption) {
+  if (finder_.FindNext(request)) {
+    WrapNotice(QString());
+    return true;
+  }
+  if (finder_.FindFromEnd(request)) {
+    WrapNotice(WrappedText(request));
+    return true;
+  }
+  NotFound(owner, caption);
+  return false;
+}
+
+void FindReplace::WrapNotice(const QString& text) {
+  auto* window = qobject_cast<QMainWindow*>(&window_);
+  if (window == nullptr) return;
+  if (text.isEmpty()) {
+    window->statusBar()->clearMessage();
+  } else {
+    window->statusBar()->showMessage(text, NoticeMs);
+  }
 }
 
 void FindReplace::NotFound(QWidget* owner, const QString& caption) {
@@ -63,29 +104,25 @@ SearchRequest FindReplace::ReplaceDialogRequest() const {
 void FindReplace::FindWithFindDialog() {
   // The focus stays in the dialog, so Enter there finds again and never types into the text.
   lastSearchDialog_ = findDialog;
-  if (!finder_.FindNext(FindDialogRequest())) NotFound(findDialog, QStringLiteral("查找文字"));
+  Search(FindDialogRequest(), findDialog, QStringLiteral("查找文字"));
 }
 
 void FindReplace::FindWithReplaceDialog() {
   lastSearchDialog_ = replaceDialog;
-  if (!finder_.FindNext(ReplaceDialogRequest())) {
-    NotFound(replaceDialog, QStringLiteral("替换文字"));
-  }
+  Search(ReplaceDialogRequest(), replaceDialog, QStringLiteral("替换文字"));
 }
 
 void FindReplace::FindNext() {
-  const std::optional<bool> found = finder_.FindAgain();
-  if (!found) {
+  if (!finder_.LastRequest()) {
     ShowFind();
     return;
   }
-  if (!*found) {
-    QWidget* owner = lastSearchDialog_ != nullptr && lastSearchDialog_->isVisible()
-                         ? lastSearchDialog_
-                         : &window_;
-    NotFound(owner, lastSearchDialog_ == replaceDialog ? QStringLiteral("替换文字")
-                                                       : QStringLiteral("查找文字"));
-  }
+  QWidget* owner =
+      lastSearchDialog_ != nullptr && lastSearchDialog_->isVisible() ? lastSearchDialog_ : &window_;
+  const SearchRequest request = *finder_.LastRequest();
+  Search(
+      request, owner,
+      lastSearchDialog_ == replaceDialog ? QStringLiteral("替换文字") : QStringLiteral("查找文字"));
 }
 
 void FindReplace::ReplaceMatches() {
@@ -94,7 +131,13 @@ void FindReplace::ReplaceMatches() {
   lastSearchDialog_ = replaceDialog;
   if (replaceDialog->LastAction() == ReplaceDialog::Action::Replace) {
     const EditorFinder::ReplaceOutcome outcome = finder_.Replace(request, with);
-    if (!outcome.foundNext) NotFound(replaceDialog, QStringLiteral("替换文字"));
+    if (outcome.foundNext) {
+      WrapNotice(QString());
+    } else if (finder_.FindFromEnd(request)) {
+      WrapNotice(WrappedText(request));
+    } else {
+      NotFound(replaceDialog, QStringLiteral("替换文字"));
+    }
     return;
   }
   const int count = finder_.ReplaceAll(request, with);

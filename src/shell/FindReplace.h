@@ -16,6 +16,7 @@ class GbkEdit;
 }  // namespace platform
 class FindDialog;
 class ReplaceDialog;
+class SearchDialog;
 
 class FindReplace {
  public:
@@ -38,7 +39,14 @@ class FindReplace {
   void FindWithReplaceDialog();
   // Replace or Replace All, as the replace dialog's button says.
   void ReplaceMatches();
+  // FindNext, or around the end with a notice when nothing is found before it; the message
+  // over owner only when the text holds no match at all.
+  bool Search(const SearchRequest& request, QWidget* owner, const QString& caption);
+  // The search went on from the other end: the status bar says so (an empty text clears it).
+  void WrapNotice(const QString& text);
   void NotFound(QWidget* owner, const QString& caption);
+  // Opening a dialog: the selection, or else the last search text, becomes its text to find.
+  void Seed(SearchDialog& dialog);
   [[nodiscard]] SearchRequest FindDialogRequest() const;
   [[nodiscard]] SearchRequest ReplaceDialogRequest() const;
 

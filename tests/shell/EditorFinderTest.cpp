@@ -32,6 +32,8 @@ class EditorFinderTest : public QObject {
   void Searches();
   void ReplaceAllIsOneUndoStep();
   void FindAgainRepeatsTheLastSearch();
+  void FindFromEnd_data();
+  void FindFromEnd();
   void WindowsStayOnTheScreen_data();
   void WindowsStayOnTheScreen();
 };
@@ -185,6 +187,42 @@ void EditorFinderTest::FindAgainRepeatsTheLastSearch() {
   QCOMPARE(finder.FindAgain(), std::optional<bool>(false));
   QCOMPARE(static_cast<int>(editor.SelectionStart()), 3);
   QCOMPARE(static_cast<int>(editor.SelectionLength()), 2);
+}
+
+void EditorFinderTest::FindFromEnd_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("selectionStart");
+  QTest::addColumn<bool>("backward");
+  QTest::addColumn<bool>("found");
+  QTest::addColumn<int>("expectedStart");  // the selection afterwards, bytes
+  QTest::newRow("forward: the first match from the top, above the caret")
+      << "ab cd ab" << 7 << false << true << 0;
+  QTest::newRow("backward: the last match from the bottom, below the caret")
+      << "ab cd ab" << 0 << true << true << 6;
+  QTest::newRow("Chinese text, forward") << "颁奖盛典，颁奖" << 12 << false << true << 0;
+  QTest::newRow("no match anywhere keeps the selection") << "cd cd" << 3 << false << false << 3;
+}
+
+void EditorFinderTest::FindFromEnd() {
+  QFETCH(QString, text);
+  QFETCH(int, selectionStart);
+  QFETCH(bool, backward);
+  QFETCH(bool, found);
+  QFETCH(int, expectedStart);
+  GbkEdit editor;
+  editor.setPlainText(text);
+  editor.SetSelectionStart(selectionStart);
+  EditorFinder finder(editor);
+  const QString find =
+      text.contains(QStringLiteral("颁奖")) ? QStringLiteral("颁奖") : QStringLiteral("ab");
+  const SearchRequest request{find, {}, backward};
+  // The search before the end finds nothing; the one from the other end does.
+  QVERIFY(!finder.FindNext(request));
+  editor.SetSelectionStart(selectionStart);
+  QCOMPARE(finder.FindFromEnd(request), found);
+  QCOMPARE(static_cast<int>(editor.SelectionStart()), expectedStart);
+  // Remembered: F3 goes on from the match found.
+  if (found) QCOMPARE(finder.FindAgain(), std::optional<bool>(true));
 }
 
 void EditorFinderTest::WindowsStayOnTheScreen_data() {

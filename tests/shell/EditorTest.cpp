@@ -86,6 +86,8 @@ class EditorTest : public QObject {
   void TitleNamesTheFileAndMarksChanges();
   void UnsavedTextButtonsHaveKeys();
 
+  void FindWrapsAroundWithANotice();
+
  private:
   std::unique_ptr<FakeDialogs> dialogs_;
   std::unique_ptr<karvolin::PosixFileSystem> files_;
@@ -280,6 +282,44 @@ void EditorTest::UnsavedTextButtonsHaveKeys() {
   const QString yes = other.button(QMessageBox::Yes)->text();
   karvolin::platform::NameUnsavedTextButtons(other);
   QCOMPARE(other.button(QMessageBox::Yes)->text(), yes);
+}
+
+// Find and replace -----------------------------------------------------------------------------
+
+void EditorTest::FindWrapsAroundWithANotice() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
+  editor->SetText("ab cd ab cd");
+  // A match above the caret only: found from the top, and the status bar says so.
+  editor->findDialog->SetFindText("cd");
+  editor->editor->SetSelectionStart(10);
+  editor->findDialog->findNext->click();
+  QCOMPARE(editor->editor->SelectionStart(), 3);
+  QCOMPARE(editor->statusBar()->currentMessage(), U(u"已从头开始查找"));
+  QVERIFY(dialogs_->messages.empty());
+  // The replace dialog opens with the last search text, and searching up wraps to the bottom.
+  editor->editor->SetSelectionStart(0);
+  editor->Command("replaceAction")->trigger();
+  QCOMPARE(editor->replaceDialog->FindTextValue(), QString("cd"));
+  editor->replaceDialog->directionUp->setChecked(true);
+  editor->replaceDialog->findNext->click();
+  QCOMPARE(editor->editor->SelectionStart(), 9);
+  QCOMPARE(editor->statusBar()->currentMessage(), U(u"已从尾部开始查找"));
+  // Replace goes on around the end too: the last match replaced, the one above selected.
+  editor->replaceDialog->directionDown->setChecked(true);
+  editor->replaceDialog->replaceWith->setText("X");
+  editor->replaceDialog->replace->click();
+  QCOMPARE(editor->Text(), std::string("ab cd ab X"));
+  QCOMPARE(editor->editor->SelectionStart(), 3);
+  QCOMPARE(editor->statusBar()->currentMessage(), U(u"已从头开始查找"));
+  QVERIFY(dialogs_->messages.empty());
+  // The find dialog, opened again, takes the replace dialog's search.
+  editor->findDialog->hide();
+  editor->replaceDialog->SetFindText("ab");
+  editor->replaceDialog->findNext->click();
+  editor->editor->SetSelectionStart(0);
+  editor->Command("findAction")->trigger();
+  QCOMPARE(editor->findDialog->FindTextValue(), QString("ab"));
 }
 
 QTEST_MAIN(EditorTest)

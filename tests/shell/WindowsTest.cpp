@@ -2194,9 +2194,21 @@ void WindowsTest::FindNextRepeatsThenWarns() {
     starts << editor->editor->SelectionStart();
   }
   QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 3, 6}));
-  // After the last match: the message, over the dialog, and the last match stays selected.
+  // After the last match the search goes on from the top and the status bar says so.
   editor->Command("contextFindNextAction")->trigger();
-  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  QCOMPARE(editor->editor->SelectionStart(), 0);
+  QCOMPARE(editor->statusBar()->currentMessage(), U(u"已从头开始查找"));
+  QVERIFY(dialogs_->messages.empty());
+  editor->Command("findNextAction")->trigger();
+  QCOMPARE(editor->editor->SelectionStart(), 3);
+  QCOMPARE(editor->statusBar()->currentMessage(), QString());
+  // A text that holds no match: the message, over the dialog, and the selection stays.
+  editor->editor->SetSelectionStart(6);
+  editor->editor->SetSelectionLength(1);
+  editor->findDialog->SetFindText("y");
+  editor->findDialog->findNext->click();
+  editor->Command("contextFindNextAction")->trigger();
+  QCOMPARE(dialogs_->messages.size(), std::size_t{2});
   QCOMPARE(dialogs_->messages[0].text, U(u"未发现匹配文本"));
   QCOMPARE(dialogs_->messages[0].caption, U(u"查找文字"));
   QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Warning);
@@ -2225,9 +2237,10 @@ void WindowsTest::FindEnterStaysInTheDialog() {
     starts << editor->editor->SelectionStart();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find->findWhat));
   }
-  QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 10, 22, 22, 22, 22, 22}));
+  // Past the last match the search starts again at the top.
+  QCOMPARE(starts, (QList<std::ptrdiff_t>{0, 10, 22, 0, 10, 22, 0}));
   QCOMPARE(Hex(editor->Text()), Hex(text));
-  QCOMPARE(dialogs_->messages.size(), std::size_t{4});
+  QVERIFY(dialogs_->messages.empty());
 }
 
 void WindowsTest::FindDialogsSeedFromSelection() {
