@@ -18,7 +18,7 @@
 
 namespace karvolin {
 
-DetailsWindow::DetailsWindow(Shell& /*app*/, QWidget* owner) : QWidget(owner, Qt::Window) {
+DetailsWindow::DetailsWindow(Shell& app, QWidget* owner) : QWidget(owner, Qt::Window), app_(app) {
   // A normal window of the editor: it stays above the editor but never above the dialogs that
   // a command opens, whose buttons it would hide.
   DressWindow(
@@ -59,7 +59,8 @@ DetailsWindow::DetailsWindow(Shell& /*app*/, QWidget* owner) : QWidget(owner, Qt
 }
 
 void DetailsWindow::Show() {
-  BringForward(*this);
+  // Over the editor, or over the drop window when the list is shown from there.
+  BringForward(*this, app_.OwnerWindow());
 }
 
 void DetailsWindow::AddLine(std::string_view line) {

@@ -59,6 +59,8 @@ class DetailsWindow : public QWidget, public RunObserver {
 
  private:
   void RepaintProgress();
+
+  Shell& app_;
 };
 
 }  // namespace karvolin

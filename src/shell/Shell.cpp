@@ -1,5 +1,6 @@
 #include "shell/Shell.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -75,6 +76,7 @@ void Shell::CreateWindows() {
   aboutDialog = new AboutDialog(*this);
   customProcessingDialog = new CustomProcessingDialog(*this);
   detailsWindow = new DetailsWindow(*this, editorWindow);
+  KeepSize(*detailsWindow);
 }
 
 // The options ----------------------------------------------------------------------------------
@@ -121,6 +123,8 @@ void Shell::LoadSettings() {
   }
   const QByteArray dropPlace = settings->LoadGeometry(dropWindow->objectName());
   if (!dropPlace.isEmpty()) dropWindow->restoreGeometry(dropPlace);
+  const QByteArray detailsPlace = settings->LoadGeometry(detailsWindow->objectName());
+  if (!detailsPlace.isEmpty()) detailsWindow->restoreGeometry(detailsPlace);
 }
 
 void Shell::SaveSettings() {
@@ -130,6 +134,12 @@ void Shell::SaveSettings() {
   settings->SaveGeometry(dropWindow->objectName(), dropWindow->saveGeometry());
   if (editorWindow->WasShown()) {
     settings->SaveGeometry(editorWindow->objectName(), editorWindow->saveGeometry());
+  }
+  for (QWidget* window :
+       {static_cast<QWidget*>(detailsWindow), static_cast<QWidget*>(helpWindow)}) {
+    if (window != nullptr && window->testAttribute(Qt::WA_WState_Created)) {
+      settings->SaveGeometry(window->objectName(), window->saveGeometry());
+    }
   }
   settings->Sync();
 }
@@ -335,21 +345,45 @@ QWidget* Shell::FrontWindow() const {
 
 // The other windows ----------------------------------------------------------------------------
 
+QWidget* Shell::OwnerWindow() const {
+  // The window the command came from, where it is one of the two main windows.
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && (active == editorWindow || active == dropWindow)) return active;
+  if (EditorVisible()) return editorWindow;
+  return dropWindow;
+}
+
 void Shell::ShowSettings() {
-  BringForward(*settingsDialog);
+  BringForward(*settingsDialog, OwnerWindow());
 }
 
 void Shell::ShowAbout() {
-  BringForward(*aboutDialog);
+  BringForward(*aboutDialog, OwnerWindow());
 }
 
 void Shell::ShowCustomProcessing() {
-  BringForward(*customProcessingDialog);
+  BringForward(*customProcessingDialog, OwnerWindow());
 }
 
 void Shell::ShowHelp() {
-  if (helpWindow == nullptr) helpWindow = new HelpWindow;
-  BringForward(*helpWindow);
+  if (helpWindow == nullptr) {
+    helpWindow = new HelpWindow;
+    KeepSize(*helpWindow);
+  }
+  BringForward(*helpWindow, OwnerWindow());
+}
+
+void Shell::KeepSize(QWidget& window) {
+  // The size the user gave it comes back at the next start; where it opens follows its owner.
+  if (settings != nullptr) {
+    const QByteArray kept = settings->LoadGeometry(window.objectName());
+    if (!kept.isEmpty()) window.restoreGeometry(kept);
+  }
+  WhenHidden(window, [this, &window] {
+    if (settings == nullptr || ending_) return;
+    settings->SaveGeometry(window.objectName(), window.saveGeometry());
+    settings->Sync();
+  });
 }
 
 void Shell::StartRun() {

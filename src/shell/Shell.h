@@ -129,6 +129,8 @@ class Shell {
   void ShowAbout();
   void ShowCustomProcessing();
   void ShowHelp();
+  // The window a secondary window opens over: the main window the user works in.
+  [[nodiscard]] QWidget* OwnerWindow() const;
   // A run with the kept options, from the Start button and the quick-run commands alike: the
   // listed files (or the editor's text) go in; the details window follows it; its result goes
   // to the editor, and a batch's saved names to the log.
@@ -157,6 +159,9 @@ class Shell {
   // The window in front for a message or a dialog: the drop window, or the editor while the
   // drop window hides.
   [[nodiscard]] QWidget* FrontWindow() const;
+  // Window keeps its size between openings and starts: the kept size given back now, the new
+  // one kept whenever it hides.
+  void KeepSize(QWidget& window);
   // The custom-processing and settings windows show Options; each hands its part back.
   void ShowOptions(const ProcessingOptions& options);
 

@@ -2,6 +2,8 @@
 // smaller screen, a higher scale, a panel) is moved, and shrunk where it is too large.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace karvolin {
@@ -13,5 +15,16 @@ void KeepOnScreen(QWidget& window);
 
 // Shows window (kept on the screen when it was hidden), raises it and gives it the focus.
 void BringForward(QWidget& window);
+
+// Centres window (a top-level widget not shown yet) over owner, or over the screen where owner
+// is hidden or none, at the size it will show with, and keeps it on the screen.
+void PlaceOver(QWidget& window, const QWidget* owner);
+
+// As BringForward, but a hidden window opens over owner (PlaceOver); a shown one stays where
+// the user put it.
+void BringForward(QWidget& window, const QWidget* owner);
+
+// Runs keep whenever window hides: the place to remember its size.
+void WhenHidden(QWidget& window, std::function<void()> keep);
 
 }  // namespace karvolin

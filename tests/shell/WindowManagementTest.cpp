@@ -4,13 +4,19 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 #include "processing/storage/PosixFileSystem.h"
+#include "shell/DetailsWindow.h"
 #include "shell/DropWindow.h"
+#include "shell/EditorWindow.h"
+#include "shell/HelpWindow.h"
 #include "shell/SettingsDialog.h"
+#include "shell/SettingsStore.h"
 #include "shell/Shell.h"
 #include "shell/UiFont.h"
 #include "support/EventWait.h"
@@ -28,9 +34,17 @@ class WindowManagementTest : public QObject {
 
   void EscClosesAnOpenDropDownFirst_data();
   void EscClosesAnOpenDropDownFirst();
+  void SecondaryWindowsOpenOverTheirOwner_data();
+  void SecondaryWindowsOpenOverTheirOwner();
+  void SecondaryWindowsStayOnTheScreen_data();
+  void SecondaryWindowsStayOnTheScreen();
+  void SizeKeptBetweenOpeningsAndStarts_data();
+  void SizeKeptBetweenOpeningsAndStarts();
 
  private:
   void StartShell(bool withTray);
+  // Opens the secondary window named name by its command in window from ("editor" or "drop").
+  QWidget* Open(const QString& name, const QString& from);
 
   std::unique_ptr<FakeDialogs> dialogs_;
   std::unique_ptr<karvolin::PosixFileSystem> files_;
@@ -98,6 +112,161 @@ void WindowManagementTest::EscClosesAnOpenDropDownFirst() {
   QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dialog,
                   Qt::Key_Escape);
   QVERIFY(!dialog->isVisible());
+}
+
+// Placement -------------------------------------------------------------------------------------
+
+namespace {
+
+QRect Available() {
+  return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+void AddWindowRows() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("from");
+  for (const char* name :
+       {"settingsDialog", "aboutDialog", "customProcessingDialog", "detailsWindow", "helpWindow"}) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QStringLiteral("editor");
+  }
+  for (const char* name : {"settingsDialog", "aboutDialog", "detailsWindow"}) {
+    QTest::newRow(qPrintable(QStringLiteral("%1 from the drop window").arg(QLatin1String(name))))
+        << QString::fromLatin1(name) << QStringLiteral("drop");
+  }
+}
+
+}  // namespace
+
+QWidget* WindowManagementTest::Open(const QString& name, const QString& from) {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  const bool inEditor = from == QLatin1String("editor");
+  QWidget* owner = inEditor ? static_cast<QWidget*>(editor) : static_cast<QWidget*>(drop);
+  owner->activateWindow();
+  if (!QTest::qWaitForWindowActive(owner, EventWaitMs)) return nullptr;
+  const auto command = [&](const char* action) {
+    if (inEditor) {
+      editor->Command(action)->trigger();
+    } else {
+      drop->Command(action)->trigger();
+    }
+  };
+  if (name == QLatin1String("settingsDialog")) command("settingsAction");
+  if (name == QLatin1String("aboutDialog")) command("aboutAction");
+  if (name == QLatin1String("customProcessingDialog")) command("customRunAction");
+  if (name == QLatin1String("detailsWindow")) command("showListAction");
+  if (name == QLatin1String("helpWindow")) command("helpAction");
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == name && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+void WindowManagementTest::SecondaryWindowsOpenOverTheirOwner_data() {
+  AddWindowRows();
+}
+
+void WindowManagementTest::SecondaryWindowsOpenOverTheirOwner() {
+  QFETCH(QString, name);
+  QFETCH(QString, from);
+  QWidget* owner = shell_->dropWindow;
+  if (from == QLatin1String("editor")) {
+    shell_->OpenEditor();
+    owner = shell_->editorWindow;
+    // Smaller than the screen and off its middle, so that "over the owner" is not "in the
+    // middle of the screen" by chance.
+    owner->resize(Available().size() * 3 / 4);
+    owner->move(Available().topLeft() + QPoint(Available().width() / 5, Available().height() / 6));
+  } else {
+    owner->move(Available().center() - QPoint(owner->width(), owner->height() / 2));
+  }
+  QWidget* window = Open(name, from);
+  QVERIFY(window != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(window, EventWaitMs));
+  const QRect placed = window->frameGeometry();
+  QVERIFY2(Available().contains(placed), qPrintable(QStringLiteral("%1 %2,%3 %4x%5")
+                                                        .arg(name)
+                                                        .arg(placed.x())
+                                                        .arg(placed.y())
+                                                        .arg(placed.width())
+                                                        .arg(placed.height())));
+  // Centred, give or take the frame's border across and its title bar down: a window's frame
+  // is known only once it has been shown.
+  const QPoint centre = owner->frameGeometry().center();
+  QVERIFY2(qAbs(placed.center().x() - centre.x()) <= window->fontMetrics().height() / 2,
+           qPrintable(QStringLiteral("%1 vs %2").arg(placed.center().x()).arg(centre.x())));
+  QVERIFY2(qAbs(placed.center().y() - centre.y()) <= window->fontMetrics().height() * 2,
+           qPrintable(QStringLiteral("%1 vs %2").arg(placed.center().y()).arg(centre.y())));
+}
+
+void WindowManagementTest::SecondaryWindowsStayOnTheScreen_data() {
+  AddWindowRows();
+}
+
+void WindowManagementTest::SecondaryWindowsStayOnTheScreen() {
+  QFETCH(QString, name);
+  QFETCH(QString, from);
+  // The owner in the screen's top-left corner: a window centred over it would stick out above
+  // and to the left, its title bar out of reach.
+  QWidget* owner = shell_->dropWindow;
+  if (from == QLatin1String("editor")) {
+    shell_->OpenEditor();
+    owner = shell_->editorWindow;
+    owner->resize(owner->minimumSizeHint());
+  }
+  owner->move(Available().topLeft());
+  QWidget* window = Open(name, from);
+  QVERIFY(window != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(window, EventWaitMs));
+  const QRect placed = window->frameGeometry();
+  QVERIFY(Available().contains(placed));
+  // Room for the title bar the window manager puts above it.
+  QVERIFY(placed.top() >= Available().top());
+  // Again in the bottom-right corner.
+  window->close();
+  owner->move(Available().bottomRight() - QPoint(owner->width(), owner->height()));
+  QWidget* again = Open(name, from);
+  QCOMPARE(again, window);
+  QVERIFY(Available().contains(window->frameGeometry()));
+}
+
+void WindowManagementTest::SizeKeptBetweenOpeningsAndStarts_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("detailsWindow") << QStringLiteral("detailsWindow");
+  QTest::newRow("helpWindow") << QStringLiteral("helpWindow");
+}
+
+void WindowManagementTest::SizeKeptBetweenOpeningsAndStarts() {
+  QFETCH(QString, name);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  karvolin::SettingsStore store(folder.filePath(QStringLiteral("karvolin.conf")));
+  shell_->settings = &store;
+  shell_->LoadSettings();
+  shell_->OpenEditor();
+  QWidget* window = Open(name, QStringLiteral("editor"));
+  QVERIFY(window != nullptr);
+  // Wide enough for long paths, and unlike the size it opened with.
+  const QSize chosen = Available().size() * 3 / 4;
+  QVERIFY(window->size() != chosen);
+  window->resize(chosen);
+  window->close();
+  QWidget* reopened = Open(name, QStringLiteral("editor"));
+  QCOMPARE(reopened, window);
+  QCOMPARE(window->size(), chosen);
+  window->close();
+
+  // A new start, with the settings the hidden window wrote (no normal exit in between).
+  StartShell(true);
+  karvolin::SettingsStore reread(folder.filePath(QStringLiteral("karvolin.conf")));
+  shell_->settings = &reread;
+  shell_->LoadSettings();
+  shell_->OpenEditor();
+  window = Open(name, QStringLiteral("editor"));
+  QVERIFY(window != nullptr);
+  QCOMPARE(window->size(), chosen);
+  QVERIFY(Available().contains(window->frameGeometry()));
+  shell_.reset();
 }
 
 QTEST_MAIN(WindowManagementTest)
