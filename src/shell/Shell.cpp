@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QThread>
 
@@ -186,6 +187,7 @@ void Shell::AddFiles(const QByteArrayList& systemPaths) {
 }
 
 void Shell::AddFiles(const QByteArrayList& systemPaths, QStringList refused) {
+  QStringList duplicates;
   for (const QByteArray& path : systemPaths) {
     // Measured with read access only: a read-only file is an ordinary input. A FIFO is never
     // opened, as its open would wait for a writer.
@@ -211,7 +213,17 @@ void Shell::AddFiles(const QByteArrayList& systemPaths, QStringList refused) {
       refused << ShownSystemPath(path) + QStringLiteral("：") + reason;
       continue;
     }
-    state.AddFile(ProgramPath(path), size);
+    // The device and inode name the file however it is spelled: a link, "..", a bind mount.
+    const std::string sameFile = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
+    if (!state.AddFileOnce(ProgramPath(path), size, sameFile)) {
+      detailsWindow->AddLine(GbkText("已忽略重复的文件：") + ProgramPath(path));
+      duplicates << ShownSystemPath(path);
+    }
+  }
+  if (!duplicates.isEmpty()) {
+    constexpr int NoticeMs = 10000;
+    editorWindow->statusBar()->showMessage(
+        QStringLiteral("已忽略重复的文件：") + duplicates.join(QStringLiteral("、")), NoticeMs);
   }
   dropWindow->ShowCounts();
   if (!refused.isEmpty()) {

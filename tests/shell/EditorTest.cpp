@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include "support/FakeDialogs.h"
 
 using karvolin::Shell;
+using karvolin::platform::GbkFromDisplay;
 
 namespace {
 
@@ -87,6 +89,8 @@ class EditorTest : public QObject {
   void UnsavedTextButtonsHaveKeys();
 
   void FindWrapsAroundWithANotice();
+
+  void DuplicatesListedOnce();
 
  private:
   std::unique_ptr<FakeDialogs> dialogs_;
@@ -320,6 +324,36 @@ void EditorTest::FindWrapsAroundWithANotice() {
   editor->editor->SetSelectionStart(0);
   editor->Command("findAction")->trigger();
   QCOMPARE(editor->findDialog->FindTextValue(), QString("ab"));
+}
+
+// The list --------------------------------------------------------------------------------------
+
+void EditorTest::DuplicatesListedOnce() {
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  QVERIFY(QDir().mkpath(TempPath("sub")));
+  const QString file = MakeFile("a.txt", std::string(256, 'a'));
+  const QString other = MakeFile("b.txt", "b");
+  QVERIFY(QFile::link(file, TempPath("link.txt")));
+  Drop(drop, {file});
+  // The same file again, by its path, through a link and by a path with "..", in one drop
+  // with a new file; and handed over by a later start.
+  Drop(drop, {file, TempPath("link.txt"), TempPath("sub/../a.txt"), other});
+  shell_->AddFiles(QByteArrayList{QFile::encodeName(file)});
+  QCOMPARE(shell_->state.FileCount(), 2);
+  QCOMPARE(shell_->state.FileList().Text(),
+           GbkFromDisplay(file) + "\r\n" + GbkFromDisplay(other) + "\r\n");
+  QCOMPARE(shell_->state.TotalRecords(), 2);
+  QCOMPARE(drop->fileCountLabel->text(), U(u"共 2 个文件"));
+  QVERIFY(dialogs_->messages.empty());
+  // The log names each one left out; the editor's status bar the last ones.
+  const QString log = shell_->detailsWindow->logView->toPlainText();
+  QCOMPARE(log.count(U(u"已忽略重复的文件：")), 4);
+  QVERIFY(log.contains(U(u"已忽略重复的文件：") + TempPath("link.txt")));
+  QCOMPARE(shell_->editorWindow->statusBar()->currentMessage(), U(u"已忽略重复的文件：") + file);
+  // A cleared list takes the file again.
+  drop->Command("clearListAction")->trigger();
+  Drop(drop, {file});
+  QCOMPARE(shell_->state.FileCount(), 1);
 }
 
 QTEST_MAIN(EditorTest)

@@ -897,7 +897,7 @@ void WindowsTest::DropListsReadableItemsAndNamesTheOthers() {
   const int listed = shell_->state.FileCount();
   const std::string text = shell_->editorWindow->Text();
   QMimeData files;
-  files.setUrls(LocalUrls({last}));
+  files.setUrls(LocalUrls({MakeFile("onEditor.txt", "e")}));
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(shell_->editorWindow->editor->viewport(), &enter);
   QVERIFY(enter.isAccepted());
@@ -917,15 +917,17 @@ void WindowsTest::DropSamePathTwiceAndLongPath() {
   QVERIFY(GbkFromDisplay(file).size() > 256);
 
   Drop(shell_->dropWindow, LocalUrls({file, file}));
-  QCOMPARE(shell_->state.FileCount(), 2);
+  QCOMPARE(shell_->state.FileCount(), 1);
   QCOMPARE(shell_->state.FileList()[0], GbkFromDisplay(file));
-  QCOMPARE(shell_->state.FileList()[1], GbkFromDisplay(file));
-  QCOMPARE(shell_->state.TotalRecords(), 4);
+  QCOMPARE(shell_->state.TotalRecords(), 2);
   QVERIFY(dialogs_->messages.empty());
-  // The summary lists it twice and shows the Chinese path as it is.
+  // The second is named in the log, which shows the Chinese path as it is.
+  QCOMPARE(shell_->detailsWindow->logView->toPlainText(), U(u"已忽略重复的文件：") + file + "\n");
+  // The summary lists the file once.
+  shell_->detailsWindow->Clear();
   shell_->dropWindow->Command("showListAction")->trigger();
   QCOMPARE(shell_->detailsWindow->logView->toPlainText(),
-           U(u"本次处理文件共有：2 个，共计 0 KB\n") + file + "\n" + file + "\n");
+           U(u"本次处理文件共有：1 个，共计 0 KB\n") + file + "\n");
 }
 
 void WindowsTest::ListCommandsAndClear() {
@@ -1055,8 +1057,12 @@ void WindowsTest::TrayIcon() {
   QVERIFY(!drop->isVisible());
   emit tray->activated(QSystemTrayIcon::DoubleClick);
   QVERIFY(drop->isVisible() && shell_->editorWindow->isVisible());
-  // Closing the drop window takes the icon away and ends the program.
+  // Closing the drop window hides it to the icon; the icon's 退出 takes the icon away and ends
+  // the program.
   drop->close();
+  QVERIFY(!drop->isVisible() && tray->isVisible());
+  QCOMPARE(terminated_, 0);
+  drop->Command("exitAction")->trigger();
   QVERIFY(!tray->isVisible());
   QCOMPARE(terminated_, 1);
 }
@@ -2574,9 +2580,10 @@ void WindowsTest::NamesThatAreNoUtf8AreFilesLikeAnyOther() {
   QCOMPARE(shell_->state.FileCount(), 1);
   QCOMPARE(Hex(shell_->state.FileList()[0]), Hex(inProgram));
   // From the command line or a later start.
+  shell_->ClearFileList();
   shell_->AddFiles(QByteArrayList{page});
-  QCOMPARE(shell_->state.FileCount(), 2);
-  QCOMPARE(Hex(shell_->state.FileList()[1]), Hex(inProgram));
+  QCOMPARE(shell_->state.FileCount(), 1);
+  QCOMPARE(Hex(shell_->state.FileList()[0]), Hex(inProgram));
   shell_->ShowFileList();
   QVERIFY(shell_->detailsWindow->LogText().find(inProgram + "\r\n") != std::string::npos);
 

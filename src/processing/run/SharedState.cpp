@@ -7,14 +7,25 @@
 namespace karvolin {
 
 void SharedState::AddFile(std::string path, std::int64_t sizeBytes) {
+  listedPaths_.insert(path);
   fileList_.Add(std::move(path));
   ++fileCount_;
   totalRecords_ += static_cast<std::int32_t>(sizeBytes / 128);
   totalKb_ = static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(totalRecords_) / 8.0));
 }
 
+bool SharedState::AddFileOnce(std::string path, std::int64_t sizeBytes,
+                              const std::string& sameFileKey) {
+  if (listedPaths_.contains(path)) return false;
+  if (!sameFileKey.empty() && !listedKeys_.insert(sameFileKey).second) return false;
+  AddFile(std::move(path), sizeBytes);
+  return true;
+}
+
 void SharedState::ClearFiles() {
   fileList_.Clear();
+  listedPaths_.clear();
+  listedKeys_.clear();
   fileCount_ = 0;
   totalRecords_ = 0;
   totalKb_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "engine/LineList.h"
 
@@ -13,6 +14,10 @@ class SharedState {
  public:
   // A dropped file: appends Path, counts it and adds its whole 128-byte records.
   void AddFile(std::string path, std::int64_t sizeBytes);
+  // The same for a list that holds each file once: a file already listed is left out (false),
+  // by its path or by sameFileKey, which a front end may give to name the file whatever its
+  // spelling (a link, "..", another mount point); an empty key names none.
+  bool AddFileOnce(std::string path, std::int64_t sizeBytes, const std::string& sameFileKey);
   // Empties the list and zeroes the counters.
   void ClearFiles();
   // The Open command counts the opened text's size (in KB, rounded half even) rather than the
@@ -29,6 +34,8 @@ class SharedState {
 
  private:
   LineList fileList_;
+  std::unordered_set<std::string> listedPaths_;
+  std::unordered_set<std::string> listedKeys_;
   std::int32_t fileCount_ = 0;
   std::int32_t totalRecords_ = 0;
   std::int32_t totalKb_ = 0;
