@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 
 #include "shell/CommandTable.h"
+#include "shell/SettingsStore.h"
 #include "shell/Shell.h"
 #include "shell/WindowParts.h"
 #include "shell/WindowPlacement.h"
@@ -86,6 +88,18 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
       });
   trayMenu = findChild<QMenu*>("trayMenu");
 
+  // The keyboard reaches what the mouse does: the menu key and Shift+F10 open the window's own
+  // menu, Enter the editor, as a double-click does.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this,
+            &DropWindow::ShowMenuFromKeyboard);
+  }
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+            [this] { app_.OpenEditor(); });
+  }
+
   dropArea->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(dropArea, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { trayMenu->popup(dropArea->mapToGlobal(pos)); });
@@ -140,7 +154,26 @@ void DropWindow::ToggleShown() {
   }
 }
 
+void DropWindow::Quit() {
+  quitting_ = true;
+  close();
+  // Kept open by the question about unsaved text: a later × hides again.
+  if (!app_.Ending()) quitting_ = false;
+}
+
+void DropWindow::ShowMenuFromKeyboard() {
+  trayMenu->popup(dropArea->mapToGlobal(dropArea->rect().center()));
+}
+
 void DropWindow::closeEvent(QCloseEvent* event) {
+  // With a tray icon, × hides the window as the tray's own users expect; the icon brings it
+  // back and its 退出 ends the program. A desktop's logout still ends it.
+  if (tray_ != nullptr && !quitting_ && !app_.Ending() && !qGuiApp->isSavingSession()) {
+    event->ignore();
+    hide();
+    ShowTrayNotice();
+    return;
+  }
   // Closing ends the program, and with it the editor's text: an unsaved one is asked about.
   if (!app_.Ending() && !app_.ConfirmDiscard()) {
     event->ignore();
@@ -154,8 +187,31 @@ void DropWindow::closeEvent(QCloseEvent* event) {
   if (app_.terminate) app_.terminate();
 }
 
+void DropWindow::ShowTrayNotice() {
+  // Once: a user who closed the window once knows where it went.
+  constexpr const char* Notice = "hidden-to-tray";
+  if (trayNoticeShown_ ||
+      (app_.settings != nullptr && app_.settings->NoticeShown(QLatin1String(Notice)))) {
+    return;
+  }
+  trayNoticeShown_ = true;
+  if (app_.settings != nullptr) app_.settings->MarkNoticeShown(QLatin1String(Notice));
+  app_.dialogs.Message(
+      nullptr, QMessageBox::Information, QString::fromUtf16(AppTitle),
+      QStringLiteral("Karvolin 仍在运行：拖放窗口已隐藏到通知区域的图标中。\n"
+                     "双击图标可以重新显示它；要退出程序，请在图标的菜单中选“退出”。"),
+      QMessageBox::Ok);
+}
+
 void DropWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange &&
+      (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    // The window has a fixed size: a window manager that maximizes it anyway is undone.
+    QTimer::singleShot(0, this, [this] {
+      setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    });
+  }
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
     // Minimizing hides the window instead; it comes back where it was.
     QTimer::singleShot(0, this, [this] {
@@ -193,6 +249,11 @@ void DropWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DropWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // From the keyboard, the window's own menu: the hidden editor's would open out of place.
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    ShowMenuFromKeyboard();
+    return;
+  }
   // The window's body (outside the group box) offers the editor's context menu.
   app_.ShowEditorMenu(event->globalPos());
 }

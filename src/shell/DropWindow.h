@@ -1,6 +1,7 @@
 // The drop window: a tiny always-on-top window that collects dropped files into the file
 // list, shows their count and size, and carries the tray icon and its seven-item menu.
-// Closing it ends the program.
+// Closing it hides it to the tray icon where there is one, and ends the program where there
+// is none; 退出 ends it always.
 #pragma once
 
 #include <QWidget>
@@ -30,6 +31,10 @@ class DropWindow : public QWidget {
   void ShowCounts();
   // The menu command named name ("showHideAction", "exitAction", ...).
   [[nodiscard]] QAction* Command(const char* name) const;
+  // Ends the program by closing the window, after the question about unsaved text.
+  void Quit();
+  // The window's own menu, below the middle of the drop area: the keyboard's way to it.
+  void ShowMenuFromKeyboard();
 
   QLabel* titleLabel;
   QGroupBox* dropArea;
@@ -55,12 +60,18 @@ class DropWindow : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The first time × hides the window: where it went and how the program ends.
+  void ShowTrayNotice();
   void StartMove(QMouseEvent* event);
   void ContinueMove(QMouseEvent* event);
 
   Shell& app_;
   QSystemTrayIcon* tray_ = nullptr;
   bool dragging_ = false;
+  // Set by Quit: the close that follows ends the program even with a tray icon.
+  bool quitting_ = false;
+  // The notice about hiding to the tray, once per start where no settings keep it.
+  bool trayNoticeShown_ = false;
   QPoint pressPos_;
   QPoint pressTopLeft_;
 };

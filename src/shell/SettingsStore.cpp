@@ -186,6 +186,15 @@ void SettingsStore::SaveGeometry(const QString& window, const QByteArray& geomet
   settings_->setValue(GeometryKey(window), geometry);
 }
 
+bool SettingsStore::NoticeShown(const QString& notice) const {
+  return settings_->value(QStringLiteral("notices/") + notice).toBool();
+}
+
+void SettingsStore::MarkNoticeShown(const QString& notice) {
+  settings_->setValue(QStringLiteral("notices/") + notice, true);
+  settings_->sync();
+}
+
 void SettingsStore::Reset() {
   settings_->clear();
   settings_->sync();

@@ -42,6 +42,10 @@ class SettingsStore {
   [[nodiscard]] QByteArray LoadGeometry(const QString& window) const;
   void SaveGeometry(const QString& window, const QByteArray& geometry);
 
+  // Whether the one-time notice named notice has been shown; marking it writes at once.
+  [[nodiscard]] bool NoticeShown(const QString& notice) const;
+  void MarkNoticeShown(const QString& notice);
+
   // Forgets everything: the next start (and the next Load) sees the defaults.
   void Reset();
   // Writes pending changes to the file.

@@ -429,7 +429,7 @@ void Shell::StartRun() {
 }
 
 void Shell::ExitProgram() {
-  dropWindow->close();
+  dropWindow->Quit();
 }
 
 QIcon AppIcon() {

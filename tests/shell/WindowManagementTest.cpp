@@ -4,7 +4,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +43,12 @@ class WindowManagementTest : public QObject {
   void SecondaryWindowsStayOnTheScreen();
   void SizeKeptBetweenOpeningsAndStarts_data();
   void SizeKeptBetweenOpeningsAndStarts();
+
+  void DropWindowKeys_data();
+  void DropWindowKeys();
+  void DropWindowHasNoMaximize();
+  void DropWindowCloseHidesToTheTray();
+  void DropWindowCloseWithoutTrayQuits();
 
  private:
   void StartShell(bool withTray);
@@ -267,6 +276,105 @@ void WindowManagementTest::SizeKeptBetweenOpeningsAndStarts() {
   QCOMPARE(window->size(), chosen);
   QVERIFY(Available().contains(window->frameGeometry()));
   shell_.reset();
+}
+
+// The drop window --------------------------------------------------------------------------------
+
+void WindowManagementTest::DropWindowKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("opensMenu");
+  QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+  QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+  QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+}
+
+void WindowManagementTest::DropWindowKeys() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, opensMenu);
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  drop->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(drop, EventWaitMs));
+  QTest::keyClick(drop, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  if (opensMenu) {
+    // The window's own menu, never the hidden editor's.
+    QTRY_VERIFY_WITH_TIMEOUT(drop->trayMenu->isVisible(), EventWaitMs);
+    QVERIFY(!shell_->editorWindow->contextMenu->isVisible());
+    QVERIFY(!shell_->editorWindow->isVisible());
+    drop->trayMenu->hide();
+  } else {
+    QVERIFY(shell_->editorWindow->isVisible());
+    QVERIFY(!drop->trayMenu->isVisible());
+  }
+}
+
+void WindowManagementTest::DropWindowHasNoMaximize() {
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  QVERIFY(!(drop->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(drop->minimumSize() == drop->maximumSize());
+  // A context menu the keyboard asks for, as a toolkit sends it: the own menu too.
+  QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                 drop->mapToGlobal(QPoint(2, 2)));
+  QCoreApplication::sendEvent(drop, &fromKeyboard);
+  QTRY_VERIFY_WITH_TIMEOUT(drop->trayMenu->isVisible(), EventWaitMs);
+  QVERIFY(!shell_->editorWindow->contextMenu->isVisible());
+  drop->trayMenu->hide();
+  // A window manager that maximizes it anyway is undone.
+  const QSize size = drop->size();
+  drop->setWindowState(Qt::WindowMaximized);
+  QTRY_VERIFY_WITH_TIMEOUT(!(drop->windowState() & Qt::WindowMaximized), EventWaitMs);
+  QCOMPARE(drop->size(), size);
+  QVERIFY(drop->isVisible());
+}
+
+void WindowManagementTest::DropWindowCloseHidesToTheTray() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  karvolin::SettingsStore store(folder.filePath(QStringLiteral("karvolin.conf")));
+  shell_->settings = &store;
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  QSystemTrayIcon* tray = drop->TrayIcon();
+  QVERIFY(tray != nullptr);
+  // × hides the window to the icon, with a notice the first time only.
+  drop->close();
+  QVERIFY(!drop->isVisible());
+  QVERIFY(tray->isVisible());
+  QCOMPARE(terminated_, 0);
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  QCOMPARE(dialogs_->messages.back().icon, QMessageBox::Information);
+  QVERIFY(dialogs_->messages.back().text.contains(QStringLiteral("退出")));
+  emit tray->activated(QSystemTrayIcon::DoubleClick);
+  QVERIFY(drop->isVisible());
+  drop->close();
+  QVERIFY(!drop->isVisible());
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+
+  // The notice is kept: the next start does not show it again.
+  StartShell(true);
+  karvolin::SettingsStore reread(folder.filePath(QStringLiteral("karvolin.conf")));
+  shell_->settings = &reread;
+  shell_->dropWindow->close();
+  QVERIFY(!shell_->dropWindow->isVisible());
+  QCOMPARE(dialogs_->messages.size(), std::size_t{0});
+  QCOMPARE(terminated_, 0);
+
+  // The icon's 退出 ends the program, also with the window hidden.
+  shell_->dropWindow->Command("exitAction")->trigger();
+  QCOMPARE(terminated_, 1);
+  QVERIFY(!shell_->dropWindow->TrayIcon()->isVisible());
+  shell_.reset();
+}
+
+void WindowManagementTest::DropWindowCloseWithoutTrayQuits() {
+  StartShell(false);
+  karvolin::DropWindow* drop = shell_->dropWindow;
+  QVERIFY(drop->TrayIcon() == nullptr);
+  drop->close();
+  QCOMPARE(terminated_, 1);
+  QVERIFY(!drop->isVisible());
+  QVERIFY(dialogs_->messages.empty());
 }
 
 QTEST_MAIN(WindowManagementTest)
