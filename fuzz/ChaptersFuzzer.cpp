@@ -17,15 +17,7 @@
 namespace {
 
 using karvolin::fuzzing::Check;
-
-// The bytes of Text but those of spaces, tabs, line breaks and ideographic spaces (every 0xA1).
-std::string Visible(std::string_view Text) {
-  std::string Out;
-  for (const char C : Text) {
-    if (C != ' ' && C != '\t' && C != '\r' && C != '\n' && C != '\xA1') Out += C;
-  }
-  return Out;
-}
+using karvolin::fuzzing::Visible;
 
 // Line Index of Text (0-based, without its break), or nothing when the text has fewer lines.
 bool LineOf(std::string_view Text, std::size_t Index, std::size_t& Start, std::string_view& Line) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "FuzzCompare.h"
@@ -29,6 +30,18 @@ inline void Check(bool Holds, const char* What, std::string_view Bytes) {
   if (Holds) return;
   PrintHex("bytes", Bytes);
   Violated(What);
+}
+
+// The bytes of Text but those of spaces, tabs, line breaks and ideographic spaces (every 0xA1:
+// a line that ends in a lone lead byte makes a character with the next one once joined, so the
+// characters of a damaged text are not the same before and after, its bytes are). What the long-
+// text rules that only join lines and move white space must keep, in order.
+inline std::string Visible(std::string_view Text) {
+  std::string Out;
+  for (const char C : Text) {
+    if (C != ' ' && C != '\t' && C != '\r' && C != '\n' && C != '\xA1') Out += C;
+  }
+  return Out;
 }
 
 }  // namespace karvolin::fuzzing

@@ -15,17 +15,7 @@
 namespace {
 
 using karvolin::fuzzing::Check;
-
-// The bytes of Text but those of spaces, tabs, line breaks and ideographic spaces (every 0xA1:
-// a line that ends in a lone lead byte makes a character with the next one once joined, so the
-// characters of a damaged text are not the same before and after, its bytes are).
-std::string Visible(std::string_view Text) {
-  std::string Out;
-  for (const char C : Text) {
-    if (C != ' ' && C != '\t' && C != '\r' && C != '\n' && C != '\xA1') Out += C;
-  }
-  return Out;
-}
+using karvolin::fuzzing::Visible;
 
 // Lines of Width display columns at most, a paragraph ending at every '|' of the content.
 std::string Wrap(std::string_view Content, int Width, bool Indent, bool Blank) {
