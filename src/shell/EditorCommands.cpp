@@ -156,6 +156,9 @@ void EditorWindow::BuildCommands() {
   QAction* contextClearUndo = Command("contextClearUndoAction");
   contextClearUndo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   editor->addAction(contextClearUndo);
+  // What reading the list does, where the menu's short name leaves it open.
+  Command("readListAction")
+      ->setStatusTip(QStringLiteral("把列表中的文件按输入编码读入编辑区（不做处理）"));
   // Redo answers both keys desktops use for it.
   for (const char* name : {"redoAction", "contextRedoAction"}) {
     Command(name)->setShortcuts(

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +28,7 @@
 #include "processing/text/FileNames.h"
 #include "processing/text/OutputEncoding.h"
 #include "shell/CommandTable.h"
+#include "shell/DetailsWindow.h"
 #include "shell/FindReplace.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
@@ -250,6 +252,9 @@ void EditorWindow::RestoreDefaultEditorFont() {
 
 void EditorWindow::ClearText() {
   editor->ClearText();
+  // The figures and the charset were those of the text that is gone.
+  statusLabel->clear();
+  charsetLabel->clear();
   editor->document()->setModified(false);
   ShowFileName(QString());
 }
@@ -295,9 +300,17 @@ void EditorWindow::OpenFile() {
   if (!ConfirmDiscard()) return;
   const QString chosen = app_.dialogs.OpenFile(this, OpenFilters());
   if (chosen.isEmpty()) return;
+  // The opened file becomes the whole list: files the user gathered are not lost unasked.
+  if (const std::int32_t listed = app_.state.FileCount(); listed > 0) {
+    const auto answer = app_.dialogs.Message(
+        this, QMessageBox::Question, QString::fromUtf16(AppTitle),
+        QStringLiteral("打开文件将替换当前列表中的 %1 个文件，是否继续？").arg(listed),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
   editor->document()->setModified(false);  // answered above
   app_.ClearFileList();
-  app_.ShowFileList();
+  app_.detailsWindow->Show();
   const std::string path = PathFromDialog(chosen);
   app_.state.AddFile(path, 0);  // the opened text's size is counted once it is read
   ResetEditorFont();

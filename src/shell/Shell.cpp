@@ -252,7 +252,10 @@ std::string Shell::ListSummary() const {
 
 void Shell::ShowFileList() {
   detailsWindow->Show();
-  detailsWindow->ReplaceText(ListSummary());
+  // The last run's log stays above the summary until the next run starts.
+  if (!detailsWindow->LogText().empty()) detailsWindow->AddLine("");
+  const std::string summary = ListSummary();
+  detailsWindow->AddLine(std::string_view(summary).substr(0, summary.size() - 2));
 }
 
 void Shell::ClearFileList() {
@@ -301,7 +304,12 @@ void Shell::OpenEditor() {
 void Shell::ReadFileList() {
   const LineList& list = state.FileList();
   const std::size_t n = list.Count();
-  if (n == 0) return;
+  if (n == 0) {
+    constexpr int NoticeMs = 10000;
+    editorWindow->statusBar()->showMessage(
+        QStringLiteral("文件列表是空的：请先把文件拖入或用“添加文件”加入列表"), NoticeMs);
+    return;
+  }
   if (!editorWindow->ConfirmDiscard()) return;
   Guarded(editorWindow, [&] {
     RunObserver& log = *detailsWindow;
@@ -405,6 +413,12 @@ void Shell::StartRun() {
   Guarded(editorWindow, [this] {
     // The run sees the options as they stood when it started.
     const ProcessingOptions options = options_;
+    // The run's log starts afresh, with the list as it stands now when there is one.
+    if (state.FileCount() > 0) {
+      detailsWindow->ReplaceText(ListSummary());
+    } else {
+      detailsWindow->Clear();
+    }
     editorWindow->ResetEditorFont();
     const std::string editText =
         options.mode == OutputMode::Edit ? editorWindow->Text() : std::string();

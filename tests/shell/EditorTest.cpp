@@ -91,6 +91,8 @@ class EditorTest : public QObject {
   void FindWrapsAroundWithANotice();
 
   void DuplicatesListedOnce();
+  void FiguresFollowTheList();
+  void OpenAsksBeforeReplacingTheList();
 
  private:
   std::unique_ptr<FakeDialogs> dialogs_;
@@ -354,6 +356,57 @@ void EditorTest::DuplicatesListedOnce() {
   drop->Command("clearListAction")->trigger();
   Drop(drop, {file});
   QCOMPARE(shell_->state.FileCount(), 1);
+}
+
+void EditorTest::FiguresFollowTheList() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  karvolin::DetailsWindow* details = shell_->detailsWindow;
+  editor->show();
+  // The editor opened on an empty list; three files added from its menu afterwards.
+  shell_->OpenEditor();
+  dialogs_->openFilesAnswers << QStringList{MakeFile("a.txt", "a"), MakeFile("b.txt", "b"),
+                                            MakeFile("c.txt", "c")};
+  editor->Command("addFilesAction")->trigger();
+  editor->Command("quickRunAction")->trigger();
+  QVERIFY(details->logView->toPlainText().startsWith(U(u"本次处理文件共有：3 个")));
+  QVERIFY(editor->statusLabel->text().startsWith(U(u"转换后文件：")));
+  // 显示文件列表 keeps the run's log above the summary.
+  const QString runLog = details->logView->toPlainText();
+  shell_->dropWindow->Command("showListAction")->trigger();
+  QVERIFY(details->logView->toPlainText().startsWith(runLog));
+  QVERIFY(details->logView->toPlainText().endsWith(TempPath("c.txt") + "\n"));
+  // Cleared: no figures or charset of the text that is gone.
+  dialogs_->openAnswers << MakeFile("d.txt", "d");
+  dialogs_->messageAnswers << QMessageBox::Discard << QMessageBox::Yes;
+  editor->Command("openAction")->trigger();
+  QVERIFY(!editor->charsetLabel->text().isEmpty());
+  dialogs_->messageAnswers << QMessageBox::Discard;
+  editor->Command("clearListAction")->trigger();
+  QCOMPARE(editor->statusLabel->text(), QString());
+  QCOMPARE(editor->charsetLabel->text(), QString());
+  // Reading an empty list says why nothing happens.
+  editor->Command("readListAction")->trigger();
+  QVERIFY(editor->statusBar()->currentMessage().contains(U(u"文件列表是空的")));
+  QVERIFY(!editor->Command("readListAction")->statusTip().isEmpty());
+}
+
+void EditorTest::OpenAsksBeforeReplacingTheList() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  Drop(shell_->dropWindow, {MakeFile("a.txt", "a"), MakeFile("b.txt", "b")});
+  const QString opened = MakeFile("opened.txt", "opened");
+  // 否 keeps the list.
+  dialogs_->openAnswers << opened;
+  dialogs_->messageAnswers << QMessageBox::No;
+  editor->Command("openAction")->trigger();
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  QCOMPARE(dialogs_->messages[0].text, U(u"打开文件将替换当前列表中的 2 个文件，是否继续？"));
+  QCOMPARE(shell_->state.FileCount(), 2);
+  // 是 opens it as the whole list.
+  dialogs_->openAnswers << opened;
+  dialogs_->messageAnswers << QMessageBox::Yes;
+  editor->Command("openAction")->trigger();
+  QCOMPARE(shell_->state.FileCount(), 1);
+  QCOMPARE(editor->Text(), std::string("opened"));
 }
 
 QTEST_MAIN(EditorTest)

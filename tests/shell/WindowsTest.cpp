@@ -1143,6 +1143,7 @@ void WindowsTest::Charsets() {
   settings->inputCharsetBox->setEditText("utf-8");
   QCOMPARE(shell_->Options().inputCharset.name, std::string("UTF-8"));
   dialogs_->openAnswers << MakeFile("short.txt", "\xC2\xAC");  // 卢 in GBK, ¬ in UTF-8
+  dialogs_->messageAnswers << QMessageBox::Yes;                // the opened file replaces the list
   editor->Command("openAction")->trigger();
   QCOMPARE(Hex(editor->Text()), Hex("\x81\x30\x85\x31"));
   QCOMPARE(editor->charsetLabel->text(), U(u"编码：UTF-8（指定）"));
@@ -1177,7 +1178,10 @@ void WindowsTest::OpenAndSave() {
   // Open makes the file the list; TotalKB is the editor's length / 1024, half to even.
   const QString opened = MakeFile(U(u"文章.txt"), std::string(1535, 'x') + "\n");  // 1537 bytes
   dialogs_->openAnswers << opened;
+  dialogs_->messageAnswers << QMessageBox::Yes;
   editor->Command("openAction")->trigger();
+  QCOMPARE(dialogs_->messages.back().text, U(u"打开文件将替换当前列表中的 1 个文件，是否继续？"));
+  dialogs_->messages.clear();
   QCOMPARE(shell_->state.FileCount(), 1);
   QCOMPARE(shell_->state.FileList()[0], GbkFromDisplay(opened));
   QCOMPARE(editor->editor->TextLength(), 1537);
@@ -1249,6 +1253,7 @@ void WindowsTest::FontDialogAndChineseFont() {
       [editor] { editor->Command("readListAction")->trigger(); },
       [this, editor, file] {
         dialogs_->messageAnswers << QMessageBox::Discard;  // the text read before
+        dialogs_->messageAnswers << QMessageBox::Yes;      // the list it replaces
         dialogs_->openAnswers << file;
         editor->Command("openAction")->trigger();
       },
@@ -1265,10 +1270,12 @@ void WindowsTest::FontDialogAndChineseFont() {
     QCOMPARE(editor->editor->font().family(), U(u"宋体"));
     QCOMPARE(editor->editor->font().pixelSize(), 22);
   }
-  QCOMPARE(dialogs_->messages.size(), std::size_t{2});
-  for (const FakeDialogs::Asked& asked : dialogs_->messages) {
-    QCOMPARE(asked.text, U(u"当前文本尚未保存，是否保存？"));
-  }
+  // The two unsaved texts, and the list the opened file replaced.
+  QCOMPARE(dialogs_->messages.size(), std::size_t{3});
+  const auto unsaved = std::count_if(
+      dialogs_->messages.begin(), dialogs_->messages.end(),
+      [](const auto& asked) { return asked.text == U(u"当前文本尚未保存，是否保存？"); });
+  QCOMPARE(unsaved, 2);
 }
 
 void WindowsTest::EditCommandsAndShortcuts() {
@@ -2666,6 +2673,7 @@ void WindowsTest::UnsavedTextIsAskedAbout() {
   }
   const QString opened = MakeFile("opened.txt", "opened");
   dialogs_->openAnswers << opened;
+  dialogs_->messageAnswers << QMessageBox::Yes;  // the opened file replaces the listed one
 
   switch (command) {
     case Unsaved::CloseButton:
