@@ -94,6 +94,15 @@ void Shell::CustomProcessingChanged(OutputMode mode, NamingRule naming,
   options_.findChapters = findChapters;
   // The settings window is made first, so it is there whenever this window hands over.
   if (settingsDialog != nullptr) settingsDialog->ShowMainContent(mainContent);
+  KeepOptions();
+}
+
+void Shell::KeepOptions() {
+  // Written as each choice is made: a session that ends without a normal exit (a logout's
+  // SIGTERM) keeps it. QSettings writes the file whole under a temporary name and renames it.
+  if (settings == nullptr) return;
+  settings->SaveOptions(options_);
+  settings->Sync();
 }
 
 void Shell::SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
@@ -106,6 +115,7 @@ void Shell::SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inp
   options_.adPhrases = adPhrases;
   // Not yet there while the settings window is being made.
   if (customProcessingDialog != nullptr) customProcessingDialog->ShowMainContent(mainContent);
+  KeepOptions();
 }
 
 void Shell::ShowOptions(const ProcessingOptions& options) {
@@ -146,9 +156,24 @@ void Shell::SaveSettings() {
 }
 
 void Shell::RestoreDefaults() {
-  ShowOptions(ProcessingOptions());
-  editorWindow->RestoreDefaultEditorFont();
-  if (settings != nullptr) settings->Reset();
+  // Only what the settings window shows goes back; the custom-processing choices (batch mode, the
+  // naming rule, the flags) and the editor's font stay as the user set them.
+  const QMessageBox::StandardButton answer = dialogs.Message(
+      settingsDialog, QMessageBox::Question, QString::fromUtf16(AppTitle),
+      QStringLiteral("将恢复本窗口中的默认设置：分段的最小字数、输入编码、输出编码、换行符、"
+                     "只提取正文和广告行词语。\n高级定制处理中的选择和编辑器字体保持不变。\n\n"
+                     "是否继续？"),
+      QMessageBox::Yes | QMessageBox::No);
+  if (answer != QMessageBox::Yes) return;
+  const ProcessingOptions defaults;
+  ProcessingOptions options = options_;
+  options.minParagraphBytes = defaults.minParagraphBytes;
+  options.inputCharset = defaults.inputCharset;
+  options.output = defaults.output;
+  options.mainContent = defaults.mainContent;
+  options.adPhrases = defaults.adPhrases;
+  ShowOptions(options);
+  KeepOptions();
 }
 
 void Shell::ShowError(QWidget* parent, const QString& text) {

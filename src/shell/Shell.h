@@ -70,10 +70,13 @@ class Shell {
 
   // Puts the kept options, settings and editor font into the windows (after CreateWindows).
   void LoadSettings();
+  // Writes the options to the settings file at once (each change of a choice does).
+  void KeepOptions();
   // Keeps the options, the settings, the editor font and the windows' places (none without
   // a Settings store).
   void SaveSettings();
-  // "恢复默认设置": the windows show the defaults again and nothing is kept any more.
+  // "恢复默认设置": asks first, then puts back the defaults of what the settings window shows
+  // (the custom-processing choices and the editor's font stay), and keeps them.
   void RestoreDefaults();
 
   // Shows a failure's message (UTF-8) in an error box titled "Karvolin".

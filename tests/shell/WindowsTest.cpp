@@ -2725,7 +2725,12 @@ void WindowsTest::UnsavedTextIsAskedAbout() {
 }
 
 void WindowsTest::SettingsKeptBetweenStarts() {
-  karvolin::SettingsStore store(TempPath("karvolin.conf"));
+  // The file outlives the restart below, as it outlives the program (the test's own folder goes
+  // with each start).
+  QTemporaryDir home;
+  QVERIFY(home.isValid());
+  const QString settingsFile = home.filePath(QStringLiteral("karvolin.conf"));
+  karvolin::SettingsStore store(settingsFile);
   shell_->settings = &store;
   // A first start: nothing kept, the defaults as always.
   shell_->LoadSettings();
@@ -2751,6 +2756,13 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   font.setPixelSize(21);
   dialogs_->fontAnswer = font;
   shell_->editorWindow->Command("fontAction")->trigger();
+  {
+    // Each choice is in the file as it is made, before any normal exit (a logout's SIGTERM).
+    const std::string file = ReadBytes(settingsFile);
+    for (const char* line : {"mode=batch", "find-chapters=true", "delete-ad-lines=true"}) {
+      QVERIFY2(file.find(line) != std::string::npos, line);
+    }
+  }
   shell_->dropWindow->Command("exitAction")
       ->trigger();  // the program ends and keeps what was chosen
 
@@ -2788,29 +2800,36 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 21);
   QCOMPARE(shell_->editorWindow->editor->font().family(), U(u"宋体"));
 
-  // "恢复默认设置" shows the defaults again and keeps nothing.
+  // "恢复默认设置" asks first; answered no, nothing changes.
+  dialogs_->messageAnswers << QMessageBox::No;
   shell_->settingsDialog->restoreDefaultsButton->click();
-  QVERIFY(shell_->Options().mode == karvolin::OutputMode::Merge);
-  QVERIFY(shell_->Options().flags == karvolin::ProcessingFlags());
+  QCOMPARE(dialogs_->messages.back().buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(dialogs_->messages.back().text.contains(U(u"高级定制处理中的选择和编辑器字体保持不变")));
+  QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 45);
+  QCOMPARE(shell_->Options().adPhrases.size(), std::size_t{2});
+  // Answered yes, what the settings window shows goes back to its defaults, and is kept; the
+  // custom-processing choices and the editor's font stay.
+  dialogs_->messageAnswers << QMessageBox::Yes;
+  shell_->settingsDialog->restoreDefaultsButton->click();
+  QVERIFY(shell_->Options().mode == karvolin::OutputMode::Batch);
+  QVERIFY(shell_->Options().flags.blankLine);
   QVERIFY(!shell_->Options().mainContent);
   QVERIFY(!shell_->customProcessingDialog->mainContentBox->isChecked());
   QVERIFY(!shell_->settingsDialog->mainContentBox->isChecked());
-  QVERIFY(!shell_->Options().repairParagraphs);
-  QVERIFY(!shell_->customProcessingDialog->repairParagraphsBox->isChecked());
-  QVERIFY(shell_->customProcessingDialog->smartParagraphsBox->isEnabled());
-  QVERIFY(!shell_->Options().deleteAdLines);
-  QVERIFY(!shell_->customProcessingDialog->deleteAdLinesBox->isChecked());
-  QVERIFY(!shell_->Options().findChapters);
-  QVERIFY(!shell_->customProcessingDialog->findChaptersBox->isChecked());
+  QVERIFY(shell_->Options().repairParagraphs);
+  QVERIFY(shell_->customProcessingDialog->repairParagraphsBox->isChecked());
+  QVERIFY(shell_->Options().deleteAdLines);
+  QVERIFY(shell_->Options().findChapters);
   QVERIFY(shell_->Options().adPhrases.empty());
   QCOMPARE(shell_->settingsDialog->adPhrasesList->count(), 0);
   QCOMPARE(shell_->settingsDialog->MinParagraphBytes(), 40);
   QVERIFY(shell_->Options().inputCharset.Detects());
   QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
   QVERIFY(shell_->Options().output.lineEnds == karvolin::LineEnds::CrLf);
-  QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 16);
-  QVERIFY(store.LoadOptions().mode == karvolin::OutputMode::Merge);
-  QVERIFY(!store.LoadEditorFont().has_value());
+  QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 21);
+  QVERIFY(store.LoadOptions().mode == karvolin::OutputMode::Batch);
+  QVERIFY(store.LoadOptions().inputCharset.Detects());
+  QVERIFY(store.LoadOptions().adPhrases.empty());
   shell_->settings = nullptr;
 }
 
