@@ -289,7 +289,7 @@ void WindowsTest::StartUpDropWindow() {
   const QList<QAction*> items = menu->actions();
   const char* names[] = {"showHideAction",  "openEditorAction", "addFilesAction", "showListAction",
                          "clearListAction", "settingsAction",   "aboutAction",    "exitAction"};
-  const char16_t* captions[] = {u"显示/隐藏窗口(&S)", u"打开处理窗口(&O)", u"添加文件…",
+  const char16_t* captions[] = {u"显示/隐藏窗口(&S)", u"打开处理窗口(&O)", u"添加文件(&D)…",
                                 u"显示文件列表(&L)",  u"清除文件列表(&C)", u"处理设置(&I)",
                                 u"关于(&A)",          u"退出(&X)"};
   QCOMPARE(items.size(), 8);
