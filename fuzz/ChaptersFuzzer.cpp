@@ -61,25 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
 
   // The repair keeps a heading's line as it is, and says where.
-  std::vector<std::size_t> Apart;
-  for (const karvolin::ChapterHeading& Heading : Headings) Apart.push_back(Heading.line);
+  std::vector<karvolin::ChapterHeading> Kept = Headings;
   std::size_t Removed = 0;
-  const std::string Repaired = karvolin::RepairParagraphs(Text, &Removed, nullptr, &Apart);
-  Check(Apart.size() == Headings.size(), "the repair tells of every heading", Text);
-  for (std::size_t K = 0; K < Apart.size(); ++K) {
-    if (Apart[K] == std::string_view::npos) {
-      Check(Removed > 0, "only a page leftover goes", Text);
-      continue;
-    }
-    std::size_t Before = 0;
+  const std::string Repaired = karvolin::RepairParagraphs(Text, &Removed, nullptr, &Kept);
+  Check(Kept.size() == Headings.size() || Removed > 0, "only a page leftover goes", Text);
+  for (std::size_t K = 0; K < Kept.size(); ++K) {
     std::size_t After = 0;
-    std::string_view Original;
-    std::string_view Kept;
-    Check(LineOf(Text, Headings[K].line, Before, Original) &&
-              LineOf(Repaired, Apart[K], After, Kept) && Original == Kept,
-          "the repair keeps a heading's line whole", Text);
-    Check(K == 0 || Apart[K - 1] == std::string_view::npos || Apart[K] > Apart[K - 1],
-          "the repair keeps the headings in order", Text);
+    std::string_view Line;
+    Check(LineOf(Repaired, Kept[K].line, After, Line) && After == Kept[K].offset &&
+              Visible(Line) == Visible(Kept[K].title),
+          "the repair keeps a heading's line whole, where it says", Text);
+    if (Removed == 0) {
+      std::size_t Before = 0;
+      std::string_view Original;
+      Check(LineOf(Text, Headings[K].line, Before, Original) && Original == Line,
+            "the repair keeps a heading's line as written", Text);
+    }
+    Check(K == 0 || Kept[K].line > Kept[K - 1].line, "the repair keeps the headings in order",
+          Text);
   }
 
   // Laid out with no formatting: only white space changes, and each heading is where it says.

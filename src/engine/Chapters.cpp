@@ -14,6 +14,7 @@
 namespace karvolin {
 namespace {
 
+using internal::DisplayColumns;
 using internal::EndsSentence;
 using internal::GbkCharacterLength;
 using internal::TrimEnd;
@@ -40,6 +41,7 @@ struct Reading {
 
 struct Candidate {
   Reading reading;
+  bool weak = false;  // a number alone names it: it needs more to count as a heading
   std::size_t line = 0;
   std::size_t offset = 0;
   std::size_t written = 0;  // lines of text before it
@@ -349,16 +351,6 @@ std::optional<Reading> ReadHeading(std::string_view text) {
   return ReadListed(text);
 }
 
-int Columns(std::string_view text) {
-  int columns = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = GbkCharacterLength(text, i);
-    columns += length > 1 ? 2 : (text[i] == '\t' ? 4 : 1);
-    i += length;
-  }
-  return columns;
-}
-
 bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> marks) {
   return std::any_of(marks.begin(), marks.end(),
                      [text](std::string_view mark) { return text.ends_with(mark); });
@@ -367,7 +359,7 @@ bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> 
 // Whether the line reads as a heading by itself: short, no sentence in it, not ending in a
 // clause. A weak reading (a number alone, no separator) also may not end in ！？ or a quote.
 bool LooksLikeHeading(std::string_view title, const Reading& reading, bool weak) {
-  if (Columns(title) > (weak ? 60 : 80)) return false;
+  if (DisplayColumns(title) > (weak ? 60 : 80)) return false;
   // 。 ， ； ： 、 , ; : (a trail byte is never a lead byte of these)
   if (EndsWithAny(title,
                   {"\xA1\xA3", "\xA3\xAC", "\xA3\xBB", "\xA3\xBA", "\xA1\xA2", ",", ";", ":"})) {
@@ -450,7 +442,7 @@ std::vector<ChapterHeading> FindChapterHeadings(std::string_view text) {
           const bool weak = reading->kind == Kind::Listed ||
                             (reading->kind == Kind::Numbered && !reading->setOff);
           if (LooksLikeHeading(title, *reading, weak)) {
-            candidates.push_back({std::move(*reading), line, start, written, title, before});
+            candidates.push_back({std::move(*reading), weak, line, start, written, title, before});
           }
         }
       }
@@ -460,15 +452,19 @@ std::vector<ChapterHeading> FindChapterHeadings(std::string_view text) {
     start = next;
   }
 
-  std::unordered_map<std::string, std::vector<const Candidate*>> families;
-  for (const Candidate& candidate : candidates) {
-    families[candidate.reading.family].push_back(&candidate);
+  // Each family's candidates, in order, with their places in Candidates.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> places;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    places[candidates[c].reading.family].push_back(c);
   }
-  std::unordered_map<const Candidate*, bool> accepted;
-  for (const auto& [name, family] : families) {
+  std::vector<bool> accepted(candidates.size(), false);
+  std::vector<const Candidate*> family;
+  for (const auto& [name, members] : places) {
+    family.clear();
+    for (const std::size_t c : members) family.push_back(&candidates[c]);
     if (family.front()->reading.kind == Kind::Listed) {
       const std::vector<bool> listed = AcceptListed(family);
-      for (std::size_t k = 0; k < family.size(); ++k) accepted[family[k]] = listed[k];
+      for (std::size_t k = 0; k < family.size(); ++k) accepted[members[k]] = listed[k];
       continue;
     }
     const auto setOff = static_cast<std::size_t>(std::count_if(
@@ -489,7 +485,7 @@ std::vector<ChapterHeading> FindChapterHeadings(std::string_view text) {
         // A body line that happens to repeat its number is no run.
         accept = family.size() >= 3 && 3 * setOff <= 2 * family.size() && Linked(family, k, false);
       }
-      accepted[&candidate] = accept;
+      accepted[members[k]] = accept;
     }
   }
 
@@ -497,17 +493,16 @@ std::vector<ChapterHeading> FindChapterHeadings(std::string_view text) {
   // reaches nearly the wrap's width without ending a sentence goes on that line's paragraph.
   std::optional<int> fullWidth;
   std::vector<ChapterHeading> headings;
-  for (const Candidate& candidate : candidates) {
-    if (!accepted[&candidate]) continue;
-    const bool weak = candidate.reading.kind == Kind::Listed ||
-                      (candidate.reading.kind == Kind::Numbered && !candidate.reading.setOff);
-    if (weak && !candidate.before.empty()) {
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    if (!accepted[c]) continue;
+    const Candidate& candidate = candidates[c];
+    if (candidate.weak && !candidate.before.empty()) {
       if (!fullWidth) {
         const WrapReading wrap = ReadWrap(text);
         // Nearly the whole width: a paragraph's last line seldom reaches it.
         fullWidth = wrap.width * 7 / 8;
       }
-      if (*fullWidth > 0 && Columns(TrimEnd(candidate.before)) >= *fullWidth &&
+      if (*fullWidth > 0 && DisplayColumns(TrimEnd(candidate.before)) >= *fullWidth &&
           !EndsSentence(candidate.before)) {
         continue;
       }

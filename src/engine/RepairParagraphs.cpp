@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/internal/GbkCharacter.h"
@@ -23,13 +24,17 @@ constexpr std::size_t SectionLines = 100;
 // Narrower wraps are not told from verse or lists of short lines.
 constexpr int NarrowestWrap = 36;
 
+constexpr std::size_t NoHeading = std::string_view::npos;
+
 struct Line {
   std::string_view text;  // without its line break
   bool broken = true;     // followed by a line break
   int width = 0;          // display columns, trailing spaces left out
   bool blank = false;
   bool indented = false;
-  bool apart = false;  // never joined to the line before or after
+  // The chapter heading this line holds (an index into the caller's list), never joined to the
+  // line before or after; NoHeading for none.
+  std::size_t heading = NoHeading;
 };
 
 Line ReadLine(std::string_view text, bool broken) {
@@ -45,7 +50,7 @@ Line ReadLine(std::string_view text, bool broken) {
     const bool space = length == 1 ? IsSpaceByte(text[i])
                                    : length == 2 && text[i] == '\xA1' && text[i + 1] == '\xA1';
     if (i == 0) line.indented = space;
-    width += length > 1 ? 2 : (text[i] == '\t' ? 4 : 1);
+    width += internal::CharacterColumns(text, i, length);
     if (!space) {
       line.width = width;
       seen = true;
@@ -313,7 +318,9 @@ bool GoesOn(const std::vector<Line>& lines, std::size_t i, const WrapReading& re
   if (reading.width == 0 || i + 1 >= lines.size() || !lines[i].broken) return false;
   const Line& line = lines[i];
   const Line& next = lines[i + 1];
-  if (line.blank || next.blank || line.apart || next.apart) return false;
+  if (line.blank || next.blank || line.heading != NoHeading || next.heading != NoHeading) {
+    return false;
+  }
   if (line.width < reading.fullWidth) return false;
   return !(reading.indentStartsParagraphs && next.indented);
 }
@@ -326,15 +333,12 @@ WrapReading ReadWrap(std::string_view text) {
 }
 
 std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemoved, int* wholeWidth,
-                             std::vector<std::size_t>* apartLines) {
+                             std::vector<ChapterHeading>* headings) {
   std::vector<Line> lines = SplitLines(text);
-  if (apartLines != nullptr) {
-    for (std::size_t& i : *apartLines) {
-      if (i < lines.size()) {
-        lines[i].apart = true;
-      } else {
-        i = std::string_view::npos;
-      }
+  if (headings != nullptr) {
+    for (std::size_t k = 0; k < headings->size(); ++k) {
+      const std::size_t line = (*headings)[k].line;
+      if (line < lines.size()) lines[line].heading = k;
     }
   }
   // Page numbers and running heads come out first: the paragraph a page break cut is then one
@@ -342,11 +346,6 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
   std::vector<bool> removed(lines.size(), false);
   const std::size_t leftovers = RemovePageLeftovers(lines, removed);
   if (leftoversRemoved != nullptr) *leftoversRemoved = leftovers;
-  if (apartLines != nullptr) {
-    for (std::size_t& i : *apartLines) {
-      if (i != std::string_view::npos && removed[i]) i = std::string_view::npos;
-    }
-  }
   if (leftovers > 0) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -403,18 +402,16 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
   std::string out;
   out.reserve(text.size());
   bool joining = false;  // the line before goes on into this one
-  // Where the lines kept apart are in the result, in their order.
+  // Where the headings are in the result; one whose line went (a page leftover) is not placed.
   std::size_t resultLine = 0;
-  auto apart = apartLines != nullptr ? apartLines->begin() : std::vector<std::size_t>::iterator{};
-  const auto nextApart = [&] {
-    while (apart != apartLines->end() && *apart == std::string_view::npos) ++apart;
-  };
-  if (apartLines != nullptr) nextApart();
+  std::vector<bool> placed(headings != nullptr ? headings->size() : 0, false);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
-    if (line.apart && apartLines != nullptr && apart != apartLines->end()) {
-      *apart++ = resultLine;
-      nextApart();
+    if (line.heading != NoHeading) {
+      ChapterHeading& heading = (*headings)[line.heading];
+      heading.line = resultLine;
+      heading.offset = out.size();
+      placed[line.heading] = true;
     }
     std::string_view body = line.text;
     if (joining) {
@@ -433,6 +430,15 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
       ++resultLine;
     }
     joining = goesOn;
+  }
+  if (headings != nullptr) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < headings->size(); ++k) {
+      if (!placed[k]) continue;
+      if (kept != k) (*headings)[kept] = std::move((*headings)[k]);
+      ++kept;
+    }
+    headings->resize(kept);
   }
   return out;
 }

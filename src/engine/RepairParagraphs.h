@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Chapters.h"
+
 namespace karvolin {
 
 // What RepairParagraphs read from a text's line lengths and signals.
@@ -33,13 +35,13 @@ struct WrapReading {
 // them; LeftoversRemoved, when given, is set to how many lines of text that took, and WholeWidth to
 // the width of the whole text as ReadWrap reads it (0 for none), from the same reading of its
 // lines.
-// ApartLines, when given, lists lines (0-based, ascending) that are never joined to the line before
-// or after, such as chapter headings; on return each holds where that line is in the result, or
-// std::string_view::npos for one taken out as a page leftover.
+// Headings, when given, are the text's chapter headings: their lines are never joined to the line
+// before or after. On return each holds its line and offset in the result; one taken out as a page
+// leftover is left out.
 [[nodiscard]] std::string RepairParagraphs(std::string_view text,
                                            std::size_t* leftoversRemoved = nullptr,
                                            int* wholeWidth = nullptr,
-                                           std::vector<std::size_t>* apartLines = nullptr);
+                                           std::vector<ChapterHeading>* headings = nullptr);
 
 // The reading of the whole text, as RepairParagraphs takes it for one section (for tests and the
 // log).

@@ -22,6 +22,23 @@ inline std::size_t GbkCharacterLength(std::string_view text, std::size_t i) {
   return second >= 0x40 && second != 0x7F && second != 0xFF ? 2 : 1;
 }
 
+// Display columns of the character of Length bytes at I: a GBK or GB18030 character 2, a tab 4,
+// other ASCII 1.
+inline int CharacterColumns(std::string_view text, std::size_t i, std::size_t length) {
+  return length > 1 ? 2 : (text[i] == '\t' ? 4 : 1);
+}
+
+// The display columns of a whole text, as the long-text rules measure lines.
+inline int DisplayColumns(std::string_view text) {
+  int columns = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = GbkCharacterLength(text, i);
+    columns += CharacterColumns(text, i, length);
+    i += length;
+  }
+  return columns;
+}
+
 inline bool IsSpaceByte(char c) {
   return c == ' ' || c == '\t';
 }

@@ -393,17 +393,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
   if (settings.options.repairParagraphs) {
     std::size_t leftovers = 0;
     int width = 0;
-    std::vector<std::size_t> apart;
-    apart.reserve(chapters.size());
-    for (const ChapterHeading& heading : chapters) apart.push_back(heading.line);
-    item.text = RepairParagraphs(item.text, &leftovers, &width, &apart);
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < chapters.size(); ++k) {
-      if (apart[k] == std::string_view::npos) continue;
-      if (kept != k) chapters[kept] = std::move(chapters[k]);
-      chapters[kept++].line = apart[k];
-    }
-    chapters.resize(kept);
+    item.text = RepairParagraphs(item.text, &leftovers, &width, &chapters);
     events.Line(width > 0 ? Format(t.wrapFound, {std::int64_t{width}}) : t.noWrapFound);
     if (leftovers > 0) {
       events.Line(Format(t.pageLeftovers, {static_cast<std::int64_t>(leftovers)}));

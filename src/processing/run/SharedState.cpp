@@ -1,5 +1,6 @@
 #include "processing/run/SharedState.h"
 
+#include <functional>
 #include <utility>
 
 #include "engine/Numbers.h"
@@ -7,7 +8,7 @@
 namespace karvolin {
 
 void SharedState::AddFile(std::string path, std::int64_t sizeBytes) {
-  listedPaths_.insert(path);
+  pathPlaces_.emplace(std::hash<std::string>{}(path), fileList_.Count());
   fileList_.Add(std::move(path));
   ++fileCount_;
   totalRecords_ += static_cast<std::int32_t>(sizeBytes / 128);
@@ -16,7 +17,10 @@ void SharedState::AddFile(std::string path, std::int64_t sizeBytes) {
 
 bool SharedState::AddFileOnce(std::string path, std::int64_t sizeBytes,
                               const std::string& sameFileKey) {
-  if (listedPaths_.contains(path)) return false;
+  const auto [first, last] = pathPlaces_.equal_range(std::hash<std::string>{}(path));
+  for (auto place = first; place != last; ++place) {
+    if (fileList_[place->second] == path) return false;
+  }
   if (!sameFileKey.empty() && !listedKeys_.insert(sameFileKey).second) return false;
   AddFile(std::move(path), sizeBytes);
   return true;
@@ -24,7 +28,7 @@ bool SharedState::AddFileOnce(std::string path, std::int64_t sizeBytes,
 
 void SharedState::ClearFiles() {
   fileList_.Clear();
-  listedPaths_.clear();
+  pathPlaces_.clear();
   listedKeys_.clear();
   fileCount_ = 0;
   totalRecords_ = 0;

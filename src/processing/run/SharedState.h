@@ -2,8 +2,10 @@
 // Paths are GB18030 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/LineList.h"
@@ -34,7 +36,9 @@ class SharedState {
 
  private:
   LineList fileList_;
-  std::unordered_set<std::string> listedPaths_;
+  // Each listed path's hash with its place in the list, so that a path is held once however
+  // long the list grows; a match is confirmed against the list.
+  std::unordered_multimap<std::size_t, std::size_t> pathPlaces_;
   std::unordered_set<std::string> listedKeys_;
   std::int32_t fileCount_ = 0;
   std::int32_t totalRecords_ = 0;
