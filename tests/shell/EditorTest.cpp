@@ -16,15 +16,11 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
-#include <memory>
 #include <string>
-#include <string_view>
 
-#include "processing/storage/PosixFileSystem.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
 #include "shell/DropWindow.h"
@@ -33,26 +29,16 @@
 #include "shell/SettingsDialog.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
-#include "shell/UiFont.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 #include "support/EventWait.h"
 #include "support/FakeDialogs.h"
+#include "support/ShellFixture.h"
 
-using karvolin::Shell;
 using karvolin::platform::GbkFromDisplay;
+using karvolin::testing::U;
 
 namespace {
-
-QString U(const char16_t* text) {
-  return QString::fromUtf16(text);
-}
-
-void WriteBytes(const QString& path, std::string_view bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 void Drop(QWidget* target, const QStringList& paths) {
   QList<QUrl> urls;
@@ -73,7 +59,7 @@ QChar AccessKey(const QString& caption) {
 
 }  // namespace
 
-class EditorTest : public QObject {
+class EditorTest : public QObject, protected karvolin::testing::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -93,50 +79,19 @@ class EditorTest : public QObject {
   void DuplicatesListedOnce();
   void FiguresFollowTheList();
   void OpenAsksBeforeReplacingTheList();
-
- private:
-  std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<karvolin::PosixFileSystem> files_;
-  std::unique_ptr<Shell> shell_;
-  std::unique_ptr<QTemporaryDir> temp_;
-
-  QString TempPath(const QString& name) const { return temp_->filePath(name); }
-  QString MakeFile(const QString& name, std::string_view bytes) {
-    QString path = TempPath(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
 };
 
 void EditorTest::initTestCase() {
-  QApplication::setFont(karvolin::DesktopUiFont());
-  // The offscreen platform cannot raise windows and says so at every showing.
-  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
-  qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
-        if (text.contains(QStringLiteral("systemTrayWindowChanged"))) return;
-        if (Previous != nullptr) Previous(type, context, text);
-      });
+  PrepareApplication();
 }
 
 void EditorTest::init() {
-  dialogs_ = std::make_unique<FakeDialogs>();
-  files_ = std::make_unique<karvolin::PosixFileSystem>();
-  shell_ = std::make_unique<Shell>(*dialogs_, *files_);
-  shell_->terminate = [] {};
-  shell_->trayAvailable = [] { return true; };
-  shell_->CreateWindows();
-  shell_->dropWindow->show();
-  temp_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(temp_->isValid());
+  StartShell();
+  MakeTempFolder();
 }
 
 void EditorTest::cleanup() {
-  shell_.reset();
-  files_.reset();
-  dialogs_.reset();
-  temp_.reset();
+  StopShell();
 }
 
 // Undo and redo --------------------------------------------------------------------------------

@@ -5,10 +5,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <memory>
-
-#include "processing/storage/FileSystemPort.h"
-#include "processing/storage/PosixFileSystem.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
@@ -18,12 +14,12 @@
 #include "shell/HelpWindow.h"
 #include "shell/SettingsDialog.h"
 #include "shell/Shell.h"
-#include "shell/UiFont.h"
 #include "support/EventWait.h"
 #include "support/FakeDialogs.h"
 #include "support/LayoutCheck.h"
+#include "support/ShellFixture.h"
 
-class LayoutTest : public QObject {
+class LayoutTest : public QObject, protected karvolin::testing::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -37,36 +33,18 @@ class LayoutTest : public QObject {
 
  private:
   QWidget* Window(const QString& name);
-
-  std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<karvolin::PosixFileSystem> files_;
-  std::unique_ptr<karvolin::Shell> shell_;
 };
 
 void LayoutTest::initTestCase() {
-  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
-  qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
-        if (Previous != nullptr) Previous(type, context, text);
-      });
-  QApplication::setFont(karvolin::DesktopUiFont());
+  PrepareApplication();
 }
 
 void LayoutTest::init() {
-  dialogs_ = std::make_unique<FakeDialogs>();
-  files_ = std::make_unique<karvolin::PosixFileSystem>();
-  shell_ = std::make_unique<karvolin::Shell>(*dialogs_, *files_);
-  shell_->terminate = [] {};
-  shell_->trayAvailable = [] { return false; };
-  shell_->CreateWindows();
-  shell_->dropWindow->show();
+  StartShell(/*withTray=*/false);
 }
 
 void LayoutTest::cleanup() {
-  shell_.reset();
-  files_.reset();
-  dialogs_.reset();
+  StopShell();
 }
 
 QWidget* LayoutTest::Window(const QString& name) {

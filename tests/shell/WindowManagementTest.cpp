@@ -11,9 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
-#include "processing/storage/PosixFileSystem.h"
 #include "shell/DetailsWindow.h"
 #include "shell/DropWindow.h"
 #include "shell/EditorWindow.h"
@@ -21,13 +18,13 @@
 #include "shell/SettingsDialog.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
-#include "shell/UiFont.h"
 #include "support/EventWait.h"
 #include "support/FakeDialogs.h"
+#include "support/ShellFixture.h"
 
 using karvolin::testing::EventWaitMs;
 
-class WindowManagementTest : public QObject {
+class WindowManagementTest : public QObject, protected karvolin::testing::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -51,47 +48,20 @@ class WindowManagementTest : public QObject {
   void DropWindowCloseWithoutTrayQuits();
 
  private:
-  void StartShell(bool withTray);
   // Opens the secondary window named name by its command in window from ("editor" or "drop").
   QWidget* Open(const QString& name, const QString& from);
-
-  std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<karvolin::PosixFileSystem> files_;
-  std::unique_ptr<karvolin::Shell> shell_;
-  int terminated_ = 0;
 };
 
 void WindowManagementTest::initTestCase() {
-  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
-  qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
-        if (text.contains(QStringLiteral("systemTrayWindowChanged"))) return;
-        if (Previous != nullptr) Previous(type, context, text);
-      });
-  QApplication::setFont(karvolin::DesktopUiFont());
+  PrepareApplication();
 }
 
 void WindowManagementTest::init() {
   StartShell(true);
 }
 
-void WindowManagementTest::StartShell(bool withTray) {
-  shell_.reset();
-  dialogs_ = std::make_unique<FakeDialogs>();
-  files_ = std::make_unique<karvolin::PosixFileSystem>();
-  shell_ = std::make_unique<karvolin::Shell>(*dialogs_, *files_);
-  terminated_ = 0;
-  shell_->terminate = [this] { ++terminated_; };
-  shell_->trayAvailable = [withTray] { return withTray; };
-  shell_->CreateWindows();
-  shell_->dropWindow->show();
-}
-
 void WindowManagementTest::cleanup() {
-  shell_.reset();
-  files_.reset();
-  dialogs_.reset();
+  StopShell();
 }
 
 // Esc ---------------------------------------------------------------------------------------

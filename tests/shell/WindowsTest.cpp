@@ -60,31 +60,23 @@
 #include "shell/SettingsDialog.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shell.h"
-#include "shell/UiFont.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
 #include "support/EventWait.h"
 #include "support/FakeDialogs.h"
 #include "support/LayoutCheck.h"
+#include "support/ShellFixture.h"
 
 using karvolin::Shell;
 using karvolin::platform::DisplayFromGbk;
 using karvolin::platform::GbkFromDisplay;
+using karvolin::testing::U;
+using karvolin::testing::WriteBytes;
 
 namespace {
 
 QByteArray Hex(std::string_view bytes) {
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex(' ');
-}
-
-QString U(const char16_t* text) {
-  return QString::fromUtf16(text);
-}
-
-void WriteBytes(const QString& path, std::string_view bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 std::string ReadBytes(const QString& path) {
@@ -134,7 +126,7 @@ class NullLog final : public karvolin::RunObserver {
 
 }  // namespace
 
-class WindowsTest : public QObject {
+class WindowsTest : public QObject, protected karvolin::testing::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -202,56 +194,20 @@ class WindowsTest : public QObject {
 
   void LogSink();
   void RunFailureShownInMessageBox();
-
- private:
-  std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<karvolin::PosixFileSystem> files_;
-  std::unique_ptr<Shell> shell_;
-  std::unique_ptr<QTemporaryDir> temp_;
-  int terminated_ = 0;
-
-  QString TempPath(const QString& name) const { return temp_->filePath(name); }
-  QString MakeFile(const QString& name, std::string_view bytes) {
-    QString path = TempPath(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
 };
 
 void WindowsTest::initTestCase() {
-  // The font the program sets for all its windows at start.
-  QApplication::setFont(karvolin::DesktopUiFont());
-  // The offscreen platform cannot raise windows and says so at every showing.
-  static const QtMessageHandler Previous = qInstallMessageHandler(nullptr);
-  qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (text.startsWith(QStringLiteral("This plugin does not support"))) return;
-        // The tray icon the tests stand in for has no tray window to follow here.
-        if (text.contains(QStringLiteral("systemTrayWindowChanged"))) return;
-        if (Previous != nullptr) Previous(type, context, text);
-      });
+  PrepareApplication();
 }
 
 void WindowsTest::init() {
-  dialogs_ = std::make_unique<FakeDialogs>();
-  files_ = std::make_unique<karvolin::PosixFileSystem>();
-  shell_ = std::make_unique<Shell>(*dialogs_, *files_);
-  terminated_ = 0;
-  shell_->terminate = [this] { ++terminated_; };
-  // The offscreen platform has no notification area; the tests stand in for one, except
-  // withoutTrayDropWindowStaysInView.
-  shell_->trayAvailable = [] { return true; };
-  shell_->CreateWindows();
-  shell_->dropWindow->show();
-  temp_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(temp_->isValid());
+  // With a tray icon, except in WithoutTrayDropWindowStaysInView.
+  StartShell();
+  MakeTempFolder();
 }
 
 void WindowsTest::cleanup() {
-  shell_.reset();
-  files_.reset();
-  dialogs_.reset();
-  temp_.reset();
+  StopShell();
 }
 
 // Start-up ------------------------------------------------------------------------------------
@@ -1070,13 +1026,8 @@ void WindowsTest::TrayIcon() {
 void WindowsTest::WithoutTrayDropWindowStaysInView() {
   // A desktop without a notification area: nothing but the editor could bring a hidden drop
   // window back, so it stays in view while the editor is hidden.
-  shell_.reset();
-  shell_ = std::make_unique<Shell>(*dialogs_, *files_);
-  shell_->terminate = [this] { ++terminated_; };
-  shell_->trayAvailable = [] { return false; };
-  shell_->CreateWindows();
+  StartShell(/*withTray=*/false);
   karvolin::DropWindow* drop = shell_->dropWindow;
-  drop->show();
   QVERIFY(drop->TrayIcon() == nullptr);
   drop->Command("showHideAction")->trigger();
   QVERIFY(drop->isVisible());
