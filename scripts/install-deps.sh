@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libuchardet-dev                     # detecting the charset of a file
   libxml2-dev                         # the HTML parser of main-content extraction
+  libopencc-dev opencc                # Traditional and Simplified Chinese; the command checks it
+  debian-reference-zh-cn debian-reference-zh-tw  # one manual in both scripts, for detection
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it
   qt6-translations-l10n               # Qt's own dialogs in Chinese
   desktop-file-utils                  # checking the menu entry

@@ -36,6 +36,9 @@ need_library gmock libgmock-dev
 need_library benchmark libbenchmark-dev
 need_library uchardet libuchardet-dev
 need_library libxml-2.0 libxml2-dev
+need_library opencc libopencc-dev
+need_program opencc opencc
+need_program iconv libc-bin
 
 # The corpus tests read ../shared in place; without it they skip, and one line says so at the end.
 # The count is of the last test stage that ran.

@@ -9,6 +9,7 @@
 
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
+#include "processing/run/ChineseScript.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
@@ -169,6 +170,14 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     input.editTextReplaced = loaded.replaced;
     input.totalKb =
         static_cast<std::int32_t>(KilobytesRounded(static_cast<std::int64_t>(editText.size())));
+  }
+
+  // OpenCC's data is read before any file: a missing file stops the run before it starts.
+  try {
+    LoadScriptConversion(options.processing.scriptConversion);
+  } catch (const ScriptDataError& error) {
+    err << ProgramName << ": " << error.what() << '\n';
+    return ExitStatus::RunFailed;
   }
 
   TerminalLog terminalLog(err, options.log, term.errIsTerminal, term.progressDelay);

@@ -137,6 +137,16 @@ std::string UsageText() {
       "                        gb18030 or utf-8, for every result written [gb18030]\n"
       "  --line-ends=ENDS      crlf or lf, for every result written [crlf]\n"
       "\n"
+      "Chinese script:\n"
+      "  --convert=CONFIG      convert between Traditional and Simplified Chinese with\n"
+      "                        OpenCC as each file is read: t2s, tw2sp (Taiwan, with\n"
+      "                        its phrases), hk2s, s2t, s2twp, s2hk; auto converts\n"
+      "                        Traditional text with tw2sp and leaves other text;\n"
+      "                        none [none]\n"
+      "  --quotes=STYLE        turn quote marks into corner (\u300C\u300D \u300E\u300F) or curly\n"
+      "                        (\u201C\u201D \u2018\u2019) ones, outer and inner by nesting;\n"
+      "                        none leaves them [none]\n"
+      "\n"
       "Other:\n"
       "  -j, --jobs=N          convert up to N files at once (N >= 1); names, saving,\n"
       "                        the log and the output keep the input order, so the\n"
@@ -289,6 +299,27 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return {std::nullopt, "--line-ends takes crlf or lf, not '" + ends.value_or("") + "'"};
       }
       options.processing.output.lineEnds = *parsed;
+      continue;
+    }
+    if (name == "--convert") {
+      const std::optional<std::string> config = takeValue(name);
+      const std::optional<ScriptConversion> parsed =
+          config ? ParseScriptConversion(*config) : std::nullopt;
+      if (!parsed) {
+        return {std::nullopt, "--convert takes one of " + ScriptConversionNames(", ") + ", not '" +
+                                  config.value_or("") + "'"};
+      }
+      options.processing.scriptConversion = *parsed;
+      continue;
+    }
+    if (name == "--quotes") {
+      const std::optional<std::string> style = takeValue(name);
+      const std::optional<QuoteStyle> parsed = style ? ParseQuoteStyle(*style) : std::nullopt;
+      if (!parsed) {
+        return {std::nullopt,
+                "--quotes takes corner, curly or none, not '" + style.value_or("") + "'"};
+      }
+      options.processing.quotes = *parsed;
       continue;
     }
     if (name == "--min-length") {

@@ -410,6 +410,24 @@ TEST(CliEndToEnd, IdeographicSpacesAtLineEndsGoAfterALineOfThem) {
   EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
 }
 
+// Traditional text converted as it is read, with the quotes turned; without OpenCC's data the
+// run stops before it reads anything, naming the file.
+TEST(CliEndToEnd, ChineseScriptConversion) {
+  TempFolder temp;
+  std::ofstream(temp.Path() + "/t.txt", std::ios::binary) << "他說：“頭髮‘很’長”\n";
+  const Result run = RunProgram(temp, {"--convert=auto", "--quotes=corner", "--no-indent",
+                                       "--output-encoding=utf-8", "--log", "t.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "他说：「头发『很』长」\r\n\r\n\r\n");
+  EXPECT_NE(run.err.find("繁体中文 → 简体（tw2sp）"), std::string::npos) << run.err;
+
+  const Result missing = testing::RunCliProgram(temp, "--convert=t2s -o out.txt t.txt", "",
+                                                "KARVOLIN_OPENCC_DATA=" + temp.Path() + " ");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(fs::exists(temp.Path() + "/out.txt"));
+  EXPECT_NE(missing.err.find(temp.Path() + "/t2s.json"), std::string::npos) << missing.err;
+}
+
 TEST(CliEndToEnd, ExitStatuses) {
   TempFolder temp;
   const Result bad = RunProgram(temp, {"--min-length=41", "-o", temp.Path() + "/x.txt", "a.htm"});

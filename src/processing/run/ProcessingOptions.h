@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "processing/run/ChineseScript.h"
 #include "processing/storage/Naming.h"
 #include "processing/text/Charset.h"
 #include "processing/text/OutputEncoding.h"
@@ -86,6 +87,10 @@ struct ProcessingOptions {
   // 识别章节标题: chapter headings ("第一回 …", "序章", "Chapter 3") each stay a line of their
   // own, unindented, after a blank line; the log lists them.
   bool findChapters = false;
+  // 繁简转换: the text is converted between Traditional and Simplified Chinese as soon as it is
+  // read; 引号样式: its quote marks are turned into one style at the end.
+  ScriptConversion scriptConversion = ScriptConversion::None;
+  QuoteStyle quotes = QuoteStyle::Unchanged;
   std::vector<std::string> adPhrases;
   int minParagraphBytes = MinParagraphBytesDefault;
   std::vector<std::string> wideMarks = DefaultWideMarks();

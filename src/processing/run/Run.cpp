@@ -21,6 +21,7 @@
 #include "engine/RepairParagraphs.h"
 #include "engine/Strings.h"
 #include "processing/extract/MainContent.h"
+#include "processing/run/ChineseScript.h"
 #include "processing/run/FormatText.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/OrderedAhead.h"
@@ -48,6 +49,7 @@ struct RunTexts {
   std::string noWrapFound = GbkText("按行宽修复段落：未见固定行宽，段落保持原样");
   std::string adLines = GbkText("删除广告行：%d 行");
   std::string chaptersFound = GbkText("识别章节标题：%d 个");
+  std::string quotesChanged = GbkText("引号样式：改换引号 %d 个");
   std::string chapterLine = GbkText("  %d. 第 %d 行：");
   std::string pageLeftovers = GbkText("按行宽修复段落：删除页码和页眉页脚 %d 行");
   std::string markupLeft =
@@ -276,7 +278,8 @@ RunFailure FailureOf(std::string_view name, const std::exception_ptr& failure) {
     told.reason = ErrnoReason(ENOMEM);
   } catch (const std::exception& error) {
     cannotProcess(error.what());
-    told.reason = GbkText("无法处理：") + GbkText(error.what());
+    // A reason may name a file in any script: GbkText would refuse it.
+    told.reason = GbkText("无法处理：") + Utf8ToGb18030(error.what()).value_or(error.what());
   }
   return told;
 }
@@ -337,6 +340,12 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     MakeLineListText(item.text);
   }
   if (!charsetLine.empty()) events.Line(std::move(charsetLine));
+  // The script is converted before anything reads the text: markers, the title and the names
+  // made from it are found in the text the reader gets.
+  if (settings.options.scriptConversion != ScriptConversion::None) {
+    events.Line(
+        ApplyScriptConversion(item.text, settings.options.scriptConversion, settings.chunkThreads));
+  }
   item.lenBefore = static_cast<std::int64_t>(item.text.size());
   events.Step();
 
@@ -443,6 +452,14 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
                                          static_cast<std::int64_t>(chapters[k].line + 1)}) +
                   chapters[k].title);
     }
+  }
+  // Quote marks last: the formatting reads a closing ” as the end of a sentence.
+  if (settings.options.quotes != QuoteStyle::Unchanged) {
+    const std::size_t changed = ConvertQuotes(item.text, settings.options.quotes);
+    for (ChapterHeading& heading : chapters)
+      (void)ConvertQuotes(heading.title, settings.options.quotes);
+    (void)ConvertQuotes(item.pageTitle, settings.options.quotes);
+    events.Line(Format(t.quotesChanged, {static_cast<std::int64_t>(changed)}));
   }
   item.lenAfter = static_cast<std::int64_t>(item.text.size());
   item.bytesWritten = static_cast<std::int64_t>(EncodedSize(item.text, settings.options.output));
