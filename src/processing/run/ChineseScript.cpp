@@ -259,42 +259,59 @@ void AppendConverted(std::string_view run, const opencc::Converter& converter, s
   if (start < run.size()) AppendConverted(run.substr(start), converter, out);
 }
 
-// One piece converted: OpenCC gets the runs of whole characters between the bytes no key holds
-// (line breaks, spaces, markup's ASCII), each only when it holds more than ASCII.
+// A stretch of this many ASCII bytes that no key holds (markup, mostly) is kept out of OpenCC,
+// which would look each of them up; shorter ones (line breaks, spaces) go with the text around
+// them, as OpenCC passes them through alike.
+constexpr std::size_t LongAscii = 32;
+
+// One piece converted: OpenCC gets its spans of whole characters that hold more than ASCII,
+// cut at bytes that form no character, NULs and long stretches of ASCII that no key holds.
+// Cutting next to a byte no key holds changes nothing: no phrase crosses it.
 std::string ConvertPiece(std::string_view piece, const LoadedConversion& loaded) {
   std::string out;
   out.reserve(piece.size() + piece.size() / 8);
-  std::size_t runStart = 0;
-  bool runHoldsMore = false;  // than ASCII
+  std::size_t spanStart = 0;
+  bool spanHoldsMore = false;  // than ASCII
+  std::size_t asciiRun = 0;    // bytes no key holds, up to here
   const auto flush = [&](std::size_t end) {
-    const std::string_view run = piece.substr(runStart, end - runStart);
-    if (runHoldsMore) {
-      AppendConverted(run, *loaded.converter, out);
+    const std::string_view span = piece.substr(spanStart, end - spanStart);
+    if (spanHoldsMore) {
+      AppendConverted(span, *loaded.converter, out);
     } else {
-      out.append(run);
+      out.append(span);
     }
-    runHoldsMore = false;
+    spanStart = end;
+    spanHoldsMore = false;
+  };
+  // A byte that stands alone: it ends the span before it and is kept as it is.
+  const auto keep = [&](std::size_t i) {
+    flush(i);
+    out += piece[i];
+    spanStart = i + 1;
+    asciiRun = 0;
   };
   for (std::size_t i = 0; i < piece.size();) {
     const auto byte = static_cast<unsigned char>(piece[i]);
     if (byte < 0x80) {
-      if (byte == 0 || !loaded.asciiInKeys.test(byte)) {
-        flush(i);
-        out += piece[i];
-        runStart = i + 1;
+      if (byte == 0) {
+        keep(i);
+      } else if (loaded.asciiInKeys.test(byte)) {
+        asciiRun = 0;
+      } else if (++asciiRun == LongAscii) {
+        flush(i + 1 - LongAscii);  // the stretch starts a span of its own
       }
       ++i;
       continue;
     }
     const std::size_t length = Gb18030CharLength(piece.substr(i));
     if (length == 0) {
-      flush(i);
-      out += piece[i];
-      runStart = i + 1;
+      keep(i);
       ++i;
       continue;
     }
-    runHoldsMore = true;
+    if (asciiRun >= LongAscii) flush(i);
+    asciiRun = 0;
+    spanHoldsMore = true;
     i += length;
   }
   flush(piece.size());
