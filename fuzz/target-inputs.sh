@@ -11,6 +11,7 @@ seed_folders() {
     MetaPrescan) folders="gbk-html utf8-html big5" ;;
     MainContent) folders="gbk-html utf8-html" ;;
     RepairParagraphs) folders="text" ;;
+    ChineseScript) folders="text big5" ;;
     SystemPath) folders="big5" ;;
     *) folders="text" ;;
   esac
