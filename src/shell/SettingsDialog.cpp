@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "processing/run/ChineseScript.h"
 #include "processing/run/ProcessingOptions.h"
 #include "shell/AdPhrases.h"
 #include "shell/Shell.h"
@@ -224,6 +225,25 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   form->addRow(QStringLiteral("换行符"), lineEndsBox);
   mainContentBox = MainContentBox(this);
 
+  // What a run does to the text's script and quote marks, beside the charsets: both change the
+  // characters of every file converted.
+  scriptGroup = Named(new QGroupBox(QStringLiteral("文字转换"), this), "scriptGroup");
+  scriptConversionBox = Named(new QComboBox(scriptGroup), "scriptConversionBox");
+  for (const ScriptConversion conversion : ScriptConversions) {
+    scriptConversionBox->addItem(platform::DisplayFromGbk(ScriptConversionCaption(conversion)),
+                                 static_cast<int>(conversion));
+  }
+  scriptConversionBox->setToolTip(
+      QStringLiteral("读入文件后先在繁体与简体之间转换；“繁体自动转简体”只转换繁体中文的文本。"));
+  quotesBox = Named(new QComboBox(scriptGroup), "quotesBox");
+  quotesBox->addItem(QStringLiteral("不改变"), static_cast<int>(QuoteStyle::Unchanged));
+  quotesBox->addItem(QStringLiteral("直角引号「」『』"), static_cast<int>(QuoteStyle::Corner));
+  quotesBox->addItem(QStringLiteral("弯引号“”‘’"), static_cast<int>(QuoteStyle::Curly));
+  quotesBox->setToolTip(QStringLiteral("处理结束时把引号统一为一种样式，外层与内层分开。"));
+  auto* scriptForm = new QFormLayout(scriptGroup);
+  scriptForm->addRow(QStringLiteral("繁简转换(&J)"), scriptConversionBox);
+  scriptForm->addRow(QStringLiteral("引号样式(&Y)"), quotesBox);
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(restoreDefaultsButton);
   buttons->addStretch();
@@ -234,12 +254,16 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   textRules->addWidget(marksGroup);
   textRules->addWidget(adPhrasesGroup, 1);
   layout->addLayout(textRules, 1);
-  // The main-content box beside the charsets, the other choices of how a file is converted, but
-  // outside their group, whose title it does not fit; a row of its own would make the window
-  // too high for a small screen at scale 2.
+  // The script choices and the main-content box beside the charsets, the other choices of how
+  // a file is converted. The box stands under the script group, outside it (its title does not
+  // fit the box), in the height the charsets' three rows take anyway: a row of its own would
+  // make the window too high, and one more column too wide, for a small screen at scale 2.
+  auto* scriptColumn = new QVBoxLayout;
+  scriptColumn->addWidget(scriptGroup);
+  scriptColumn->addWidget(mainContentBox);
   auto* conversion = new QHBoxLayout;
   conversion->addWidget(charsetGroup, 1);
-  conversion->addWidget(mainContentBox);
+  conversion->addLayout(scriptColumn, 1);
   layout->addLayout(conversion);
   layout->addLayout(buttons);
 
@@ -250,6 +274,8 @@ SettingsDialog::SettingsDialog(Shell& app) : QWidget(nullptr), app_(app) {
   connect(outputCharsetBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
   connect(lineEndsBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
   connect(mainContentBox, &QCheckBox::toggled, this, &SettingsDialog::HandOver);
+  connect(scriptConversionBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
+  connect(quotesBox, &QComboBox::currentIndexChanged, this, &SettingsDialog::HandOver);
   HandOver();
 
   CloseOnEscape(*this, [this] { CloseWindow(); });
@@ -305,6 +331,14 @@ void SettingsDialog::SetOptions(const ProcessingOptions& options) {
   EnablePhraseButtons();
   SetCharsetChoices(options.inputCharset, options.output);
   mainContentBox->setChecked(options.mainContent);
+  {
+    // One hand-over below for all of them, not one for each box.
+    const QSignalBlocker quietConversion(scriptConversionBox);
+    const QSignalBlocker quietQuotes(quotesBox);
+    scriptConversionBox->setCurrentIndex(
+        scriptConversionBox->findData(static_cast<int>(options.scriptConversion)));
+    quotesBox->setCurrentIndex(quotesBox->findData(static_cast<int>(options.quotes)));
+  }
   HandOver();
 }
 
@@ -315,6 +349,14 @@ void SettingsDialog::ShowMainContent(bool on) {
 
 bool SettingsDialog::MainContent() const {
   return mainContentBox->isChecked();
+}
+
+ScriptConversion SettingsDialog::Conversion() const {
+  return static_cast<ScriptConversion>(scriptConversionBox->currentData().toInt());
+}
+
+QuoteStyle SettingsDialog::Quotes() const {
+  return static_cast<QuoteStyle>(quotesBox->currentData().toInt());
 }
 
 std::vector<std::string> SettingsDialog::AdPhrases() const {
@@ -358,7 +400,8 @@ void SettingsDialog::EnablePhraseButtons() {
 }
 
 void SettingsDialog::HandOver() {
-  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output(), MainContent(), AdPhrases());
+  app_.SettingsChanged(MinParagraphBytes(), InputCharset(), Output(), MainContent(), AdPhrases(),
+                       Conversion(), Quotes());
 }
 
 int SettingsDialog::MinParagraphBytes() const {

@@ -76,12 +76,16 @@ class SettingsDialog : public QWidget {
   [[nodiscard]] OutputFormat Output() const;
   // "只提取正文", the same choice as the custom-processing window's box.
   [[nodiscard]] bool MainContent() const;
+  // "繁简转换" and "引号样式": what a run does to the text's script and its quote marks.
+  [[nodiscard]] ScriptConversion Conversion() const;
+  [[nodiscard]] QuoteStyle Quotes() const;
   // "广告行词语": the listed phrases as GBK bytes, in the list's order.
   [[nodiscard]] std::vector<std::string> AdPhrases() const;
   // Shows the minimum line length (held from 20 to 100, as the arrows would), the ad phrases
-  // (without blank ones and repeats, as typing would), the charset choices and the main-content
-  // choice of options (the rest is the custom-processing window's), and hands them to the
-  // Shell. A default charset choice shows 自动检测, GB18030 and CR LF.
+  // (without blank ones and repeats, as typing would), the charset choices, the script
+  // conversion, the quote style and the main-content choice of options (the rest is the
+  // custom-processing window's), and hands them to the Shell. A default charset choice shows
+  // 自动检测, GB18030 and CR LF.
   void SetOptions(const ProcessingOptions& options);
   // Shows the main-content choice made in the custom-processing window, without handing it
   // back: the Shell already holds it.
@@ -106,6 +110,9 @@ class SettingsDialog : public QWidget {
   QComboBox* outputCharsetBox;
   QComboBox* lineEndsBox;
   QCheckBox* mainContentBox;
+  QGroupBox* scriptGroup;
+  QComboBox* scriptConversionBox;
+  QComboBox* quotesBox;
 
  public slots:
   void CloseWindow();
@@ -121,8 +128,8 @@ class SettingsDialog : public QWidget {
   void SetCharsetChoices(const InputCharsetChoice& input, const OutputFormat& output);
   // 添加 is offered while something is typed, 删除 while a phrase is selected.
   void EnablePhraseButtons();
-  // The minimum line length, the ad phrases, the charsets and the main-content choice as the
-  // controls hold them now, to the Shell.
+  // The minimum line length, the ad phrases, the charsets, the script conversion, the quote
+  // style and the main-content choice as the controls hold them now, to the Shell.
   void HandOver();
 
   Shell& app_;

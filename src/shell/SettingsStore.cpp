@@ -41,6 +41,9 @@ constexpr const char* FindChaptersKey = "processing/find-chapters";
 // The phrases of --ad-phrase, as the text the user typed (UTF-8 in the file, readable and
 // editable there) rather than as their GBK bytes.
 constexpr const char* AdPhrasesKey = "processing/ad-phrases";
+// --convert and --quotes, by the names the command line takes ("t2s", "corner").
+constexpr const char* ScriptConversionKey = "processing/script-conversion";
+constexpr const char* QuotesKey = "processing/quotes";
 
 constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
     {"merge", OutputMode::Merge},
@@ -116,6 +119,12 @@ ProcessingOptions SettingsStore::LoadOptions() const {
   for (const QString& phrase : settings_->value(QLatin1String(AdPhrasesKey)).toStringList()) {
     AddAdPhrase(options.adPhrases, phrase);
   }
+  // A missing key or a name the program does not know leaves the text's script and quotes alone.
+  const std::string conversion =
+      settings_->value(QLatin1String(ScriptConversionKey)).toString().toStdString();
+  options.scriptConversion = ParseScriptConversion(conversion).value_or(options.scriptConversion);
+  const std::string quotes = settings_->value(QLatin1String(QuotesKey)).toString().toStdString();
+  options.quotes = ParseQuoteStyle(quotes).value_or(options.quotes);
 
   bool isNumber = false;
   const int minLength =
@@ -155,6 +164,10 @@ void SettingsStore::SaveOptions(const ProcessingOptions& options) {
     phrases << platform::DisplayFromGbk(phrase);
   }
   settings_->setValue(QLatin1String(AdPhrasesKey), phrases);
+  settings_->setValue(QLatin1String(ScriptConversionKey),
+                      QString::fromLatin1(ScriptConversionName(options.scriptConversion)));
+  settings_->setValue(QLatin1String(QuotesKey),
+                      QString::fromLatin1(QuoteStyleName(options.quotes)));
   settings_->setValue(QStringLiteral("smart-paragraphs/min-length"), options.minParagraphBytes);
   // An empty input charset means detection.
   settings_->setValue(QStringLiteral("charset/input"),

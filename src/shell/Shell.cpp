@@ -22,9 +22,11 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
+#include "processing/run/ChineseScript.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
@@ -107,8 +109,11 @@ void Shell::KeepOptions() {
 
 void Shell::SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
                             const OutputFormat& output, bool mainContent,
-                            const std::vector<std::string>& adPhrases) {
+                            const std::vector<std::string>& adPhrases,
+                            ScriptConversion scriptConversion, QuoteStyle quotes) {
   options_.minParagraphBytes = minParagraphBytes;
+  options_.scriptConversion = scriptConversion;
+  options_.quotes = quotes;
   options_.inputCharset = inputCharset;
   options_.output = output;
   options_.mainContent = mainContent;
@@ -161,8 +166,8 @@ void Shell::RestoreDefaults() {
   const QMessageBox::StandardButton answer = dialogs.Message(
       settingsDialog, QMessageBox::Question, QString::fromUtf16(AppTitle),
       QStringLiteral("将恢复本窗口中的默认设置：分段的最小字数、输入编码、输出编码、换行符、"
-                     "只提取正文和广告行词语。\n高级定制处理中的选择和编辑器字体保持不变。\n\n"
-                     "是否继续？"),
+                     "只提取正文、广告行词语、繁简转换和引号样式。\n"
+                     "高级定制处理中的选择和编辑器字体保持不变。\n\n是否继续？"),
       QMessageBox::Yes | QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
   const ProcessingOptions defaults;
@@ -172,6 +177,8 @@ void Shell::RestoreDefaults() {
   options.output = defaults.output;
   options.mainContent = defaults.mainContent;
   options.adPhrases = defaults.adPhrases;
+  options.scriptConversion = defaults.scriptConversion;
+  options.quotes = defaults.quotes;
   ShowOptions(options);
   KeepOptions();
 }
@@ -179,6 +186,16 @@ void Shell::RestoreDefaults() {
 void Shell::ShowError(QWidget* parent, const QString& text) {
   dialogs.Message(parent, QMessageBox::Critical, QString::fromUtf16(AppTitle), text,
                   QMessageBox::Ok);
+}
+
+void Shell::ShowScriptDataError(QWidget* parent, const ScriptDataError& error) {
+  // The processing layer words it for the command line; the file and the reason are what the
+  // user can act on.
+  constexpr std::string_view Lead = "OpenCC data cannot be read: ";
+  std::string_view detail = error.what();
+  if (detail.starts_with(Lead)) detail.remove_prefix(Lead.size());
+  ShowError(parent, QStringLiteral("无法读取繁简转换所需的数据文件，未做任何转换：\n") +
+                        QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
 }
 
 void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {
@@ -434,6 +451,14 @@ void Shell::KeepSize(QWidget& window) {
 void Shell::StartRun() {
   // A run in merge or edit mode replaces the editor's text.
   if (options_.mode != OutputMode::Batch && !editorWindow->ConfirmDiscard()) return;
+  // OpenCC's data is read before the run: a missing file stops it before any file is touched,
+  // rather than failing every file alike.
+  try {
+    LoadScriptConversion(options_.scriptConversion);
+  } catch (const ScriptDataError& error) {
+    ShowScriptDataError(editorWindow, error);
+    return;
+  }
   // Whichever window started it, the run belongs to the editor: failures show over it.
   Guarded(editorWindow, [this] {
     // The run sees the options as they stood when it started.

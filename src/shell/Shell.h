@@ -66,7 +66,8 @@ class Shell {
                                bool findChapters);
   void SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
                        const OutputFormat& output, bool mainContent,
-                       const std::vector<std::string>& adPhrases);
+                       const std::vector<std::string>& adPhrases, ScriptConversion scriptConversion,
+                       QuoteStyle quotes);
 
   // Puts the kept options, settings and editor font into the windows (after CreateWindows).
   void LoadSettings();
@@ -81,6 +82,8 @@ class Shell {
 
   // Shows a failure's message (UTF-8) in an error box titled "Karvolin".
   void ShowError(QWidget* parent, const QString& text);
+  // A missing or unreadable OpenCC data file, named in an error box: nothing was converted.
+  void ShowScriptDataError(QWidget* parent, const ScriptDataError& error);
   // Runs Command; a file failure (or any other exception) is shown as ShowError shows it and
   // the program carries on with the state as it stands.
   void Guarded(QWidget* parent, const std::function<void()>& command);

@@ -68,7 +68,8 @@ void WindowManagementTest::cleanup() {
 
 void WindowManagementTest::EscClosesAnOpenDropDownFirst_data() {
   QTest::addColumn<QString>("box");
-  for (const char* box : {"inputCharsetBox", "outputCharsetBox", "lineEndsBox"}) {
+  for (const char* box :
+       {"inputCharsetBox", "outputCharsetBox", "lineEndsBox", "scriptConversionBox", "quotesBox"}) {
     QTest::newRow(box) << QString::fromLatin1(box);
   }
 }

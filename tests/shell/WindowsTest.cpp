@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "engine/Paths.h"
+#include "processing/run/ChineseScript.h"
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
 #include "processing/storage/FileSystemPort.h"
@@ -534,6 +536,41 @@ void WindowsTest::StartUpSettingsDetailsAbout() {
   QCOMPARE(set->removeAdPhraseButton->text(), U(u"删除"));
   QVERIFY(!set->addAdPhraseButton->isEnabled());
   QVERIFY(!set->removeAdPhraseButton->isEnabled());
+  // 繁简转换 lists every conversion by its caption, 引号样式 the three styles; neither changes
+  // anything at first.
+  QCOMPARE(set->scriptConversionBox->count(), static_cast<int>(karvolin::ScriptConversions.size()));
+  for (int i = 0; i < set->scriptConversionBox->count(); ++i) {
+    const karvolin::ScriptConversion conversion =
+        karvolin::ScriptConversions[static_cast<std::size_t>(i)];
+    QCOMPARE(set->scriptConversionBox->itemText(i),
+             DisplayFromGbk(karvolin::ScriptConversionCaption(conversion)));
+  }
+  QCOMPARE(set->scriptConversionBox->itemText(2), U(u"繁体 → 简体（t2s）"));
+  QCOMPARE(set->scriptConversionBox->currentIndex(), 0);
+  QVERIFY(set->Conversion() == karvolin::ScriptConversion::None);
+  QCOMPARE(set->quotesBox->count(), 3);
+  QCOMPARE(set->quotesBox->itemText(0), U(u"不改变"));
+  QCOMPARE(set->quotesBox->itemText(1), U(u"直角引号「」『』"));
+  QCOMPARE(set->quotesBox->itemText(2), U(u"弯引号“”‘’"));
+  QVERIFY(set->Quotes() == karvolin::QuoteStyle::Unchanged);
+  // Each access key of the window reaches one control: the two boxes through their labels.
+  QSet<int> settingsKeys;
+  QHash<QString, QWidget*> buddies;
+  for (QLabel* label : set->findChildren<QLabel*>()) {
+    if (QKeySequence::mnemonic(label->text()).isEmpty()) continue;
+    const int key = QKeySequence::mnemonic(label->text())[0].toCombined();
+    QVERIFY2(!settingsKeys.contains(key), qPrintable(label->text()));
+    settingsKeys.insert(key);
+    buddies.insert(label->text(), label->buddy());
+  }
+  for (QAbstractButton* button : set->findChildren<QAbstractButton*>()) {
+    if (QKeySequence::mnemonic(button->text()).isEmpty()) continue;
+    const int key = QKeySequence::mnemonic(button->text())[0].toCombined();
+    QVERIFY2(!settingsKeys.contains(key), qPrintable(button->text()));
+    settingsKeys.insert(key);
+  }
+  QCOMPARE(buddies.value(U(u"繁简转换(&J)")), static_cast<QWidget*>(set->scriptConversionBox));
+  QCOMPARE(buddies.value(U(u"引号样式(&Y)")), static_cast<QWidget*>(set->quotesBox));
 
   // The details window is a normal window of the editor's: above the editor, never above the
   // dialogs a command opens.
@@ -2038,6 +2075,25 @@ const ChoiceRow ChoiceRows[] = {
      [](karvolin::ProcessingOptions& o) { o.output.charset = karvolin::OutputCharset::Utf8; }},
     {"LF line ends", [](Shell& s) { s.settingsDialog->lineEndsBox->setCurrentIndex(1); },
      [](karvolin::ProcessingOptions& o) { o.output.lineEnds = karvolin::LineEnds::Lf; }},
+    // The boxes list ScriptConversions in their order, then 不改变, 直角引号, 弯引号.
+    {"Traditional detected and converted",
+     [](Shell& s) { s.settingsDialog->scriptConversionBox->setCurrentIndex(1); },
+     [](karvolin::ProcessingOptions& o) { o.scriptConversion = karvolin::ScriptConversion::Auto; }},
+    {"Simplified to Taiwan's Traditional",
+     [](Shell& s) { s.settingsDialog->scriptConversionBox->setCurrentIndex(6); },
+     [](karvolin::ProcessingOptions& o) {
+       o.scriptConversion = karvolin::ScriptConversion::S2twp;
+     }},
+    {"no conversion again",
+     [](Shell& s) {
+       s.settingsDialog->scriptConversionBox->setCurrentIndex(2);
+       s.settingsDialog->scriptConversionBox->setCurrentIndex(0);
+     },
+     [](karvolin::ProcessingOptions&) {}},
+    {"corner quotes", [](Shell& s) { s.settingsDialog->quotesBox->setCurrentIndex(1); },
+     [](karvolin::ProcessingOptions& o) { o.quotes = karvolin::QuoteStyle::Corner; }},
+    {"curly quotes", [](Shell& s) { s.settingsDialog->quotesBox->setCurrentIndex(2); },
+     [](karvolin::ProcessingOptions& o) { o.quotes = karvolin::QuoteStyle::Curly; }},
 };
 
 void WindowsTest::EveryChoiceReachesTheShell_data() {
@@ -2065,6 +2121,10 @@ void WindowsTest::EveryChoiceReachesTheShell() {
   QVERIFY(options.output.charset == expected.output.charset);
   QVERIFY(options.output.lineEnds == expected.output.lineEnds);
   QCOMPARE(options.mainContent, expected.mainContent);
+  QVERIFY(options.scriptConversion == expected.scriptConversion);
+  QVERIFY(options.quotes == expected.quotes);
+  QVERIFY(shell_->settingsDialog->Conversion() == expected.scriptConversion);
+  QVERIFY(shell_->settingsDialog->Quotes() == expected.quotes);
   // Both windows offer the main-content choice and show the one the Shell holds.
   QCOMPARE(shell_->customProcessingDialog->mainContentBox->isChecked(), expected.mainContent);
   QCOMPARE(shell_->settingsDialog->mainContentBox->isChecked(), expected.mainContent);
@@ -2700,9 +2760,11 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   shell_->settingsDialog->adPhraseField->setText(QStringLiteral("www."));
   shell_->settingsDialog->addAdPhraseButton->click();
   shell_->settingsDialog->minLengthArrows->StepUp();
-  shell_->settingsDialog->inputCharsetBox->setCurrentIndex(3);   // UTF-8
-  shell_->settingsDialog->outputCharsetBox->setCurrentIndex(1);  // UTF-8
-  shell_->settingsDialog->lineEndsBox->setCurrentIndex(1);       // LF
+  shell_->settingsDialog->inputCharsetBox->setCurrentIndex(3);      // UTF-8
+  shell_->settingsDialog->outputCharsetBox->setCurrentIndex(1);     // UTF-8
+  shell_->settingsDialog->lineEndsBox->setCurrentIndex(1);          // LF
+  shell_->settingsDialog->scriptConversionBox->setCurrentIndex(6);  // s2twp
+  shell_->settingsDialog->quotesBox->setCurrentIndex(1);            // corner
   QFont font = shell_->editorWindow->editor->font();
   font.setPixelSize(21);
   dialogs_->fontAnswer = font;
@@ -2710,7 +2772,8 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   {
     // Each choice is in the file as it is made, before any normal exit (a logout's SIGTERM).
     const std::string file = ReadBytes(settingsFile);
-    for (const char* line : {"mode=batch", "find-chapters=true", "delete-ad-lines=true"}) {
+    for (const char* line : {"mode=batch", "find-chapters=true", "delete-ad-lines=true",
+                             "script-conversion=s2twp", "quotes=corner"}) {
       QVERIFY2(file.find(line) != std::string::npos, line);
     }
   }
@@ -2748,6 +2811,10 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QCOMPARE(options.inputCharset.name, std::string("UTF-8"));
   QVERIFY(options.output.charset == karvolin::OutputCharset::Utf8);
   QVERIFY(options.output.lineEnds == karvolin::LineEnds::Lf);
+  QVERIFY(options.scriptConversion == karvolin::ScriptConversion::S2twp);
+  QVERIFY(options.quotes == karvolin::QuoteStyle::Corner);
+  QCOMPARE(shell_->settingsDialog->scriptConversionBox->currentIndex(), 6);
+  QCOMPARE(shell_->settingsDialog->quotesBox->currentIndex(), 1);
   QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 21);
   QCOMPARE(shell_->editorWindow->editor->font().family(), U(u"宋体"));
 
@@ -2777,8 +2844,15 @@ void WindowsTest::SettingsKeptBetweenStarts() {
   QVERIFY(shell_->Options().inputCharset.Detects());
   QVERIFY(shell_->Options().output.charset == karvolin::OutputCharset::Gb18030);
   QVERIFY(shell_->Options().output.lineEnds == karvolin::LineEnds::CrLf);
+  QVERIFY(shell_->Options().scriptConversion == karvolin::ScriptConversion::None);
+  QVERIFY(shell_->Options().quotes == karvolin::QuoteStyle::Unchanged);
+  QCOMPARE(shell_->settingsDialog->scriptConversionBox->currentIndex(), 0);
+  QCOMPARE(shell_->settingsDialog->quotesBox->currentIndex(), 0);
+  QVERIFY(dialogs_->messages.back().text.contains(U(u"繁简转换和引号样式")));
   QCOMPARE(shell_->editorWindow->editor->font().pixelSize(), 21);
   QVERIFY(store.LoadOptions().mode == karvolin::OutputMode::Batch);
+  QVERIFY(store.LoadOptions().scriptConversion == karvolin::ScriptConversion::None);
+  QVERIFY(store.LoadOptions().quotes == karvolin::QuoteStyle::Unchanged);
   QVERIFY(store.LoadOptions().inputCharset.Detects());
   QVERIFY(store.LoadOptions().adPhrases.empty());
   shell_->settings = nullptr;
