@@ -12,6 +12,7 @@ namespace karvolin {
 void BuildCommands(QWidget& window, std::initializer_list<CommandRow> rows) {
   auto* mainWindow = qobject_cast<QMainWindow*>(&window);
   QMenu* menu = nullptr;
+  QMenu* outerMenu = nullptr;  // the menu a submenu stands in, while its items are built
   QToolBar* toolBar = nullptr;
   for (const CommandRow& row : rows) {
     const QString caption = QString::fromUtf16(row.caption);
@@ -21,18 +22,33 @@ void BuildCommands(QWidget& window, std::initializer_list<CommandRow> rows) {
         Q_ASSERT(mainWindow != nullptr);
         menu = mainWindow->menuBar()->addMenu(caption);
         menu->setObjectName(row.name);
+        outerMenu = nullptr;
         toolBar = nullptr;
         continue;
       case CommandRow::Kind::PopupMenu:
         menu = new QMenu(&window);
         menu->setObjectName(row.name);
+        outerMenu = nullptr;
         toolBar = nullptr;
+        continue;
+      case CommandRow::Kind::SubMenu:
+        Q_ASSERT(menu != nullptr && outerMenu == nullptr);
+        outerMenu = menu;
+        menu = outerMenu->addMenu(caption);
+        menu->setObjectName(row.name);
+        menu->menuAction()->setObjectName(row.name);
+        continue;
+      case CommandRow::Kind::SubMenuEnd:
+        Q_ASSERT(outerMenu != nullptr);
+        menu = outerMenu;
+        outerMenu = nullptr;
         continue;
       case CommandRow::Kind::ToolBar:
         Q_ASSERT(mainWindow != nullptr);
         toolBar = mainWindow->addToolBar(caption);
         toolBar->setObjectName(row.name);
         menu = nullptr;
+        outerMenu = nullptr;
         continue;
       case CommandRow::Kind::Separator:
         action = toolBar != nullptr ? toolBar->addSeparator() : menu->addSeparator();

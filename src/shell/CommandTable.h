@@ -17,11 +17,13 @@ using Handler = std::function<void()>;
 
 struct CommandRow {
   enum class Kind {
-    BarMenu,    // a menu of the window's menu bar; the items below go into it
-    PopupMenu,  // a context menu of the window's own; the items below go into it
-    ToolBar,    // the window's tool bar; the items below become its buttons
-    Item,       // a command of the menu or tool bar begun last
-    Separator,  // a line between commands
+    BarMenu,     // a menu of the window's menu bar; the items below go into it
+    PopupMenu,   // a context menu of the window's own; the items below go into it
+    ToolBar,     // the window's tool bar; the items below become its buttons
+    SubMenu,     // a menu within the menu begun last; the items below go into it
+    SubMenuEnd,  // the items below go into the menu the submenu stands in again
+    Item,        // a command of the menu or tool bar begun last
+    Separator,   // a line between commands
   };
   // Rows are written positionally; what a row does not need may be left off its end.
   CommandRow(Kind k, const char16_t* c = u"", const char* n = "", const char* keys = "",

@@ -55,6 +55,12 @@ void EditorWindow::BuildCommands() {
   const Handler font = [this] { ChooseFont(); };
   const Handler settings = [this] { app_.ShowSettings(); };
   const Handler about = [this] { app_.ShowAbout(); };
+  auto convert = [this](ScriptConversion conversion) {
+    return Handler([this, conversion] { ConvertTextScript(conversion); });
+  };
+  auto quotes = [this](QuoteStyle style) {
+    return Handler([this, style] { ConvertTextQuotes(style); });
+  };
   const Handler clearList = [this] {
     if (!ConfirmDiscard()) return;
     app_.ClearFileList();
@@ -101,6 +107,25 @@ void EditorWindow::BuildCommands() {
           {Kind::Separator, u"", "processSeparator"},
           {Kind::Item, u"字体设置(&E)", "fontAction", "", font},
           {Kind::Item, u"处理设置(&I)", "settingsAction", "", settings},
+          {Kind::Separator, u"", "processSeparator2"},
+          // The editor's text converted at once, as one step that Undo takes back; the
+          // captions are the settings window's (ScriptConversionCaption) with a key.
+          {Kind::SubMenu, u"繁简转换(&J)", "scriptMenu"},
+          {Kind::Item, u"繁体 → 简体（t2s）(&T)", "t2sAction", "", convert(ScriptConversion::T2s)},
+          {Kind::Item, u"台湾繁体 → 简体，含词汇（tw2sp）(&W)", "tw2spAction", "",
+           convert(ScriptConversion::Tw2sp)},
+          {Kind::Item, u"香港繁体 → 简体（hk2s）(&G)", "hk2sAction", "",
+           convert(ScriptConversion::Hk2s)},
+          {Kind::Item, u"简体 → 繁体（s2t）(&F)", "s2tAction", "", convert(ScriptConversion::S2t)},
+          {Kind::Item, u"简体 → 台湾繁体，含词汇（s2twp）(&A)", "s2twpAction", "",
+           convert(ScriptConversion::S2twp)},
+          {Kind::Item, u"简体 → 香港繁体（s2hk）(&K)", "s2hkAction", "",
+           convert(ScriptConversion::S2hk)},
+          {Kind::Separator, u"", "scriptSeparator"},
+          {Kind::Item, u"直角引号「」『』(&Z)", "cornerQuotesAction", "",
+           quotes(QuoteStyle::Corner)},
+          {Kind::Item, u"弯引号“”‘’(&C)", "curlyQuotesAction", "", quotes(QuoteStyle::Curly)},
+          {Kind::SubMenuEnd},
 
           {Kind::BarMenu, u"帮助(&H)", "helpMenu"},
           {Kind::Item, u"使用帮助(&H)", "helpAction", "F1", [this] { app_.ShowHelp(); }},

@@ -10,17 +10,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "engine/LineList.h"
 #include "engine/Paths.h"
+#include "processing/run/ChineseScript.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
 #include "processing/storage/Naming.h"
@@ -42,6 +46,9 @@
 
 namespace karvolin {
 namespace {
+
+// How long a notice stays in the status bar.
+constexpr int NoticeMs = 10000;
 
 // A path of the processing layer, for a dialog.
 QString PathForDialog(const std::string& path) {
@@ -379,6 +386,52 @@ void EditorWindow::ChooseFont() {
     editor->setFont(*font);
     app_.SaveSettings();
   }
+}
+
+// Traditional and Simplified -------------------------------------------------------------------
+
+void EditorWindow::ConvertTextScript(ScriptConversion conversion) {
+  const std::string text = editor->Text();
+  std::string converted;
+  try {
+    converted = ConvertScript(text, conversion);
+  } catch (const ScriptDataError& error) {
+    app_.ShowScriptDataError(this, error);
+    return;
+  }
+  const QString caption = platform::DisplayFromGbk(ScriptConversionCaption(conversion));
+  if (converted == text) {
+    // No undo step that changes nothing.
+    statusBar()->showMessage(QStringLiteral("没有需要转换的文字：") + caption, NoticeMs);
+    return;
+  }
+  ReplaceTextKeepingPlace(converted);
+  statusBar()->showMessage(QStringLiteral("已转换：") + caption, NoticeMs);
+}
+
+void EditorWindow::ConvertTextQuotes(QuoteStyle style) {
+  std::string text = editor->Text();
+  const std::size_t changed = ConvertQuotes(text, style);
+  const QString name =
+      style == QuoteStyle::Corner ? QStringLiteral("直角引号") : QStringLiteral("弯引号");
+  if (changed == 0) {
+    statusBar()->showMessage(QStringLiteral("没有需要改为%1的引号").arg(name), NoticeMs);
+    return;
+  }
+  ReplaceTextKeepingPlace(text);
+  statusBar()->showMessage(QStringLiteral("已改为%1：%2 处").arg(name).arg(changed), NoticeMs);
+}
+
+void EditorWindow::ReplaceTextKeepingPlace(std::string_view text) {
+  // A conversion changes characters, not the text's shape: the caret and the view stay about
+  // where the user was reading.
+  const int caret = editor->textCursor().position();
+  const int scrolled = editor->verticalScrollBar()->value();
+  editor->ReplaceAllText(text);
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(std::min(caret, editor->document()->characterCount() - 1));
+  editor->setTextCursor(cursor);
+  editor->verticalScrollBar()->setValue(scrolled);
 }
 
 // Runs -----------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "processing/run/ChineseScript.h"
+
 class QAction;
 class QFont;
 class QLabel;
@@ -98,6 +100,11 @@ class EditorWindow : public QMainWindow {
   void CloseWindow();
   void ExitProgram();
   void ChooseFont();
+  // "繁简转换": the whole text converted with Conversion's OpenCC configuration, or its quote
+  // marks turned into Style's, as one edit that Undo takes back. A missing OpenCC data file is
+  // named in a message box and the text stays as it was.
+  void ConvertTextScript(ScriptConversion conversion);
+  void ConvertTextQuotes(QuoteStyle style);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -112,6 +119,8 @@ class EditorWindow : public QMainWindow {
   void BuildCommands();
   // Shown by a command: the kept place at the first showing; the drop window makes way.
   void OnShown();
+  // The whole text replaced as one undo step, the caret and the view left where they were.
+  void ReplaceTextKeepingPlace(std::string_view text);
   // Saves the text through the save dialog; false when nothing was saved.
   bool SaveText();
 

@@ -16,11 +16,15 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolBar>
 
 #include <string>
+#include <utility>
 
+#include "processing/run/ChineseScript.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
 #include "shell/DropWindow.h"
@@ -79,6 +83,12 @@ class EditorTest : public QObject, protected karvolin::testing::ShellFixture {
   void DuplicatesListedOnce();
   void FiguresFollowTheList();
   void OpenAsksBeforeReplacingTheList();
+
+  void ScriptCommandIsOneUndoStep_data();
+  void ScriptCommandIsOneUndoStep();
+  void ScriptMenuCaptionsAreTheSettings();
+  void ScriptChoicesReachTheRun();
+  void MissingScriptDataLeavesTheText();
 };
 
 void EditorTest::initTestCase() {
@@ -170,9 +180,12 @@ void EditorTest::AccessKeysUniquePerMenu() {
     barKeys << AccessKey(title->text());
   }
   QCOMPARE(QSet<QString>(barKeys.begin(), barKeys.end()).size(), barKeys.size());
-  for (QMenu* menu : menus) {
+  // Submenus are checked as menus of their own, once their menu has been.
+  for (qsizetype m = 0; m < menus.size(); ++m) {
+    QMenu* menu = menus[m];
     QSet<QChar> keys;
     for (QAction* item : menu->actions()) {
+      if (item->menu() != nullptr) menus << item->menu();
       if (item->isSeparator()) continue;
       const QChar key = AccessKey(item->text());
       // Every item of the editor's menus has a key, and no other item of its menu shares it.
@@ -181,6 +194,7 @@ void EditorTest::AccessKeysUniquePerMenu() {
       keys.insert(key);
     }
   }
+  QVERIFY(menus.contains(editor->findChild<QMenu*>("scriptMenu")));
   QCOMPARE(editor->Command("addFilesAction")->text(), U(u"添加文件(&D)…"));
   QCOMPARE(editor->Command("redoAction")->shortcuts(),
            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
@@ -362,6 +376,146 @@ void EditorTest::OpenAsksBeforeReplacingTheList() {
   editor->Command("openAction")->trigger();
   QCOMPARE(shell_->state.FileCount(), 1);
   QCOMPARE(editor->Text(), std::string("opened"));
+}
+
+// Traditional and Simplified ---------------------------------------------------------------------
+
+namespace {
+
+// The text an action leaves, as the editor shows it.
+struct ScriptCommandRow {
+  const char* name;
+  const char* action;
+  const char16_t* before;
+  const char16_t* after;
+};
+const ScriptCommandRow ScriptCommandRows[] = {
+    {"Traditional to Simplified", "t2sAction", u"頭髮", u"头发"},
+    {"Simplified to Traditional", "s2tAction", u"头发", u"頭髮"},
+    {"Taiwan's phrases", "tw2spAction", u"軟體和滑鼠", u"软件和鼠标"},
+    {"corner quotes, nested", "cornerQuotesAction", u"他说：“她说‘好’。”",
+     u"他说：「她说『好』。」"},
+    {"curly quotes, nested", "curlyQuotesAction", u"他說：「她說『好』。」", u"他說：“她說‘好’。”"},
+};
+
+}  // namespace
+
+void EditorTest::ScriptCommandIsOneUndoStep_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(ScriptCommandRows)); ++i) {
+    QTest::newRow(ScriptCommandRows[i].name) << i;
+  }
+}
+
+void EditorTest::ScriptCommandIsOneUndoStep() {
+  QFETCH(int, row);
+  const ScriptCommandRow& r = ScriptCommandRows[row];
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
+  // Two lines, the caret on the second: the whole text converts, and the caret stays there.
+  const QString before = U(r.before) + u'\n' + U(r.before);
+  editor->editor->setPlainText(before);
+  editor->editor->document()->setModified(false);
+  QTextCursor caret = editor->editor->textCursor();
+  caret.setPosition(static_cast<int>(U(r.before).size()) + 1);
+  editor->editor->setTextCursor(caret);
+  editor->Command(r.action)->trigger();
+  QCOMPARE(editor->editor->toPlainText(), U(r.after) + u'\n' + U(r.after));
+  QCOMPARE(editor->editor->textCursor().position(), static_cast<int>(U(r.before).size()) + 1);
+  QVERIFY(editor->IsModified());
+  QVERIFY(!editor->statusBar()->currentMessage().isEmpty());
+  // One Undo brings the whole text back; Redo the conversion again.
+  editor->Command("undoAction")->trigger();
+  QCOMPARE(editor->editor->toPlainText(), before);
+  QVERIFY(!editor->editor->document()->isUndoAvailable());
+  editor->Command("redoAction")->trigger();
+  QCOMPARE(editor->editor->toPlainText(), U(r.after) + u'\n' + U(r.after));
+  // A text with nothing to convert stays, and leaves no step to undo.
+  editor->editor->setPlainText(QStringLiteral("abc"));
+  editor->Command(r.action)->trigger();
+  QCOMPARE(editor->editor->toPlainText(), QStringLiteral("abc"));
+  QVERIFY(!editor->editor->document()->isUndoAvailable());
+  QVERIFY(dialogs_->messages.empty());
+}
+
+void EditorTest::ScriptMenuCaptionsAreTheSettings() {
+  // The menu names each configuration as the settings window lists it, with a key.
+  const std::pair<const char*, karvolin::ScriptConversion> items[] = {
+      {"t2sAction", karvolin::ScriptConversion::T2s},
+      {"tw2spAction", karvolin::ScriptConversion::Tw2sp},
+      {"hk2sAction", karvolin::ScriptConversion::Hk2s},
+      {"s2tAction", karvolin::ScriptConversion::S2t},
+      {"s2twpAction", karvolin::ScriptConversion::S2twp},
+      {"s2hkAction", karvolin::ScriptConversion::S2hk},
+  };
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  auto* menu = editor->findChild<QMenu*>("scriptMenu");
+  QVERIFY(menu != nullptr);
+  QCOMPARE(menu->menuAction()->text(), U(u"繁简转换(&J)"));
+  QVERIFY(editor->findChild<QMenu*>("processMenu")->actions().contains(menu->menuAction()));
+  for (const auto& [name, conversion] : items) {
+    QString caption = editor->Command(name)->text();
+    caption.chop(4);  // "(&T)"
+    QCOMPARE(caption,
+             karvolin::platform::DisplayFromGbk(karvolin::ScriptConversionCaption(conversion)));
+    QVERIFY(menu->actions().contains(editor->Command(name)));
+  }
+  QCOMPARE(editor->Command("cornerQuotesAction")->text(), U(u"直角引号「」『』(&Z)"));
+  QCOMPARE(editor->Command("curlyQuotesAction")->text(), U(u"弯引号“”‘’(&C)"));
+}
+
+void EditorTest::ScriptChoicesReachTheRun() {
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  karvolin::SettingsDialog* settings = shell_->settingsDialog;
+  shell_->customProcessingDialog->editButton->click();
+  settings->scriptConversionBox->setCurrentIndex(
+      settings->scriptConversionBox->findData(static_cast<int>(karvolin::ScriptConversion::T2s)));
+  settings->quotesBox->setCurrentIndex(
+      settings->quotesBox->findData(static_cast<int>(karvolin::QuoteStyle::Corner)));
+  QVERIFY(shell_->Options().scriptConversion == karvolin::ScriptConversion::T2s);
+  QVERIFY(shell_->Options().quotes == karvolin::QuoteStyle::Corner);
+  editor->show();
+  editor->editor->setPlainText(U(u"他說：“頭髮。”"));
+  editor->editor->document()->setModified(false);
+  editor->Command("quickRunAction")->trigger();
+  QVERIFY2(editor->editor->toPlainText().contains(U(u"他说：「头发。」")),
+           qPrintable(editor->editor->toPlainText()));
+  QVERIFY(dialogs_->messages.empty());
+}
+
+void EditorTest::MissingScriptDataLeavesTheText() {
+  // OpenCC's data read from an empty folder: every configuration file is missing.
+  QTemporaryDir empty;
+  QVERIFY(empty.isValid());
+  qputenv("KARVOLIN_OPENCC_DATA", QFile::encodeName(empty.path()));
+  karvolin::EditorWindow* editor = shell_->editorWindow;
+  editor->show();
+  editor->editor->setPlainText(U(u"頭髮"));
+  editor->editor->document()->setModified(false);
+  editor->Command("t2sAction")->trigger();
+  const QString expectedFile = QDir(empty.path()).filePath(QStringLiteral("t2s.json"));
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  QCOMPARE(dialogs_->messages[0].icon, QMessageBox::Critical);
+  QCOMPARE(dialogs_->messages[0].parent, static_cast<QWidget*>(editor));
+  QVERIFY(dialogs_->messages[0].text.startsWith(U(u"无法读取繁简转换所需的数据文件")));
+  QVERIFY2(dialogs_->messages[0].text.contains(expectedFile),
+           qPrintable(dialogs_->messages[0].text));
+  QCOMPARE(editor->editor->toPlainText(), U(u"頭髮"));
+  QVERIFY(!editor->IsModified());
+  QVERIFY(!editor->editor->document()->isUndoAvailable());
+
+  // A run with the conversion chosen stops before it starts, with the same message.
+  shell_->customProcessingDialog->editButton->click();
+  karvolin::SettingsDialog* settings = shell_->settingsDialog;
+  settings->scriptConversionBox->setCurrentIndex(
+      settings->scriptConversionBox->findData(static_cast<int>(karvolin::ScriptConversion::S2t)));
+  editor->Command("quickRunAction")->trigger();
+  qunsetenv("KARVOLIN_OPENCC_DATA");
+  QCOMPARE(dialogs_->messages.size(), std::size_t{2});
+  QVERIFY(
+      dialogs_->messages[1].text.contains(QDir(empty.path()).filePath(QStringLiteral("s2t.json"))));
+  QCOMPARE(editor->editor->toPlainText(), U(u"頭髮"));
+  QVERIFY(!editor->IsModified());
 }
 
 QTEST_MAIN(EditorTest)
