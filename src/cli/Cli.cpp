@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
 #include "processing/run/SharedState.h"
+#include "processing/storage/FolderTree.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
@@ -130,7 +132,24 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   // File names are bytes: a name that is no UTF-8 text (a GBK name from a Windows disk) is a
   // file like any other, carried inside in the program's escaped form.
   std::vector<std::string> paths;
-  for (const std::string& file : options.files) paths.push_back(PathFromSystem(file));
+  bool foldersFailed = false;
+  for (const std::string& file : options.files) {
+    struct stat status {};
+    if (!options.recursive || ::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      paths.push_back(PathFromSystem(file));
+      continue;
+    }
+    FolderListing listing = ListFolderTree(file);
+    for (const auto& [folder, error] : listing.unreadable) {
+      err << ProgramName << ": cannot read folder \"" << folder << "\": " << std::strerror(error)
+          << '\n';
+      foldersFailed = true;
+    }
+    if (listing.files.empty()) {
+      err << ProgramName << ": warning: no page or text in folder \"" << file << "\"\n";
+    }
+    for (const std::string& found : listing.files) paths.push_back(PathFromSystem(found));
+  }
   std::optional<std::string> outputPath;
   if (options.output) outputPath = PathFromSystem(*options.output);
   SharedState state;
@@ -191,7 +210,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     err << ProgramName << ": "
         << (term.chineseMessages ? FailureTextChinese(failure) : failure.message) << '\n';
   }
-  const ExitStatus status = outcome.completed ? ExitStatus::Success : ExitStatus::RunFailed;
+  const ExitStatus status =
+      outcome.completed && !foldersFailed ? ExitStatus::Success : ExitStatus::RunFailed;
   if (log.NamesLost()) {
     err << ProgramName << ": cannot write the saved names to standard output\n";
     return ExitStatus::RunFailed;

@@ -96,6 +96,10 @@ std::string UsageText() {
       "  --name-from=RULE      how --batch names a result: file (the input name with\n"
       "                        .txt), title (the page title) or line (the first line)\n"
       "                        [line]\n"
+      "  -r, --recursive       a FILE that is a folder stands for every page and text\n"
+      "                        of its tree (.htm .html .php .cgi .asp view* .txt), in\n"
+      "                        natural order (p9 before p10); hidden files and .old\n"
+      "                        backups are left out, links to folders not followed\n"
       "  --list-chapters       write each result's chapter headings instead of its\n"
       "                        text, a line each: number, line in the result, title\n"
       "                        (implies --chapters; not with --batch)\n"
@@ -242,6 +246,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 "--ad-phrase takes a phrase of UTF-8 text, not '" + phrase.value_or("") + "'"};
       }
       options.processing.adPhrases.push_back(std::move(*gbk));
+      continue;
+    }
+    if ((name == "--recursive" && noValue()) || arg == "-r") {
+      options.recursive = true;
       continue;
     }
     if (name == "--list-chapters" && noValue()) {

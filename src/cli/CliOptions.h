@@ -31,6 +31,8 @@ struct CliOptions {
   bool print0 = false;
   // --list-chapters: the chapter headings of each result are written in place of its text.
   bool listChapters = false;
+  // -r, --recursive: a FILE that is a folder stands for every page and text of its tree.
+  bool recursive = false;
   bool help = false;
   bool version = false;
 };

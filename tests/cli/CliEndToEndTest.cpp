@@ -428,6 +428,27 @@ TEST(CliEndToEnd, ChineseScriptConversion) {
   EXPECT_NE(missing.err.find(temp.Path() + "/t2s.json"), std::string::npos) << missing.err;
 }
 
+// A folder with -r: its pages and texts in natural order; without -r it is a file that fails.
+TEST(CliEndToEnd, FolderTreeAsInputs) {
+  TempFolder temp;
+  fs::create_directories(temp.Path() + "/book/part2");
+  for (const char* name :
+       {"book/10.txt", "book/9.txt", "book/part2/1.txt", "book/.skip.txt", "book/9.txt.old"}) {
+    std::ofstream(temp.Path() + "/" + name, std::ios::binary) << name << "\n";
+  }
+  const Result run = RunProgram(temp, {"-r", "--no-indent", "book"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "book/9.txt\r\n\r\n\r\nbook/10.txt\r\n\r\n\r\nbook/part2/1.txt\r\n\r\n\r\n");
+
+  const Result plain = RunProgram(temp, {"book"});
+  EXPECT_EQ(plain.status, 1);
+  fs::create_directories(temp.Path() + "/empty");
+  const Result empty = RunProgram(temp, {"-r", "empty", "book/none"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("no page or text in folder \"empty\""), std::string::npos) << empty.err;
+  EXPECT_NE(empty.err.find("\"book/none\""), std::string::npos) << empty.err;
+}
+
 TEST(CliEndToEnd, ExitStatuses) {
   TempFolder temp;
   const Result bad = RunProgram(temp, {"--min-length=41", "-o", temp.Path() + "/x.txt", "a.htm"});
