@@ -189,13 +189,9 @@ void Shell::ShowError(QWidget* parent, const QString& text) {
 }
 
 void Shell::ShowScriptDataError(QWidget* parent, const ScriptDataError& error) {
-  // The processing layer words it for the command line; the file and the reason are what the
-  // user can act on.
-  constexpr std::string_view Lead = "OpenCC data cannot be read: ";
-  std::string_view detail = error.what();
-  if (detail.starts_with(Lead)) detail.remove_prefix(Lead.size());
+  // The file and the reason are what the user can act on.
   ShowError(parent, QStringLiteral("无法读取繁简转换所需的数据文件，未做任何转换：\n") +
-                        QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
+                        QString::fromStdString(error.Detail()));
 }
 
 void Shell::Guarded(QWidget* parent, const std::function<void()>& command) {

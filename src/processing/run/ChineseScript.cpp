@@ -63,11 +63,10 @@ const Named& Find(ScriptConversion conversion) {
 
 // OpenCC's own exceptions derive from no standard one.
 [[noreturn]] void ThrowDataError(const std::string& file, std::string_view reason) {
-  std::string message = "OpenCC data cannot be read: ";
-  message += file;
-  message += ": ";
-  message += reason;
-  throw ScriptDataError(message);
+  std::string detail = file;
+  detail += ": ";
+  detail += reason;
+  throw ScriptDataError(detail);
 }
 
 bool Readable(const std::string& path) {

@@ -50,7 +50,13 @@ inline constexpr ScriptConversion AutoConversion = ScriptConversion::Tw2sp;
 // file (UTF-8).
 class ScriptDataError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ScriptDataError(const std::string& detail)
+      : std::runtime_error("OpenCC data cannot be read: " + detail), detail_(detail) {}
+  // The file and the reason, "FILE: REASON", for a front end's own words around them.
+  [[nodiscard]] const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 // The folder OpenCC's configurations and dictionaries are read from: KARVOLIN_OPENCC_DATA when
