@@ -119,16 +119,22 @@ std::shared_ptr<const LoadedConversion> Load(const std::string& path) {
   return loaded;
 }
 
-// Each configuration file is read once per process and shared by every thread; one that failed
-// is tried again the next time.
-std::shared_ptr<const LoadedConversion> Loaded(ScriptConversion conversion) {
-  const std::string path = OpenCcDataFolder() + "/" + std::string(Find(conversion).name) + ".json";
+// What Load makes of a file or folder, made once per process and shared by every thread; a load
+// that failed is tried again the next time.
+template <typename Data>
+std::shared_ptr<const Data> LoadedOnce(const std::string& key,
+                                       std::shared_ptr<const Data> (*load)(const std::string&)) {
   static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const LoadedConversion>> loaded;
+  static std::map<std::string, std::shared_ptr<const Data>> loaded;
   const std::lock_guard<std::mutex> lock(mutex);
-  auto found = loaded.find(path);
-  if (found == loaded.end()) found = loaded.emplace(path, Load(path)).first;
+  auto found = loaded.find(key);
+  if (found == loaded.end()) found = loaded.emplace(key, load(key)).first;
   return found->second;
+}
+
+std::shared_ptr<const LoadedConversion> Loaded(ScriptConversion conversion) {
+  return LoadedOnce<LoadedConversion>(
+      OpenCcDataFolder() + "/" + std::string(Find(conversion).name) + ".json", &Load);
 }
 
 // ---- Detection --------------------------------------------------------------------------------
@@ -216,13 +222,7 @@ std::shared_ptr<const ScriptLexicon> LoadLexicon(const std::string& folder) {
 }
 
 std::shared_ptr<const ScriptLexicon> Lexicon() {
-  const std::string folder = OpenCcDataFolder();
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const ScriptLexicon>> lexicons;
-  const std::lock_guard<std::mutex> lock(mutex);
-  auto found = lexicons.find(folder);
-  if (found == lexicons.end()) found = lexicons.emplace(folder, LoadLexicon(folder)).first;
-  return found->second;
+  return LoadedOnce<ScriptLexicon>(OpenCcDataFolder(), &LoadLexicon);
 }
 
 // Whether a GB18030 character is a Han character: two bytes outside the rows of marks (A1-A9)
