@@ -88,13 +88,15 @@ cp "${pages[@]}" "$reference/"
   find "$reference" -type f ! -name '*.htm' -exec sha256sum {} + | cut -d' ' -f1
 } | sort -u > "$work/whole"
 
-# Every file a save named (results and their backups) is a whole result.
+# Every file a save named (results and their backups) is a whole result. One hashing pass and
+# one lookup for all of them: the folder grows by a batch each round.
 check_whole() {
   local name
   while IFS= read -r name; do
-    grep -qx "$(sha256sum < "$name" | cut -d' ' -f1)" "$work/whole" ||
-      fail "'$name' is no whole result"
-  done < <(find "$in" -type f ! -name 'p*.htm' ! -name '.karvolin-*')
+    fail "'$name' is no whole result"
+  done < <(find "$in" -type f ! -name 'p*.htm' ! -name '.karvolin-*' -exec sha256sum {} + |
+    awk 'NR == FNR { whole[$1] = 1; next } !($1 in whole) { sub(/^[^ ]+  /, ""); print }' \
+      "$work/whole" -)
 }
 
 # 1. Two batches at once (the second keeps the title line, so its results differ).
