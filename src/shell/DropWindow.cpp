@@ -77,6 +77,8 @@ DropWindow::DropWindow(Shell& app) : QWidget(nullptr), app_(app) {
           {Kind::Item, u"打开处理窗口(&O)", "openEditorAction", "", [this] { app_.OpenEditor(); }},
           {Kind::Item, u"添加文件(&D)…", "addFilesAction", "",
            [this] { app_.AddFilesFromDialog(); }},
+          {Kind::Item, u"添加文件夹(&F)…", "addFolderAction", "",
+           [this] { app_.AddFolderFromDialog(); }},
           {Kind::Item, u"显示文件列表(&L)", "showListAction", "", [this] { app_.ShowFileList(); }},
           // Clearing the list also empties the editor: an unsaved text there is asked about first.
           {Kind::Item, u"清除文件列表(&C)", "clearListAction", "",

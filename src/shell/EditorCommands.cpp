@@ -77,6 +77,8 @@ void EditorWindow::BuildCommands() {
           {Kind::Separator, u"", "fileSeparator1"},
           {Kind::Item, u"添加文件(&D)…", "addFilesAction", "",
            [this] { app_.AddFilesFromDialog(); }},
+          {Kind::Item, u"添加文件夹(&F)…", "addFolderAction", "",
+           [this] { app_.AddFolderFromDialog(); }},
           {Kind::Item, u"显示当前列表(&T)", "showListAction", "", [this] { app_.ShowFileList(); }},
           {Kind::Item, u"清除当前列表(&C)", "clearListAction", "", clearList},
           {Kind::Separator, u"", "fileSeparator2"},

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -30,6 +31,7 @@
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
 #include "processing/run/RunObserver.h"
+#include "processing/storage/FolderTree.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "shell/AboutDialog.h"
@@ -224,7 +226,64 @@ void Shell::AddFiles(const QByteArrayList& systemPaths) {
   AddFiles(systemPaths, {});
 }
 
-void Shell::AddFiles(const QByteArrayList& systemPaths, QStringList refused) {
+namespace {
+
+// The wait cursor while a folder's tree is listed: that is one call, and a large tree on a slow
+// disk takes a while, so the user sees that the window is busy rather than frozen.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+bool IsFolder(const QByteArray& path) {
+  struct stat info {};
+  return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+QByteArrayList Shell::FolderInputs(const QByteArray& folder, QStringList& refused,
+                                   QStringList& empty) {
+  // A URL or a dialog may end the name with '/'; the listed paths are Root + "/" + the rest.
+  QByteArray root = folder;
+  while (root.size() > 1 && root.endsWith('/')) root.chop(1);
+  FolderListing listing;
+  {
+    const BusyCursor busy;
+    listing = ListFolderTree(root.toStdString());
+  }
+  // A folder that could not be read is named in the program's words, with the reason; what the
+  // rest of the tree gives is still listed.
+  for (const auto& [path, error] : listing.unreadable) {
+    const std::string text = FileErrorText(
+        FileError(FileError::Action::Read, ProgramPath(QByteArray::fromStdString(path)), error));
+    detailsWindow->AddLine(text);
+    refused << platform::DisplayFromGbk(text);
+  }
+  if (listing.files.empty() && listing.unreadable.empty()) {
+    detailsWindow->AddLine(GbkText("文件夹中没有可处理的文件：") + ProgramPath(root));
+    empty << ShownSystemPath(root);
+  }
+  QByteArrayList paths;
+  paths.reserve(static_cast<qsizetype>(listing.files.size()));
+  for (const std::string& path : listing.files) paths << QByteArray::fromStdString(path);
+  return paths;
+}
+
+void Shell::AddFiles(const QByteArrayList& givenPaths, QStringList refused) {
+  // A folder stands for the pages and texts of its tree, in their order, where it was given.
+  QByteArrayList systemPaths;
+  QStringList emptyFolders;
+  for (const QByteArray& path : givenPaths) {
+    if (IsFolder(path)) {
+      systemPaths << FolderInputs(path, refused, emptyFolders);
+    } else {
+      systemPaths << path;
+    }
+  }
   QStringList duplicates;
   for (const QByteArray& path : systemPaths) {
     // Measured with read access only: a read-only file is an ordinary input. A FIFO is never
@@ -258,10 +317,17 @@ void Shell::AddFiles(const QByteArrayList& systemPaths, QStringList refused) {
       duplicates << ShownSystemPath(path);
     }
   }
+  QStringList notices;
+  if (!emptyFolders.isEmpty()) {
+    notices << QStringLiteral("文件夹中没有可处理的文件：") +
+                   emptyFolders.join(QStringLiteral("、"));
+  }
   if (!duplicates.isEmpty()) {
+    notices << QStringLiteral("已忽略重复的文件：") + duplicates.join(QStringLiteral("、"));
+  }
+  if (!notices.isEmpty()) {
     constexpr int NoticeMs = 10000;
-    editorWindow->statusBar()->showMessage(
-        QStringLiteral("已忽略重复的文件：") + duplicates.join(QStringLiteral("、")), NoticeMs);
+    editorWindow->statusBar()->showMessage(notices.join(QStringLiteral("；")), NoticeMs);
   }
   dropWindow->ShowCounts();
   if (!refused.isEmpty()) {
@@ -278,6 +344,12 @@ void Shell::AddFilesFromDialog() {
     paths << SystemPathOf(path);
   }
   AddFiles(paths);
+}
+
+void Shell::AddFolderFromDialog() {
+  const QString folder = dialogs.OpenFolder(FrontWindow());
+  if (folder.isEmpty()) return;
+  AddFiles(QByteArrayList{SystemPathOf(folder)});
 }
 
 std::string Shell::ListSummary() const {

@@ -98,12 +98,16 @@ class Shell {
   void SetEnding() { ending_ = true; }
 
   // The file list. Every local file that can be read joins it; the others are named in one
-  // message box with the reason.
+  // message box with the reason. A folder gives the pages and texts of its tree in natural order
+  // (see ListFolderTree), in its place among the files; a folder with none is told in the status
+  // bar and the log, a folder that cannot be read is named with the reason.
   void AddFiles(const QList<QUrl>& urls);
   // The same for paths as the system's bytes: the command line's, a later start's.
   void AddFiles(const QByteArrayList& systemPaths);
   // "添加文件…": files chosen in a multi-select dialog join the list.
   void AddFilesFromDialog();
+  // "添加文件夹…": the tree of the folder chosen in a folder dialog joins the list.
+  void AddFolderFromDialog();
   // "本次处理文件共有：%d 个，共计 %d KB", CR LF, then every listed path with CR LF (GBK).
   [[nodiscard]] std::string ListSummary() const;
   // The summary in the details window, brought forward.
@@ -161,7 +165,10 @@ class Shell {
  private:
   // Adds the readable files of SystemPaths; names the others, after those Refused already, in one
   // message box.
-  void AddFiles(const QByteArrayList& systemPaths, QStringList refused);
+  void AddFiles(const QByteArrayList& givenPaths, QStringList refused);
+  // The inputs of Folder's tree; its unreadable folders go to Refused, and Folder itself to
+  // Empty when the tree has no page or text. Each is logged.
+  QByteArrayList FolderInputs(const QByteArray& folder, QStringList& refused, QStringList& empty);
   // The window in front for a message or a dialog: the drop window, or the editor while the
   // drop window hides.
   [[nodiscard]] QWidget* FrontWindow() const;

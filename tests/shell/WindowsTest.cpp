@@ -28,6 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -151,6 +152,11 @@ class WindowsTest : public QObject, protected karvolin::testing::ShellFixture {
   void DropCountersAndRounding();
   void DropListsReadableItemsAndNamesTheOthers();
   void DropSamePathTwiceAndLongPath();
+  void FolderGivesItsTreeInNaturalOrder_data();
+  void FolderGivesItsTreeInNaturalOrder();
+  void FolderWithoutInputsIsTold_data();
+  void FolderWithoutInputsIsTold();
+  void UnreadableFolderIsNamed();
   void ListCommandsAndClear();
   void ShowHideAndExit();
   void DropWindowMenusAndMove();
@@ -245,13 +251,14 @@ void WindowsTest::StartUpDropWindow() {
   auto* menu = form->findChild<QMenu*>("trayMenu");
   QVERIFY(menu);
   const QList<QAction*> items = menu->actions();
-  const char* names[] = {"showHideAction",  "openEditorAction", "addFilesAction", "showListAction",
-                         "clearListAction", "settingsAction",   "aboutAction",    "exitAction"};
+  const char* names[] = {"showHideAction",  "openEditorAction", "addFilesAction",
+                         "addFolderAction", "showListAction",   "clearListAction",
+                         "settingsAction",  "aboutAction",      "exitAction"};
   const char16_t* captions[] = {u"显示/隐藏窗口(&S)", u"打开处理窗口(&O)", u"添加文件(&D)…",
-                                u"显示文件列表(&L)",  u"清除文件列表(&C)", u"处理设置(&I)",
-                                u"关于(&A)",          u"退出(&X)"};
-  QCOMPARE(items.size(), 8);
-  for (int i = 0; i < 8; ++i) {
+                                u"添加文件夹(&F)…",   u"显示文件列表(&L)", u"清除文件列表(&C)",
+                                u"处理设置(&I)",      u"关于(&A)",         u"退出(&X)"};
+  QCOMPARE(items.size(), 9);
+  for (int i = 0; i < 9; ++i) {
     QCOMPARE(items[i]->objectName(), QString(names[i]));
     QCOMPARE(items[i]->text(), U(captions[i]));
     QVERIFY(items[i]->shortcut().isEmpty());
@@ -283,6 +290,7 @@ struct MenuRow {
 const MenuRow MenuRows[] = {
     {"bar", "readListAction", u"读取列表文件(&W)", ""},
     {"bar", "addFilesAction", u"添加文件(&D)…", ""},
+    {"bar", "addFolderAction", u"添加文件夹(&F)…", ""},
     {"bar", "showListAction", u"显示当前列表(&T)", ""},
     {"bar", "clearListAction", u"清除当前列表(&C)", ""},
     {"bar", "openAction", u"打开文件(&O)", ""},
@@ -845,6 +853,121 @@ void WindowsTest::DropCountersAndRounding() {
   QVERIFY(dialogs_->messages.empty());
 }
 
+// How a folder reaches the list: dropped on either window, or handed over as a later start's
+// bytes (a trailing '/' as a file manager may give it).
+enum class FolderWay { DropWindow, Editor, SecondStart };
+
+void WindowsTest::FolderGivesItsTreeInNaturalOrder_data() {
+  QTest::addColumn<int>("way");
+  QTest::newRow("drop window") << static_cast<int>(FolderWay::DropWindow);
+  QTest::newRow("editor") << static_cast<int>(FolderWay::Editor);
+  QTest::newRow("second start") << static_cast<int>(FolderWay::SecondStart);
+}
+
+void WindowsTest::FolderGivesItsTreeInNaturalOrder() {
+  QFETCH(int, way);
+  const QString first = MakeFile("first.txt", "1");
+  const QString root = TempPath("book");
+  for (const char* folder : {"book", "book/第10章", "book/第2章", "book/.hidden"}) {
+    QVERIFY(QDir().mkpath(TempPath(QString::fromUtf8(folder))));
+  }
+  for (const char* name :
+       {"book/p10.txt", "book/p2.htm", "book/.notes.txt", "book/p1.txt.old", "book/cover.jpg",
+        "book/第10章/a.txt", "book/第2章/b.txt", "book/.hidden/c.txt"}) {
+    MakeFile(QString::fromUtf8(name), "x");
+  }
+  const QString last = MakeFile("last.txt", "2");
+  const QStringList expected = {first,
+                                root + "/p2.htm",
+                                root + "/p10.txt",
+                                root + U(u"/第2章/b.txt"),
+                                root + U(u"/第10章/a.txt"),
+                                last};
+
+  auto add = [&] {
+    switch (static_cast<FolderWay>(way)) {
+      case FolderWay::DropWindow:
+        Drop(shell_->dropWindow, LocalUrls({first, root, last}));
+        break;
+      case FolderWay::Editor:
+        Drop(shell_->editorWindow->editor->viewport(), LocalUrls({first, root, last}));
+        break;
+      case FolderWay::SecondStart:
+        shell_->AddFiles(QByteArrayList{QFile::encodeName(first), QFile::encodeName(root) + "/",
+                                        QFile::encodeName(last)});
+        break;
+    }
+  };
+  add();
+
+  // The folder's inputs stand where the folder was given, hidden names and backups left out.
+  QCOMPARE(shell_->state.FileCount(), static_cast<int>(expected.size()));
+  for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
+    QCOMPARE(shell_->state.FileList()[static_cast<std::size_t>(i)], GbkFromDisplay(expected[i]));
+  }
+  QCOMPARE(shell_->dropWindow->fileCountLabel->text(), U(u"共 6 个文件"));
+  QVERIFY(dialogs_->messages.empty());
+  QVERIFY(shell_->detailsWindow->LogText().empty());
+
+  // Given again, every file is a duplicate: nothing joins, and the usual notice names them.
+  add();
+  QCOMPARE(shell_->state.FileCount(), static_cast<int>(expected.size()));
+  QVERIFY(dialogs_->messages.empty());
+  const QString notice = shell_->editorWindow->statusBar()->currentMessage();
+  QVERIFY2(notice.startsWith(U(u"已忽略重复的文件：")), qPrintable(notice));
+  QVERIFY(notice.contains(root + U(u"/第10章/a.txt")));
+  QVERIFY(shell_->detailsWindow->LogText().find(
+              GbkFromDisplay(U(u"已忽略重复的文件：") + root + "/p2.htm")) != std::string::npos);
+}
+
+void WindowsTest::FolderWithoutInputsIsTold_data() {
+  QTest::addColumn<QStringList>("names");
+  QTest::newRow("empty") << QStringList{};
+  QTest::newRow("hidden, backups and other files")
+      << QStringList{".a.txt", "b.htm.old", "c.txt.old.2", "d.jpg", ".sub/e.txt", "sub/f.doc"};
+}
+
+void WindowsTest::FolderWithoutInputsIsTold() {
+  QFETCH(QStringList, names);
+  const QString root = TempPath(U(u"空文件夹"));
+  QVERIFY(QDir().mkpath(root));
+  for (const QString& name : names) {
+    QVERIFY(QDir().mkpath(QFileInfo(root + "/" + name).absolutePath()));
+    MakeFile(U(u"空文件夹/") + name, "x");
+  }
+  const QString file = MakeFile("one.txt", "1");
+
+  Drop(shell_->dropWindow, LocalUrls({root, file}));
+
+  QCOMPARE(shell_->state.FileCount(), 1);
+  QVERIFY(dialogs_->messages.empty());
+  QCOMPARE(shell_->editorWindow->statusBar()->currentMessage(),
+           U(u"文件夹中没有可处理的文件：") + root);
+  QCOMPARE(shell_->detailsWindow->LogText(),
+           GbkFromDisplay(U(u"文件夹中没有可处理的文件：") + root) + "\r\n");
+}
+
+void WindowsTest::UnreadableFolderIsNamed() {
+  // Root reads every folder, so the refusal is seen only as a user.
+  if (::geteuid() == 0) QSKIP("root reads every folder");
+  const QString root = TempPath("tree");
+  QVERIFY(QDir().mkpath(root + "/locked"));
+  MakeFile("tree/locked/a.txt", "a");
+  const QString readable = MakeFile("tree/b.txt", "b");
+  QVERIFY(::chmod(QFile::encodeName(root + "/locked").constData(), 0) == 0);
+
+  Drop(shell_->dropWindow, LocalUrls({root}));
+  QVERIFY(::chmod(QFile::encodeName(root + "/locked").constData(), 0700) == 0);
+
+  // The rest of the tree is listed; the locked folder is named with the reason.
+  QCOMPARE(shell_->state.FileCount(), 1);
+  QCOMPARE(shell_->state.FileList()[0], GbkFromDisplay(readable));
+  QCOMPARE(dialogs_->messages.size(), std::size_t{1});
+  QVERIFY2(
+      dialogs_->messages[0].text.contains(U(u"无法读取“") + root + U(u"/locked”：没有访问权限")),
+      qPrintable(dialogs_->messages[0].text));
+}
+
 void WindowsTest::DropListsReadableItemsAndNamesTheOthers() {
   const QString first = MakeFile("a.htm", std::string(1280, 'a'));
   const QString readOnly = MakeFile("readonly.txt", std::string(256, 'r'));
@@ -871,7 +994,11 @@ void WindowsTest::DropListsReadableItemsAndNamesTheOthers() {
   const FakeDialogs::Asked& message = dialogs_->messages[0];
   QCOMPARE(message.caption, QString("Karvolin"));
   QCOMPARE(message.icon, QMessageBox::Warning);
-  QVERIFY(message.text.contains(folder + U(u"：是文件夹，不是文件")));
+  // A folder stands for its pages and texts: an empty one adds nothing and is told in the status
+  // bar and the log rather than refused.
+  QVERIFY(!message.text.contains(folder));
+  QVERIFY(shell_->editorWindow->statusBar()->currentMessage().contains(
+      U(u"文件夹中没有可处理的文件：") + folder));
   QVERIFY(message.text.contains(missing + U(u"：文件不存在")));
   QVERIFY(message.text.contains(fifo + U(u"：不是普通文件")));
   QVERIFY(!message.text.contains(readOnly));
@@ -1352,6 +1479,7 @@ enum class Effect {
   HelpShown,     // the help window is shown
   DropShown,     // the drop window, hidden by the editor, is shown again
   FilesAdded,    // two files chosen in the add-files dialog joined the list
+  FolderAdded,   // the two files of the folder chosen in the folder dialog joined the list
 };
 
 // The editor's and the drop window's menus share some names, so each row names its window.
@@ -1366,6 +1494,7 @@ struct CommandRow {
 const CommandRow CommandRows[] = {
     {Offered::Editor, "readListAction", Effect::ListRead},
     {Offered::Editor, "addFilesAction", Effect::FilesAdded},
+    {Offered::Editor, "addFolderAction", Effect::FolderAdded},
     {Offered::Editor, "showListAction", Effect::ListShown},
     {Offered::Editor, "clearListAction", Effect::ListCleared},
     {Offered::Editor, "openAction", Effect::OpenAsked},
@@ -1411,6 +1540,7 @@ const CommandRow CommandRows[] = {
     {Offered::Drop, "showHideAction", Effect::DropShown},
     {Offered::Drop, "openEditorAction", Effect::ListRead},
     {Offered::Drop, "addFilesAction", Effect::FilesAdded},
+    {Offered::Drop, "addFolderAction", Effect::FolderAdded},
     {Offered::Drop, "showListAction", Effect::ListShown},
     {Offered::Drop, "clearListAction", Effect::ListCleared},
     {Offered::Drop, "settingsAction", Effect::SetShown},
@@ -1453,6 +1583,11 @@ void WindowsTest::EveryCommandWhereverOffered() {
   const QString added1 = MakeFile("added1.htm", "<p>a</p>");
   const QString added2 = MakeFile("added2.txt", "b");
   dialogs_->openFilesAnswers << QStringList{added1, added2};
+  const QString chosen = TempPath("chosen");
+  QVERIFY(QDir().mkdir(chosen));
+  MakeFile("chosen/p10.txt", "c");
+  MakeFile("chosen/p2.htm", "<p>c</p>");
+  dialogs_->openFolderAnswers << chosen;
 
   QWidget* window = r.where == Offered::Drop ? static_cast<QWidget*>(drop) : editor;
   const QList<QAction*> items = window->findChildren<QAction*>(r.item);
@@ -1541,6 +1676,13 @@ void WindowsTest::EveryCommandWhereverOffered() {
       QCOMPARE(dialogs_->fontInitials.size(), 1);
       QCOMPARE(dialogs_->fontInitials[0].family(), QFontInfo(edit->font()).family());
       break;
+    case Effect::FolderAdded:
+      QCOMPARE(dialogs_->foldersAsked, 1);
+      QCOMPARE(shell_->state.FileCount(), 3);
+      QVERIFY(shell_->state.FileList().Text().ends_with("chosen/p2.htm\r\n" +
+                                                        GbkFromDisplay(chosen) + "/p10.txt\r\n"));
+      QCOMPARE(drop->fileCountLabel->text(), U(u"共 3 个文件"));
+      break;
     case Effect::FilesAdded:
       QCOMPARE(dialogs_->openFilters.size(), 1);
       QCOMPARE(shell_->state.FileCount(), 3);
@@ -1556,6 +1698,9 @@ void WindowsTest::EveryCommandWhereverOffered() {
       break;
     case Effect::HelpShown:
       QVERIFY(shell_->helpWindow != nullptr && shell_->helpWindow->isVisible());
+      // The guide tells of folders: dropped, or chosen with 添加文件夹….
+      QVERIFY(shell_->helpWindow->browser->toPlainText().contains(U(u"拖入文件夹")));
+      QVERIFY(shell_->helpWindow->browser->toPlainText().contains(U(u"“添加文件夹…”")));
       break;
     case Effect::DropShown:
       QVERIFY(drop->isVisible() && editor->isVisible());

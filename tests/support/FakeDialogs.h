@@ -26,12 +26,14 @@ class FakeDialogs final : public karvolin::platform::Dialogs {
   // Answers, taken from the front; none left means the user cancels.
   QStringList openAnswers;
   QList<QStringList> openFilesAnswers;
+  QStringList openFolderAnswers;
   QStringList saveAnswers;
   std::optional<QFont> fontAnswer;
   QList<QMessageBox::StandardButton> messageAnswers;
 
   // What was asked.
   QList<QStringList> openFilters;
+  int foldersAsked = 0;
   QStringList saveProposals;
   QList<QFont> fontInitials;
   std::vector<Asked> messages;
@@ -43,6 +45,10 @@ class FakeDialogs final : public karvolin::platform::Dialogs {
   QStringList OpenFiles(QWidget*, const QStringList& filters) override {
     openFilters << filters;
     return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
+  }
+  QString OpenFolder(QWidget*) override {
+    ++foldersAsked;
+    return openFolderAnswers.isEmpty() ? QString() : openFolderAnswers.takeFirst();
   }
   QString SaveFile(QWidget*, const QString& proposed, const QStringList&, const QString&) override {
     saveProposals << proposed;

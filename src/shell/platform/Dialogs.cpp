@@ -32,6 +32,15 @@ QStringList QtDialogs::OpenFiles(QWidget* parent, const QStringList& filters) {
   return ChooseFilesToOpen(parent, filters, QFileDialog::ExistingFiles);
 }
 
+QString QtDialogs::OpenFolder(QWidget* parent) {
+  QFileDialog dialog(parent, QStringLiteral("添加文件夹"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
 QString QtDialogs::SaveFile(QWidget* parent, const QString& proposed, const QStringList& filters,
                             const QString& defaultSuffix) {
   QFileDialog dialog(parent);

@@ -19,6 +19,8 @@ class Dialogs {
   [[nodiscard]] virtual QString OpenFile(QWidget* parent, const QStringList& filters) = 0;
   // The chosen files (several may be selected), or none when the user cancels.
   [[nodiscard]] virtual QStringList OpenFiles(QWidget* parent, const QStringList& filters) = 0;
+  // The chosen folder, or an empty string when the user cancels.
+  [[nodiscard]] virtual QString OpenFolder(QWidget* parent) = 0;
   // The chosen file name, or an empty string when the user cancels. Proposed is the name
   // offered at first; DefaultSuffix ("txt") is added to a name typed without one.
   [[nodiscard]] virtual QString SaveFile(QWidget* parent, const QString& proposed,
@@ -41,6 +43,7 @@ class QtDialogs final : public Dialogs {
  public:
   [[nodiscard]] QString OpenFile(QWidget* parent, const QStringList& filters) override;
   [[nodiscard]] QStringList OpenFiles(QWidget* parent, const QStringList& filters) override;
+  [[nodiscard]] QString OpenFolder(QWidget* parent) override;
   [[nodiscard]] QString SaveFile(QWidget* parent, const QString& proposed,
                                  const QStringList& filters, const QString& defaultSuffix) override;
   [[nodiscard]] std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
