@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -908,6 +909,8 @@ void WindowsTest::FolderGivesItsTreeInNaturalOrder() {
   QCOMPARE(shell_->dropWindow->fileCountLabel->text(), U(u"共 6 个文件"));
   QVERIFY(dialogs_->messages.empty());
   QVERIFY(shell_->detailsWindow->LogText().empty());
+  // The wait cursor of the listing is gone once the files are in.
+  QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
   // Given again, every file is a duplicate: nothing joins, and the usual notice names them.
   add();
