@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -132,14 +133,23 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   // File names are bytes: a name that is no UTF-8 text (a GBK name from a Windows disk) is a
   // file like any other, carried inside in the program's escaped form.
   std::vector<std::string> paths;
+  // With --output-dir, each input's folder under it (the system's bytes, with a trailing '/').
+  std::vector<std::string> outputFolders;
+  const auto outputFolder = [&](std::string_view relativeFolder) {
+    std::string folder = *options.outputDir;
+    if (folder.back() != '/') folder += '/';
+    folder += relativeFolder;
+    return folder;
+  };
   bool foldersFailed = false;
   for (const std::string& file : options.files) {
     struct stat status {};
     if (!options.recursive || ::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
       paths.push_back(PathFromSystem(file));
+      if (options.outputDir) outputFolders.push_back(outputFolder(""));
       continue;
     }
-    FolderListing listing = ListFolderTree(file);
+    FolderListing listing = ListFolderTree(file, options.outputDir.value_or(""));
     for (const auto& [folder, error] : listing.unreadable) {
       err << ProgramName << ": cannot read folder \"" << folder << "\": " << std::strerror(error)
           << '\n';
@@ -148,7 +158,32 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     if (listing.files.empty()) {
       err << ProgramName << ": warning: no page or text in folder \"" << file << "\"\n";
     }
-    for (const std::string& found : listing.files) paths.push_back(PathFromSystem(found));
+    for (const std::string& found : listing.files) {
+      paths.push_back(PathFromSystem(found));
+      if (options.outputDir) {
+        // The listing names each file as the folder given (without trailing '/'), '/', and its
+        // path in the tree.
+        std::size_t top = file.size();
+        while (top > 1 && file[top - 1] == '/') --top;
+        const std::string_view inTree = std::string_view(found).substr(top + 1);
+        outputFolders.push_back(outputFolder(inTree.substr(0, inTree.rfind('/') + 1)));
+      }
+    }
+  }
+  // The folders results go in are made first; the input tree is never written.
+  std::vector<std::string> outputFolderPaths;
+  outputFolderPaths.reserve(outputFolders.size());
+  for (std::size_t k = 0; k < outputFolders.size(); ++k) {
+    if (k == 0 || outputFolders[k] != outputFolders[k - 1]) {
+      std::error_code error;
+      std::filesystem::create_directories(outputFolders[k], error);
+      if (error) {
+        err << ProgramName << ": cannot make folder \"" << outputFolders[k]
+            << "\": " << error.message() << '\n';
+        return ExitStatus::RunFailed;
+      }
+    }
+    outputFolderPaths.push_back(PathFromSystem(outputFolders[k]));
   }
   std::optional<std::string> outputPath;
   if (options.output) outputPath = PathFromSystem(*options.output);
@@ -165,6 +200,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
 
   RunInput input;
   input.files = state.FileList().Lines();
+  input.outputFolders = outputFolderPaths;
   input.totalKb = state.TotalKb();
   input.jobs = options.jobs;
   std::string editText;

@@ -93,6 +93,10 @@ std::string UsageText() {
       "                        as NAME.old\n"
       "  --edit                process standard input as the editor's text\n"
       "                        (name \"无标题\")\n"
+      "  --output-dir=DIR      save each result under DIR instead of beside its input\n"
+      "                        (implies --batch): a file of a folder given with -r at\n"
+      "                        its place in that tree, any other at the top; DIR\n"
+      "                        inside the tree is not read as input\n"
       "  --name-from=RULE      how --batch names a result: file (the input name with\n"
       "                        .txt), title (the page title) or line (the first line)\n"
       "                        [line]\n"
@@ -248,6 +252,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.processing.adPhrases.push_back(std::move(*gbk));
       continue;
     }
+    if (name == "--output-dir") {
+      options.outputDir = takeValue(name);
+      if (!options.outputDir || options.outputDir->empty()) {
+        return {std::nullopt, "--output-dir needs a folder name"};
+      }
+      continue;
+    }
     if ((name == "--recursive" && noValue()) || arg == "-r") {
       options.recursive = true;
       continue;
@@ -366,6 +377,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     // Name the rule that fails; the blank-line rule comes first, as the rules apply.
     if (flags.blankLine && !flags.indent) return {std::nullopt, "--blank-line needs --indent"};
     return {std::nullopt, "--indent needs --delete-line-spaces (add --no-indent to turn it off)"};
+  }
+  if (options.outputDir) {
+    if (edit || options.output || options.listChapters) {
+      return {std::nullopt,
+              "--output-dir saves a file per input: not with --edit, -o or --list-chapters"};
+    }
+    batch = true;
   }
   if (batch && edit) return {std::nullopt, "--batch and --edit exclude each other"};
   if (batch && options.listChapters) {

@@ -33,6 +33,9 @@ struct CliOptions {
   bool listChapters = false;
   // -r, --recursive: a FILE that is a folder stands for every page and text of its tree.
   bool recursive = false;
+  // --output-dir: a batch saves each result under this folder, at its input's place in the tree
+  // given with -r (or at the top for a FILE given alone), as given: the system's bytes.
+  std::optional<std::string> outputDir;
   bool help = false;
   bool version = false;
 };

@@ -449,6 +449,45 @@ TEST(CliEndToEnd, FolderTreeAsInputs) {
   EXPECT_NE(empty.err.find("\"book/none\""), std::string::npos) << empty.err;
 }
 
+// --output-dir: each result at its input's place under the folder, the input tree untouched, an
+// output folder inside the tree not read as input, and a second run keeping the first results.
+TEST(CliEndToEnd, ResultsInAnOutputFolder) {
+  TempFolder temp;
+  const std::string book = temp.Path() + "/book";
+  fs::create_directories(book + "/part2");
+  fs::create_directories(book + "/out");
+  for (const char* name : {"/1.txt", "/part2/2.txt", "/out/earlier.txt"}) {
+    std::ofstream(book + name, std::ios::binary) << name << "\n";
+  }
+  const auto listTree = [&book] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(book)) {
+      names.push_back(entry.path().string().substr(book.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listTree();
+
+  const Result run = RunProgram(temp, {"-r", "--output-dir=book/out", "--name-from=file", "book/"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "book/out/1.txt\nbook/out/part2/2.txt\n");
+  std::vector<std::string> want = before;
+  want.insert(want.end(), {"/out/1.txt", "/out/part2", "/out/part2/2.txt"});
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listTree(), want);
+  EXPECT_EQ(ReadDisk(book + "/1.txt"), "/1.txt\n");
+
+  const Result again =
+      RunProgram(temp, {"-r", "--output-dir", "book/out", "--name-from=file", "book"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(fs::exists(book + "/out/part2/2.txt.old")) << again.out;
+
+  const Result plain = RunProgram(temp, {"--output-dir=flat", "--name-from=file", "book/1.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, "flat/1.txt\n");
+}
+
 TEST(CliEndToEnd, ExitStatuses) {
   TempFolder temp;
   const Result bad = RunProgram(temp, {"--min-length=41", "-o", temp.Path() + "/x.txt", "a.htm"});

@@ -515,11 +515,20 @@ struct PendingSave {
   std::exception_ptr failure;
 };
 
-// Names a batch result and writes it to its folder, unnamed. Its text is handed over.
-BatchSave::Staged StageResult(const BatchSave& saver, const ProcessingOptions& options,
-                              std::string_view name, std::int32_t i, ConvertedItem& item) {
-  const std::string outputName = OutputName(
-      options.naming, {name, item.pageTitle, NameLineOf(item.text), FolderPart(name), i, true});
+// Names a batch result and writes it to its folder, unnamed: beside its input, or in the output
+// folder given for it, where the input-name rule takes the input's own name. Its text is handed
+// over.
+BatchSave::Staged StageResult(const BatchSave& saver, const RunInput& input,
+                              const ProcessingOptions& options, std::string_view name,
+                              std::int32_t i, ConvertedItem& item) {
+  std::string placed(name);
+  std::string folder = FolderPart(name);
+  if (static_cast<std::size_t>(i) < input.outputFolders.size()) {
+    placed = input.outputFolders[static_cast<std::size_t>(i)] + placed.substr(folder.size());
+    folder = input.outputFolders[static_cast<std::size_t>(i)];
+  }
+  const std::string outputName =
+      OutputName(options.naming, {placed, item.pageTitle, NameLineOf(item.text), folder, i, true});
   return saver.Stage(std::move(item.text), outputName, i, options.output);
 }
 
@@ -764,7 +773,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         BatchSave::Staged staged;
         if (!failure) {
           try {
-            staged = StageResult(saver, options, name, i, item);
+            staged = StageResult(saver, input, options, name, i, item);
           } catch (...) {
             failure = std::current_exception();
           }

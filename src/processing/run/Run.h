@@ -26,6 +26,9 @@ namespace karvolin {
 struct RunInput {
   // Merge and batch modes: the input files in order (GB18030 paths); an empty entry is skipped.
   std::span<const std::string> files;
+  // Batch mode: for each file, the folder its result goes in (GB18030, with its trailing '/'),
+  // which must exist; none (an empty list) saves each result beside its input.
+  std::span<const std::string> outputFolders;
   // The size the progress estimate reckons with, in KB.
   std::int32_t totalKb = 0;
   // Edit mode: the editor's text (GB18030), and the charset it was read in when a front end
