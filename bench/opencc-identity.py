@@ -19,12 +19,14 @@ empty text and a text of ASCII only are checked to come out as OpenCC gives them
 --check exits 1 on any difference (deterministic, no timing); 77 without the corpus or without
 the opencc command.
 """
-import argparse
 import shutil
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from bench_args import corpus_check_arguments  # noqa: E402
 
 CONFIGS = ["t2s", "tw2sp", "hk2s", "s2t", "s2twp", "s2hk"]
 PLAIN = ["--no-smart-paragraphs", "--no-indent", "--no-delete-line-spaces", "--no-delete-useless",
@@ -70,11 +72,7 @@ def first_difference(a, b):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", default="build/src/cli/karvolin-cli")
-    parser.add_argument("--shared", default=str(Path(__file__).resolve().parents[1].parent / "shared"))
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
+    args = corpus_check_arguments()
     corpus = Path(args.shared) / "corpus"
     if not corpus.is_dir():
         print("corpus not found beside the project: skipped")

@@ -13,11 +13,13 @@ Simplified one.
 --check exits 1 when fewer than 99 % of the documents are right or any Simplified document is
 converted (deterministic, no timing); 77 when the manual or the corpus is missing.
 """
-import argparse
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from bench_args import corpus_check_arguments  # noqa: E402
 
 MANUAL = Path("/usr/share/debian-reference")
 CONVERTED = "繁体中文 → 简体"
@@ -43,11 +45,7 @@ def halves(data):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", default="build/src/cli/karvolin-cli")
-    parser.add_argument("--shared", default=str(Path(__file__).resolve().parents[1].parent / "shared"))
-    parser.add_argument("--check", action="store_true")
-    args = parser.parse_args()
+    args = corpus_check_arguments()
     corpus = Path(args.shared) / "corpus"
     chapters = {script: sorted(MANUAL.glob(f"*.zh-{script}.html")) for script in ("tw", "cn")}
     if not corpus.is_dir() or not chapters["tw"] or not chapters["cn"]:
