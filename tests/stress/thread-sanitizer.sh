@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The threaded parts under ThreadSanitizer: the formatting pass's chunk pool, the run-ahead pool,
-# the ordered run and the group saving of a batch. Too slow for scripts/test.sh; run it before
+# the ordered run, the group saving of a batch and the script conversion's pieces (one OpenCC
+# converter read by every thread). Too slow for scripts/test.sh; run it before
 # resolving threading work:
 #   1. builds the processing and CLI tests and karvolin-cli with -fsanitize=thread (build-tsan),
 #   2. runs every test labelled processing or cli once,
@@ -98,7 +99,7 @@ run_repeated() {
   fi
 }
 run_repeated "$processing_tests" \
-  "RunConversion.*:OrderedAhead.*:FormatText*:BatchSave*:SafeSave*:CorpusRun.*:PosixFileSystemTest.ABatch*"
+  "RunConversion.*:OrderedAhead.*:FormatText*:BatchSave*:SafeSave*:CorpusRun.*:PosixFileSystemTest.ABatch*:ChineseScript.*"
 # The CLI tests run the program at its default of one job per processor. The whole-corpus
 # comparison of jobs ran above; it takes minutes under the sanitizer, so it is not repeated.
 run_repeated "$cli_tests" "CliEndToEnd*:CliRun*:CliSaving*-CliEndToEnd.ParallelRunsEqualOneThread"
