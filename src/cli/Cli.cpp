@@ -160,14 +160,7 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     }
     for (const std::string& found : listing.files) {
       paths.push_back(PathFromSystem(found));
-      if (options.outputDir) {
-        // The listing names each file as the folder given (without trailing '/'), '/', and its
-        // path in the tree.
-        std::size_t top = file.size();
-        while (top > 1 && file[top - 1] == '/') --top;
-        const std::string_view inTree = std::string_view(found).substr(top + 1);
-        outputFolders.push_back(outputFolder(inTree.substr(0, inTree.rfind('/') + 1)));
-      }
+      if (options.outputDir) outputFolders.push_back(outputFolder(FolderInTree(listing, found)));
     }
   }
   // The folders results go in are made first; the input tree is never written.

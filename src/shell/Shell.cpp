@@ -247,14 +247,13 @@ bool IsFolder(const QByteArray& path) {
 
 QByteArrayList Shell::FolderInputs(const QByteArray& folder, QStringList& refused,
                                    QStringList& empty) {
-  // A URL or a dialog may end the name with '/'; the listed paths are Root + "/" + the rest.
-  QByteArray root = folder;
-  while (root.size() > 1 && root.endsWith('/')) root.chop(1);
   FolderListing listing;
   {
     const BusyCursor busy;
-    listing = ListFolderTree(root.toStdString());
+    listing = ListFolderTree(folder.toStdString());
   }
+  // A URL or a dialog may end the name with '/': the listing's root is without it.
+  const QByteArray root = QByteArray::fromStdString(listing.root);
   // A folder that could not be read is named in the program's words, with the reason; what the
   // rest of the tree gives is still listed.
   for (const auto& [path, error] : listing.unreadable) {

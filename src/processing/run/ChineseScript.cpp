@@ -169,32 +169,31 @@ struct ScriptLexicon {
   CharacterSet simplifiedOnly;
 };
 
+struct CloseFile {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
 struct CharacterMap {
   std::map<std::string, std::vector<std::string>> values;  // UTF-8 key to its values
   std::unordered_set<std::string> allValues;
 };
 
 CharacterMap ReadCharacters(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) ThrowDataError(path, std::strerror(errno));
+  const std::unique_ptr<FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+  if (!file) ThrowDataError(path, std::strerror(errno));
   CharacterMap map;
   try {
-    const opencc::MarisaDictPtr dict = opencc::MarisaDict::NewFromFile(file);
-    std::fclose(file);
-    file = nullptr;
+    const opencc::MarisaDictPtr dict = opencc::MarisaDict::NewFromFile(file.get());
     for (const std::unique_ptr<opencc::DictEntry>& entry : *dict->GetLexicon()) {
       std::vector<std::string> values = entry->Values();
       map.allValues.insert(values.begin(), values.end());
       map.values.emplace(entry->Key(), std::move(values));
     }
   } catch (const opencc::Exception& error) {
-    if (file != nullptr) std::fclose(file);
     ThrowDataError(path, error.what());
   } catch (const std::bad_alloc&) {
-    if (file != nullptr) std::fclose(file);
     throw;
   } catch (const std::exception& error) {
-    if (file != nullptr) std::fclose(file);
     ThrowDataError(path, error.what());
   }
   return map;

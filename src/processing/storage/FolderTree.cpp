@@ -95,8 +95,9 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 
 FolderListing ListFolderTree(const std::string& root, const std::string& skip) {
   FolderListing listing;
-  std::string top = root;
-  while (top.size() > 1 && top.back() == '/') top.pop_back();
+  listing.root = root;
+  while (listing.root.size() > 1 && listing.root.back() == '/') listing.root.pop_back();
+  const std::string& top = listing.root;
   const std::string realRoot = RealPath(top);
   const std::string realSkip = skip.empty() ? std::string() : RealPath(skip);
   // What is still to walk, the next last: a folder's entries go on in reverse natural order, so
@@ -157,6 +158,11 @@ FolderListing ListFolderTree(const std::string& root, const std::string& skip) {
     }
   }
   return listing;
+}
+
+std::string_view FolderInTree(const FolderListing& listing, std::string_view file) {
+  const std::string_view inTree = file.substr(std::min(file.size(), listing.root.size() + 1));
+  return inTree.substr(0, inTree.rfind('/') + 1);
 }
 
 }  // namespace karvolin

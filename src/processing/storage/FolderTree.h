@@ -19,6 +19,7 @@ namespace karvolin {
 
 // What a folder's tree gives.
 struct FolderListing {
+  std::string root;                // the folder as given, without trailing '/'
   std::vector<std::string> files;  // Root + "/" + the relative path, in natural order
   // Folders that could not be read, with the system's reason (errno); the rest is listed.
   std::vector<std::pair<std::string, int>> unreadable;
@@ -31,5 +32,9 @@ struct FolderListing {
 // names it, without a trailing '/') that is left out with everything under it: an output folder
 // inside the tree. The walk keeps one open folder at a time.
 [[nodiscard]] FolderListing ListFolderTree(const std::string& root, const std::string& skip = {});
+
+// The folder, relative to the listing's root, that one of its files is in: "" at the top, else
+// the path with its trailing '/'.
+[[nodiscard]] std::string_view FolderInTree(const FolderListing& listing, std::string_view file);
 
 }  // namespace karvolin
