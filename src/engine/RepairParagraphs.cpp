@@ -422,6 +422,10 @@ std::string RepairParagraphs(std::string_view text, std::size_t* leftoversRemove
         out += ' ';
       }
     }
+    // A line ending in a lone CR joined to one starting with a lone LF makes a line break.
+    if (joining && !out.empty() && out.back() == '\r' && !body.empty() && body.front() == '\n') {
+      ++resultLine;
+    }
     const bool goesOn = GoesOn(lines, i, readings[readingOf[i]]);
     if (goesOn) body = TrimEnd(body);
     out.append(body);
