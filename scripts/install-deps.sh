@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libuchardet-dev                     # detecting the charset of a file
   libxml2-dev                         # the HTML parser of main-content extraction
+  libzip-dev epubcheck                # e-books: the zip container, and the check of every book tested
   libopencc-dev opencc                # Traditional and Simplified Chinese; the command checks it
   debian-reference-zh-cn debian-reference-zh-tw  # one manual in both scripts, for detection
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it

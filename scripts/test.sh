@@ -36,6 +36,10 @@ need_library gmock libgmock-dev
 need_library benchmark libbenchmark-dev
 need_library uchardet libuchardet-dev
 need_library libxml-2.0 libxml2-dev
+need_library libzip libzip-dev
+need_program java default-jre
+[ -f /usr/share/java/epubcheck.jar ] ||
+  { echo "test.sh: missing /usr/share/java/epubcheck.jar (Debian package epubcheck); scripts/install-deps.sh installs it" >&2; exit 1; }
 need_library opencc libopencc-dev
 need_program opencc opencc
 need_program iconv libc-bin

@@ -10,7 +10,8 @@
 #   processing/text     -> processing/text           (charsets, encodings, names as text)
 #   processing/storage  -> processing/text, storage  (the file system, safe saving)
 #   processing/extract  -> processing/text, extract  (main content on a parsed page)
-#   processing/run      -> processing/text, storage, extract, run
+#   processing/book     -> processing/text, book         (e-books)
+#   processing/run      -> processing/text, storage, extract, book, run
 # engine/internal/ is the engine's own: only src/engine, the engine's tests, the benchmarks
 # and the fuzzers may include it. tests/ may include src/ layers and tests/ folders; a
 # benchmark or fuzzer may include a helper in its own folder.
@@ -27,7 +28,8 @@ set(allowed_app app)
 set(allowed_processing_text text)
 set(allowed_processing_storage text storage)
 set(allowed_processing_extract text extract)
-set(allowed_processing_run text storage extract run)
+set(allowed_processing_book text book)
+set(allowed_processing_run text storage extract book run)
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
@@ -64,7 +66,7 @@ foreach(file IN LISTS sources)
     if(target MATCHES "^engine/internal/" AND NOT file MATCHES "^(src/engine|tests/engine|tests/reference|bench|fuzz)/")
       list(APPEND failures "${file}: engine internals outside the engine: \"${target}\"")
     endif()
-    if(target MATCHES "^processing/" AND NOT target MATCHES "^processing/(text|storage|extract|run)/[^/]+$")
+    if(target MATCHES "^processing/" AND NOT target MATCHES "^processing/(text|storage|extract|book|run)/[^/]+$")
       list(APPEND failures "${file}: \"${target}\" lies in no folder of processing")
     endif()
     if(file MATCHES "^src/")
@@ -73,7 +75,7 @@ foreach(file IN LISTS sources)
       endif()
       if(file MATCHES "^src/processing/" AND target MATCHES "^processing/([^/]+)/")
         set(to "${CMAKE_MATCH_1}")
-        if(NOT file MATCHES "^src/processing/(text|storage|extract|run)/[^/]+$")
+        if(NOT file MATCHES "^src/processing/(text|storage|extract|book|run)/[^/]+$")
           list(APPEND failures "${file}: lies in no folder of processing")
         else()
           string(REGEX REPLACE "^src/processing/([^/]+)/.*" "\\1" from "${file}")

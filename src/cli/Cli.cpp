@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
+#include "processing/run/Books.h"
 #include "processing/run/ChineseScript.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
@@ -108,6 +111,55 @@ std::string ChapterListing(const std::vector<ResultChapters>& results) {
   return listing;
 }
 
+// Writes the merged result to the output file, or to standard output; false when that failed
+// (and was said).
+bool WriteResult(std::string_view bytes, const std::optional<std::string>& outputPath,
+                 std::ostream& out, std::ostream& err, FileSystemPort& files) {
+  if (outputPath) {
+    try {
+      files.SaveFile(*outputPath, bytes);
+    } catch (const FileError& error) {
+      err << ProgramName << ": " << error.Message() << '\n';
+      return false;
+    }
+    return true;
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) {
+    err << ProgramName << ": cannot write to standard output\n";
+    return false;
+  }
+  return true;
+}
+
+// The book of a merge: each result a part, split at the headings found in it.
+std::string MergedBook(const RunResult& outcome, const ProcessingOptions& options) {
+  std::vector<BookPart> parts;
+  parts.reserve(outcome.parts.size());
+  const std::string_view merged = *outcome.text;
+  for (std::size_t k = 0; k < outcome.parts.size(); ++k) {
+    const MergedPart& part = outcome.parts[k];
+    std::span<const ChapterHeading> headings;
+    if (k < outcome.chapters.size()) headings = outcome.chapters[k].chapters;
+    parts.push_back({merged.substr(part.offset, part.length), headings, part.pageTitle, part.author,
+                     part.name});
+  }
+  return MakeBook(parts, options.book, options.scriptConversion);
+}
+
+// When a book is dated: SOURCE_DATE_EPOCH when set (reproducible builds' convention, so the same
+// input gives the same bytes), otherwise now.
+std::int64_t BookDate() {
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed != nullptr && *fixed != '\0') {
+    char* end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(fixed, &end, 10);
+    if (errno == 0 && *end == '\0' && seconds >= 0) return seconds;
+  }
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 ExitStatus UsageError(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << "\nTry '" << ProgramName
       << " --help' for more information.\n";
@@ -120,7 +172,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
                   std::ostream& err, FileSystemPort& files, const Terminal& term) {
   const ParseResult parsed = ParseCommandLine(args);
   if (!parsed.options) return UsageError(err, parsed.error);
-  const CliOptions& options = *parsed.options;
+  CliOptions options = *parsed.options;
+  options.processing.book.modified = BookDate();
   if (options.help) {
     out << UsageText();
     return ExitStatus::Success;
@@ -249,28 +302,23 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
   // Every file failed: there is nothing to write, and an output file keeps what it holds.
   if (!outcome.text) return status;
   if (options.listChapters) outcome.text = ChapterListing(outcome.chapters);
+  if (options.processing.resultForm == ResultForm::Epub) {
+    std::string book;
+    try {
+      book = MergedBook(outcome, options.processing);
+    } catch (const std::exception& error) {
+      err << ProgramName << ": " << error.what() << '\n';
+      return ExitStatus::RunFailed;
+    }
+    return WriteResult(book, outputPath, out, err, files) ? status : ExitStatus::RunFailed;
+  }
 
   const EncodedText result = EncodeOutput(std::move(*outcome.text), options.processing.output);
   if (result.replaced > 0) {
     err << ProgramName << ": warning: " << OutputReplacedWarning(outputPath, result.replaced)
         << '\n';
   }
-  if (outputPath) {
-    try {
-      files.SaveFile(*outputPath, result.bytes);
-    } catch (const FileError& error) {
-      err << ProgramName << ": " << error.Message() << '\n';
-      return ExitStatus::RunFailed;
-    }
-  } else {
-    out.write(result.bytes.data(), static_cast<std::streamsize>(result.bytes.size()));
-    out.flush();
-    if (!out) {
-      err << ProgramName << ": cannot write to standard output\n";
-      return ExitStatus::RunFailed;
-    }
-  }
-  return status;
+  return WriteResult(result.bytes, outputPath, out, err, files) ? status : ExitStatus::RunFailed;
 }
 
 }  // namespace karvolin::cli

@@ -97,6 +97,12 @@ std::string UsageText() {
       "                        (implies --batch): a file of a folder given with -r at\n"
       "                        its place in that tree, any other at the top; DIR\n"
       "                        inside the tree is not read as input\n"
+      "  --output-format=FORM  text, or epub: an EPUB 3 e-book, one per input with\n"
+      "                        --batch, else one book of every input, each input a\n"
+      "                        chapter or split at its chapter headings (implies\n"
+      "                        --chapters) [text]\n"
+      "  --title=TEXT          the book's title [the page title or the first line]\n"
+      "  --author=TEXT         the book's author [the byline found by --main-content]\n"
       "  --name-from=RULE      how --batch names a result: file (the input name with\n"
       "                        .txt), title (the page title) or line (the first line)\n"
       "                        [line]\n"
@@ -175,6 +181,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions options;
   bool batch = false;
   bool edit = false;
+  bool bookDetails = false;  // --title or --author given
   bool optionsEnded = false;
 
   // --help and --version win over everything else on the line, errors included.
@@ -250,6 +257,30 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 "--ad-phrase takes a phrase of UTF-8 text, not '" + phrase.value_or("") + "'"};
       }
       options.processing.adPhrases.push_back(std::move(*gbk));
+      continue;
+    }
+    if (name == "--output-format") {
+      const std::optional<std::string> form = takeValue(name);
+      if (form == "text") {
+        options.processing.resultForm = ResultForm::Text;
+      } else if (form == "epub") {
+        options.processing.resultForm = ResultForm::Epub;
+      } else {
+        return {std::nullopt,
+                "--output-format takes text or epub, not '" + form.value_or("") + "'"};
+      }
+      continue;
+    }
+    if (name == "--title" || name == "--author") {
+      const std::optional<std::string> text = takeValue(name);
+      std::optional<std::string> gbk = text ? Utf8ToGb18030(*text) : std::nullopt;
+      if (!gbk) {
+        return {std::nullopt,
+                std::string(name) + " takes UTF-8 text, not '" + text.value_or("") + "'"};
+      }
+      (name == "--title" ? options.processing.book.title : options.processing.book.author) =
+          std::move(*gbk);
+      bookDetails = true;
       continue;
     }
     if (name == "--output-dir") {
@@ -391,6 +422,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             "--list-chapters writes one list, not a file per input: not with --batch"};
   }
   if (options.listChapters) options.processing.findChapters = true;
+  if (options.processing.resultForm == ResultForm::Epub) {
+    if (options.listChapters) {
+      return {std::nullopt,
+              "--list-chapters writes a list, not a book: not with --output-format=epub"};
+    }
+    // A book's table of contents is made of the headings found.
+    options.processing.findChapters = true;
+  } else if (bookDetails) {
+    return {std::nullopt, "--title and --author name a book: they need --output-format=epub"};
+  }
   if (batch && options.output) {
     return {std::nullopt, "-o cannot be used with --batch: each result is saved beside its input"};
   }

@@ -488,6 +488,44 @@ TEST(CliEndToEnd, ResultsInAnOutputFolder) {
   EXPECT_EQ(plain.out, "flat/1.txt\n");
 }
 
+// E-books: a merge makes one book of its inputs (a novel split at its chapter headings), a batch
+// one book per input named as its text would be but for the ending; the same input and date give
+// the same bytes.
+TEST(CliEndToEnd, BooksFromAMergeAndFromABatch) {
+  const std::vector<fs::path> novels = testing::CorpusFiles("text");
+  const std::vector<fs::path> inputs = Pages(2);
+  if (novels.empty() || inputs.size() < 2) GTEST_SKIP() << "corpus not found beside the project";
+  const fs::path novel = *std::find_if(novels.begin(), novels.end(), [](const fs::path& path) {
+    return path.string().find("hongloumeng") != std::string::npos;
+  });
+  TempFolder temp;
+  // A fixed date: the same input gives the same bytes.
+  const auto runDated = [&temp](const std::vector<std::string>& args) {
+    return testing::RunCliProgram(temp, testing::QuoteAll(args), "",
+                                  "SOURCE_DATE_EPOCH=1700000000 ");
+  };
+  const Result merged = runDated(
+      {"--output-format=epub", "--title=红楼梦 & <石头记>", "-o", "book.epub", novel.string()});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const std::string book = ReadDisk(temp.Path() + "/book.epub");
+  ASSERT_GT(book.size(), 1000U);
+  EXPECT_EQ(book.substr(0, 4), "PK\x03\x04");
+  EXPECT_EQ(book.substr(30, 8), "mimetype");
+  const Result again =
+      runDated({"--output-format=epub", "--title=红楼梦 & <石头记>", novel.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, book);
+
+  fs::create_directories(temp.Path() + "/in/sub");
+  fs::copy_file(inputs[0], temp.Path() + "/in/a.html");
+  fs::copy_file(inputs[1], temp.Path() + "/in/sub/b.html");
+  const Result batch = RunProgram(
+      temp, {"-r", "--output-dir=out", "--name-from=file", "--output-format=epub", "in"});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.out, "out/a.epub\nout/sub/b.epub\n");
+  EXPECT_EQ(ReadDisk(temp.Path() + "/out/a.epub").substr(30, 8), "mimetype");
+}
+
 TEST(CliEndToEnd, ExitStatuses) {
   TempFolder temp;
   const Result bad = RunProgram(temp, {"--min-length=41", "-o", temp.Path() + "/x.txt", "a.htm"});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "processing/run/Books.h"
 #include "processing/run/ChineseScript.h"
 #include "processing/storage/Naming.h"
 #include "processing/text/Charset.h"
@@ -18,6 +19,12 @@ enum class OutputMode {
   Merge,  // all results joined into one text
   Batch,  // each result saved as a file of its own
   Edit,   // one text given whole (the editor's, standard input), processed once
+};
+
+// What a result is written as.
+enum class ResultForm {
+  Text,  // typeset plain text
+  Epub,  // an EPUB 3 e-book
 };
 
 // The eight on/off flags, with the program's defaults.
@@ -98,6 +105,10 @@ struct ProcessingOptions {
   // How files are read ("输入编码") and results written ("输出编码", "换行符").
   InputCharsetChoice inputCharset;
   OutputFormat output;
+  // Results as text, or as e-books (a batch saves a book per input; a merge's text is left for
+  // the front end to make one book of, from the run's parts).
+  ResultForm resultForm = ResultForm::Text;
+  BookDetails book;
 };
 
 }  // namespace karvolin

@@ -20,7 +20,9 @@
 #include "engine/Paths.h"
 #include "engine/RepairParagraphs.h"
 #include "engine/Strings.h"
+#include "processing/book/Epub.h"
 #include "processing/extract/MainContent.h"
+#include "processing/run/Books.h"
 #include "processing/run/ChineseScript.h"
 #include "processing/run/FormatText.h"
 #include "processing/run/LoadText.h"
@@ -306,6 +308,10 @@ struct ConvertedItem {
   std::int64_t bytesWritten = 0;
   std::string pageTitle;
   std::vector<ChapterHeading> chapters;
+  // The byline main-content extraction found (GB18030), for a book's author.
+  std::string author;
+  // A batch of e-books: the item's book, made where it was converted (on a worker thread).
+  std::string book;
 };
 
 // Loads the item Name (the edit text in edit mode) and converts it. Throws FileError when the
@@ -366,6 +372,7 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
           titleLines.append(byline).append(LineBreak);
         }
         item.text = std::move(content.text);
+        item.author = std::move(content.author);
         headLines = titleLines;
       } else {
         events.Line(t.noMainContent);
@@ -462,6 +469,13 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     events.Line(Format(t.quotesChanged, {static_cast<std::int64_t>(changed)}));
   }
   item.lenAfter = static_cast<std::int64_t>(item.text.size());
+  if (settings.options.mode == OutputMode::Batch &&
+      settings.options.resultForm == ResultForm::Epub) {
+    const BookPart part{item.text, item.chapters, item.pageTitle, item.author, name};
+    item.book = MakeBook({&part, 1}, settings.options.book, settings.options.scriptConversion);
+    item.bytesWritten = static_cast<std::int64_t>(item.book.size());
+    return item;
+  }
   item.bytesWritten = static_cast<std::int64_t>(EncodedSize(item.text, settings.options.output));
   return item;
 }
@@ -529,6 +543,9 @@ BatchSave::Staged StageResult(const BatchSave& saver, const RunInput& input,
   }
   const std::string outputName =
       OutputName(options.naming, {placed, item.pageTitle, NameLineOf(item.text), folder, i, true});
+  if (options.resultForm == ResultForm::Epub) {
+    return saver.StageBytes(std::move(item.book), BookFileName(outputName), i);
+  }
   return saver.Stage(std::move(item.text), outputName, i, options.output);
 }
 
@@ -793,8 +810,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
         if (group.size() >= groupFiles || groupBytes >= GroupBytes) commitGroup();
         continue;
       }
+      const std::size_t mergedBefore = mergedText.size();
       if (!failure) {
-        const std::size_t mergedBefore = mergedText.size();
         try {
           if (mergedText.empty()) {
             // Taking over the first result spares a copy of it (for a single large file, the
@@ -819,6 +836,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       }
       ++result.filesDone;
       result.pageTitle = item.pageTitle;
+      result.parts.push_back(
+          {name, item.pageTitle, std::move(item.author), mergedBefore, textBytes});
       if (options.findChapters) result.chapters.push_back({name, std::move(item.chapters)});
       log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
       result.totalDeleted += item.lenBefore - lenAfter;

@@ -66,6 +66,15 @@ struct ResultChapters {
   std::vector<ChapterHeading> chapters;  // lines and offsets in the item's own result
 };
 
+// One result of a merge: where its text lies in the merged text, and what names it (GB18030).
+struct MergedPart {
+  std::string name;  // the item's path, "无标题" in edit mode
+  std::string pageTitle;
+  std::string author;      // the byline main-content extraction found, if any
+  std::size_t offset = 0;  // where its text starts in the merged text
+  std::size_t length = 0;  // its text's bytes, without the two CR LF that follow it
+};
+
 // What a run gives back.
 struct RunResult {
   // False when some file failed (see failures).
@@ -79,6 +88,8 @@ struct RunResult {
   // Merge and edit modes: the merged text of every file that worked (each result followed by
   // two CR LF); unset when the run had items and every one failed.
   std::optional<std::string> text;
+  // Merge and edit modes: each result in the merged text, in order.
+  std::vector<MergedPart> parts;
   // Batch mode: the results saved, in order.
   std::vector<SavedResult> saved;
   // The items of the run and the bytes before and after, with the statistics of a run that

@@ -39,12 +39,18 @@ BatchSave::Staged BatchSave::Stage(std::string result, std::string_view name,
   // The run's results are line-list text already, which this leaves in place.
   MakeLineListText(result);
   EncodedText encoded = EncodeOutput(std::move(result), format);
+  Staged staged = StageBytes(std::move(encoded.bytes), name, itemIndex);
+  staged.replaced = encoded.replaced;
+  return staged;
+}
+
+BatchSave::Staged BatchSave::StageBytes(std::string bytes, std::string_view name,
+                                        std::int32_t itemIndex) const {
   Staged staged;
   staged.name = name;
   staged.itemIndex = itemIndex;
-  staged.replaced = encoded.replaced;
   try {
-    staged.file = files_.StageSave(name, std::move(encoded.bytes));
+    staged.file = files_.StageSave(name, std::move(bytes));
   } catch (const FileError& error) {
     staged.error = error.Errno();
   }

@@ -55,6 +55,9 @@ class BatchSave {
   // Stage keeps no state of the batch, so worker threads may stage results side by side.
   [[nodiscard]] Staged Stage(std::string result, std::string_view name, std::int32_t itemIndex,
                              const OutputFormat& format) const;
+  // Stage for a result that is bytes as they are to be written (an e-book).
+  [[nodiscard]] Staged StageBytes(std::string bytes, std::string_view name,
+                                  std::int32_t itemIndex) const;
   void MakeDurable(std::span<Staged* const> group);
   [[nodiscard]] SavedResult Claim(Staged& staged);
   void SyncClaimed(std::span<Staged* const> group);
