@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
@@ -20,6 +21,7 @@
 #include "processing/run/RunObserver.h"
 #include "processing/run/SharedState.h"
 #include "processing/storage/FolderTree.h"
+#include "processing/storage/ResumeManifest.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
 #include "processing/text/FileNames.h"
@@ -60,6 +62,126 @@ std::string ReadStandardInput() {
   }
 }
 
+// An input of a resumed batch as the record keys it, and how it stood before it was read.
+struct InputRecord {
+  std::string key;
+  std::optional<FileStamp> stamp;
+};
+
+// The run's inputs from the command line: each FILE, every page and text of a folder's tree with
+// -r, and with --output-dir the folder each result goes in (made here; the input tree is never
+// written). With --skip-unchanged, inputs whose results are up to date are left out and counted.
+struct Inputs {
+  std::vector<std::string> paths;          // the program's paths (GB18030)
+  std::vector<std::string> outputFolders;  // per path, with --output-dir (GB18030, ending '/')
+  std::vector<InputRecord> records;        // per path, with --skip-unchanged
+  std::int32_t skipped = 0;
+  bool foldersFailed = false;  // a folder of the tree could not be read (and was named)
+  std::string folderError;     // an output folder could not be made: nothing may run
+};
+
+Inputs GatherInputs(const CliOptions& options, std::ostream& err, const ResumeManifest* manifest,
+                    std::string_view fingerprint) {
+  Inputs inputs;
+  std::vector<std::string> outputFolders;  // the system's bytes, ending '/'
+  const auto add = [&](const std::string& file, std::string_view relativeFolder) {
+    if (manifest != nullptr) {
+      InputRecord record{ManifestKey(file), StampOf(file)};
+      if (record.stamp && manifest->UnchangedResult(record.key, *record.stamp, fingerprint)) {
+        ++inputs.skipped;
+        return;
+      }
+      inputs.records.push_back(std::move(record));
+    }
+    // File names are bytes: a name that is no UTF-8 text (a GBK name from a Windows disk) is a
+    // file like any other, carried inside in the program's escaped form.
+    inputs.paths.push_back(PathFromSystem(file));
+    if (options.outputDir) {
+      std::string folder = *options.outputDir;
+      if (folder.back() != '/') folder += '/';
+      folder += relativeFolder;
+      outputFolders.push_back(std::move(folder));
+    }
+  };
+  for (const std::string& file : options.files) {
+    struct stat status {};
+    if (!options.recursive || ::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      add(file, "");
+      continue;
+    }
+    const FolderListing listing = ListFolderTree(file, options.outputDir.value_or(""));
+    for (const auto& [folder, error] : listing.unreadable) {
+      err << ProgramName << ": cannot read folder \"" << folder << "\": " << std::strerror(error)
+          << '\n';
+      inputs.foldersFailed = true;
+    }
+    if (listing.files.empty()) {
+      err << ProgramName << ": warning: no page or text in folder \"" << file << "\"\n";
+    }
+    for (const std::string& found : listing.files) add(found, FolderInTree(listing, found));
+  }
+  // The folders results go in are made first.
+  inputs.outputFolders.reserve(outputFolders.size());
+  for (std::size_t k = 0; k < outputFolders.size(); ++k) {
+    if (k == 0 || outputFolders[k] != outputFolders[k - 1]) {
+      std::error_code error;
+      std::filesystem::create_directories(outputFolders[k], error);
+      if (error) {
+        inputs.folderError = "cannot make folder \"" + outputFolders[k] + "\": " + error.message();
+        return inputs;
+      }
+    }
+    inputs.outputFolders.push_back(PathFromSystem(outputFolders[k]));
+  }
+  return inputs;
+}
+
+// Records each group of a resumed batch in the output folder's manifest as it is saved.
+class ResumeRecorder {
+ public:
+  ResumeRecorder(ResumeManifest& manifest, const std::vector<InputRecord>& records,
+                 std::string outputDir, std::string_view fingerprint)
+      : manifest_(manifest),
+        records_(records),
+        outputDir_(std::move(outputDir)),
+        fingerprint_(fingerprint) {
+    if (outputDir_.back() != '/') outputDir_ += '/';
+  }
+  // False when the record could not be written (Error says why); the results are saved all the
+  // same, and a later run converts them again.
+  bool Record(std::span<const SavedItem> items) {
+    std::vector<std::pair<std::string, ManifestEntry>> entries;
+    entries.reserve(items.size());
+    for (const SavedItem& item : items) {
+      const InputRecord& record = records_[static_cast<std::size_t>(item.item)];
+      if (!record.stamp) continue;
+      std::string result = SystemFromPath(item.name).value_or(std::string(item.name));
+      if (result.starts_with(outputDir_)) {
+        result.erase(0, outputDir_.size());
+      } else {
+        result = ManifestKey(result);
+      }
+      entries.emplace_back(record.key,
+                           ManifestEntry{*record.stamp, fingerprint_, std::move(result)});
+    }
+    try {
+      manifest_.Record(entries);
+    } catch (const std::system_error& error) {
+      error_ = std::string("results are no longer recorded for --skip-unchanged: ") + error.what();
+      return false;
+    }
+    return true;
+  }
+  [[nodiscard]] const std::string& Error() const { return error_; }
+
+ private:
+  ResumeManifest& manifest_;
+  const std::vector<InputRecord>& records_;
+  std::string outputDir_;
+  std::string fingerprint_;
+  std::string error_;
+};
+
 // The run's log on the terminal, plus what the command line reports as it happens: each saved
 // name on standard output at once (line by line, so a run that is killed has still told what
 // it saved) and warnings on standard error.
@@ -82,6 +204,13 @@ class CliLog final : public RunObserver {
   void Warn(std::string_view utf8Message) override {
     err_ << ProgramName << ": warning: " << utf8Message << '\n';
   }
+  void GroupSaved(std::span<const SavedItem> items) override {
+    if (recorder_ != nullptr && !recorder_->Record(items)) {
+      err_ << ProgramName << ": warning: " << recorder_->Error() << '\n';
+      recorder_ = nullptr;
+    }
+  }
+  void RecordIn(ResumeRecorder* recorder) { recorder_ = recorder; }
   // A saved name could not be written to standard output.
   [[nodiscard]] bool NamesLost() const { return namesLost_; }
 
@@ -91,6 +220,7 @@ class CliLog final : public RunObserver {
   std::ostream& err_;
   const char nameEnd_;
   bool namesLost_ = false;
+  ResumeRecorder* recorder_ = nullptr;
 };
 
 // The chapter lists of --list-chapters (GB18030, CR LF): a line per heading, its number, its
@@ -183,54 +313,19 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     return ExitStatus::Success;
   }
 
-  // File names are bytes: a name that is no UTF-8 text (a GBK name from a Windows disk) is a
-  // file like any other, carried inside in the program's escaped form.
-  std::vector<std::string> paths;
-  // With --output-dir, each input's folder under it (the system's bytes, with a trailing '/').
-  std::vector<std::string> outputFolders;
-  const auto outputFolder = [&](std::string_view relativeFolder) {
-    std::string folder = *options.outputDir;
-    if (folder.back() != '/') folder += '/';
-    folder += relativeFolder;
-    return folder;
-  };
-  bool foldersFailed = false;
-  for (const std::string& file : options.files) {
-    struct stat status {};
-    if (!options.recursive || ::stat(file.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-      paths.push_back(PathFromSystem(file));
-      if (options.outputDir) outputFolders.push_back(outputFolder(""));
-      continue;
-    }
-    FolderListing listing = ListFolderTree(file, options.outputDir.value_or(""));
-    for (const auto& [folder, error] : listing.unreadable) {
-      err << ProgramName << ": cannot read folder \"" << folder << "\": " << std::strerror(error)
-          << '\n';
-      foldersFailed = true;
-    }
-    if (listing.files.empty()) {
-      err << ProgramName << ": warning: no page or text in folder \"" << file << "\"\n";
-    }
-    for (const std::string& found : listing.files) {
-      paths.push_back(PathFromSystem(found));
-      if (options.outputDir) outputFolders.push_back(outputFolder(FolderInTree(listing, found)));
-    }
+  // A resumed batch reads what the output folder holds before choosing its inputs.
+  std::optional<ResumeManifest> manifest;
+  std::string fingerprint;
+  if (options.skipUnchanged) {
+    manifest.emplace(ResumeManifest::Load(*options.outputDir));
+    fingerprint = OptionsFingerprint(options.processing, ProgramVersion);
   }
-  // The folders results go in are made first; the input tree is never written.
-  std::vector<std::string> outputFolderPaths;
-  outputFolderPaths.reserve(outputFolders.size());
-  for (std::size_t k = 0; k < outputFolders.size(); ++k) {
-    if (k == 0 || outputFolders[k] != outputFolders[k - 1]) {
-      std::error_code error;
-      std::filesystem::create_directories(outputFolders[k], error);
-      if (error) {
-        err << ProgramName << ": cannot make folder \"" << outputFolders[k]
-            << "\": " << error.message() << '\n';
-        return ExitStatus::RunFailed;
-      }
-    }
-    outputFolderPaths.push_back(PathFromSystem(outputFolders[k]));
+  Inputs inputs = GatherInputs(options, err, manifest ? &*manifest : nullptr, fingerprint);
+  if (!inputs.folderError.empty()) {
+    err << ProgramName << ": " << inputs.folderError << '\n';
+    return ExitStatus::RunFailed;
   }
+  std::vector<std::string>& paths = inputs.paths;
   std::optional<std::string> outputPath;
   if (options.output) outputPath = PathFromSystem(*options.output);
   SharedState state;
@@ -246,7 +341,8 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
 
   RunInput input;
   input.files = state.FileList().Lines();
-  input.outputFolders = outputFolderPaths;
+  input.outputFolders = inputs.outputFolders;
+  if (manifest) input.skippedUnchanged = inputs.skipped;
   input.totalKb = state.TotalKb();
   input.jobs = options.jobs;
   std::string editText;
@@ -283,6 +379,11 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
 
   TerminalLog terminalLog(err, options.log, term.errIsTerminal, term.progressDelay);
   CliLog log(terminalLog, out, err, options.print0 ? '\0' : '\n');
+  std::optional<ResumeRecorder> recorder;
+  if (manifest) {
+    recorder.emplace(*manifest, inputs.records, *options.outputDir, fingerprint);
+    log.RecordIn(&*recorder);
+  }
   RunResult outcome = RunConversion(input, options.processing, log, files);
   std::string().swap(editText);  // the result holds what is still needed
   terminalLog.Finish();
@@ -293,7 +394,17 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
         << (term.chineseMessages ? FailureTextChinese(failure) : failure.message) << '\n';
   }
   const ExitStatus status =
-      outcome.completed && !foldersFailed ? ExitStatus::Success : ExitStatus::RunFailed;
+      outcome.completed && !inputs.foldersFailed ? ExitStatus::Success : ExitStatus::RunFailed;
+  if (manifest) {
+    try {
+      manifest->Compact();
+    } catch (const std::system_error& error) {
+      err << ProgramName << ": warning: the record of results could not be rewritten (the next "
+          << "run reads its journal): " << error.what() << '\n';
+    }
+    err << ProgramName << ": " << outcome.filesDone << " converted, " << inputs.skipped
+        << " skipped, " << outcome.failures.size() << " failed\n";
+  }
   if (log.NamesLost()) {
     err << ProgramName << ": cannot write the saved names to standard output\n";
     return ExitStatus::RunFailed;

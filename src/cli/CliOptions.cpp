@@ -103,6 +103,10 @@ std::string UsageText() {
       "                        --chapters) [text]\n"
       "  --title=TEXT          the book's title [the page title or the first line]\n"
       "  --author=TEXT         the book's author [the byline found by --main-content]\n"
+      "  --skip-unchanged      with --output-dir: leave out inputs whose result there\n"
+      "                        is newer and was made with the same options, as a\n"
+      "                        record kept in DIR tells; ends with a line \"N\n"
+      "                        converted, M skipped, K failed\"\n"
       "  --name-from=RULE      how --batch names a result: file (the input name with\n"
       "                        .txt), title (the page title) or line (the first line)\n"
       "                        [line]\n"
@@ -290,6 +294,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       continue;
     }
+    if (name == "--skip-unchanged" && noValue()) {
+      options.skipUnchanged = true;
+      continue;
+    }
     if ((name == "--recursive" && noValue()) || arg == "-r") {
       options.recursive = true;
       continue;
@@ -408,6 +416,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     // Name the rule that fails; the blank-line rule comes first, as the rules apply.
     if (flags.blankLine && !flags.indent) return {std::nullopt, "--blank-line needs --indent"};
     return {std::nullopt, "--indent needs --delete-line-spaces (add --no-indent to turn it off)"};
+  }
+  if (options.skipUnchanged && !options.outputDir) {
+    return {std::nullopt, "--skip-unchanged needs --output-dir, where its record of results is"};
   }
   if (options.outputDir) {
     if (edit || options.output || options.listChapters) {

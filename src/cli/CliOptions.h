@@ -36,6 +36,9 @@ struct CliOptions {
   // --output-dir: a batch saves each result under this folder, at its input's place in the tree
   // given with -r (or at the top for a FILE given alone), as given: the system's bytes.
   std::optional<std::string> outputDir;
+  // --skip-unchanged: with --output-dir, inputs whose results there are up to date (recorded in
+  // the folder's manifest with the same size, time and options) are left out.
+  bool skipUnchanged = false;
   bool help = false;
   bool version = false;
 };

@@ -1,5 +1,8 @@
 #include "processing/run/ProcessingOptions.h"
 
+#include <array>
+#include <cstdio>
+
 namespace karvolin {
 
 FlagLocks ApplyLockRules(ProcessingFlags& flags) {
@@ -63,6 +66,50 @@ const std::vector<std::string>& DefaultNarrowMarks() {
   static const std::vector<std::string> Marks = {".", ")", "]", "?", "}", ";", "-",
                                                  "+", "=", "*", "!", "#", ">"};
   return Marks;
+}
+
+std::string OptionsFingerprint(const ProcessingOptions& options, std::string_view version) {
+  // Every field that changes a result's bytes or its name, each with its length, so that no two
+  // different sets of options read alike. The book's date is left out: it changes every run.
+  std::string all;
+  const auto add = [&all](std::string_view part) {
+    all += std::to_string(part.size());
+    all += ':';
+    all += part;
+  };
+  const auto number = [&add](long long value) { add(std::to_string(value)); };
+  add(version);
+  number(static_cast<int>(options.mode));
+  number(static_cast<int>(options.naming));
+  const ProcessingFlags& f = options.flags;
+  for (const bool flag :
+       {f.deleteLineSpaces, f.blankLine, f.indent, f.keepTitle, f.deleteLinks, f.smartParagraphs,
+        f.deleteUseless, f.deleteAllSpaces, options.mainContent, options.repairParagraphs,
+        options.deleteAdLines, options.findChapters}) {
+    number(flag ? 1 : 0);
+  }
+  number(static_cast<int>(options.scriptConversion));
+  number(static_cast<int>(options.quotes));
+  number(options.minParagraphBytes);
+  for (const std::vector<std::string>* list :
+       {&options.adPhrases, &options.wideMarks, &options.narrowMarks}) {
+    number(static_cast<long long>(list->size()));
+    for (const std::string& item : *list) add(item);
+  }
+  add(options.inputCharset.name);
+  number(static_cast<int>(options.output.charset));
+  number(static_cast<int>(options.output.lineEnds));
+  number(static_cast<int>(options.resultForm));
+  add(options.book.title);
+  add(options.book.author);
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : all) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ULL;
+  }
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
+  return text.data();
 }
 
 }  // namespace karvolin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "processing/run/Books.h"
@@ -110,5 +111,10 @@ struct ProcessingOptions {
   ResultForm resultForm = ResultForm::Text;
   BookDetails book;
 };
+
+// A short fingerprint of every option that changes a result or its name, and of the program's
+// Version: equal fingerprints, results made alike (16 hexadecimal digits).
+[[nodiscard]] std::string OptionsFingerprint(const ProcessingOptions& options,
+                                             std::string_view version);
 
 }  // namespace karvolin

@@ -60,6 +60,7 @@ struct RunTexts {
       GbkText("提示：网页的大部分文字未保留，可试用“只提取正文”（--main-content）");
   std::string itemDone = GbkText("处理完成，已删除 %d 个字节。");
   std::string endLine = GbkText("-------- 全部处理结束 --------");
+  std::string resumeSummary = GbkText("转换 %d 个，跳过未改变的 %d 个，失败 %d 个");
   std::string failed = GbkText("处理失败：");
   std::string failureCount = GbkText("%d 个文件处理完成，%d 个失败");
   std::string nameReason = GbkText("：");
@@ -712,6 +713,9 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
     } catch (...) {
       notDurable = std::current_exception();
     }
+    // Each saved item with its place in result.saved, which grows as the group is claimed.
+    std::vector<std::pair<std::int32_t, std::size_t>> savedItems;
+    savedItems.reserve(group.size());
     for (PendingSave& pending : group) {
       pending.events.Replay(events);
       std::exception_ptr failure = pending.failure ? pending.failure : notDurable;
@@ -730,6 +734,7 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       ++result.filesDone;
       result.pageTitle = std::move(pending.pageTitle);
       result.lastItemName = result.saved.back().name;
+      savedItems.emplace_back(pending.staged.itemIndex, result.saved.size() - 1);
       if (options.findChapters) {
         result.chapters.push_back({pending.inputName, std::move(pending.chapters)});
       }
@@ -752,6 +757,10 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       // The names are on disk and told, but their folder could not be made durable.
       tellFailure(error.Path(), std::current_exception());
     }
+    std::vector<SavedItem> told;
+    told.reserve(savedItems.size());
+    for (const auto& [item, at] : savedItems) told.push_back({item, result.saved[at].name});
+    observer.GroupSaved(told);
     group.clear();
     groupBytes = 0;
   };
@@ -890,6 +899,11 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
   if (!result.failures.empty()) {
     log.AddLine("");
     for (const std::string& line : FailureSummaryLines(result)) log.AddLine(line);
+  }
+  if (input.skippedUnchanged) {
+    log.AddLine(Format(t.resumeSummary,
+                       {std::int64_t{result.filesDone}, std::int64_t{*input.skippedUnchanged},
+                        static_cast<std::int64_t>(result.failures.size())}));
   }
   return result;
 }

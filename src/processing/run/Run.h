@@ -29,6 +29,9 @@ struct RunInput {
   // Batch mode: for each file, the folder its result goes in (GB18030, with its trailing '/'),
   // which must exist; none (an empty list) saves each result beside its input.
   std::span<const std::string> outputFolders;
+  // A resumed batch: the inputs left out because their results are up to date, for the log's
+  // closing line "converted / skipped / failed".
+  std::optional<std::int32_t> skippedUnchanged;
   // The size the progress estimate reckons with, in KB.
   std::int32_t totalKb = 0;
   // Edit mode: the editor's text (GB18030), and the charset it was read in when a front end
