@@ -109,7 +109,7 @@ Inputs GatherInputs(const CliOptions& options, std::ostream& err, const ResumeMa
       add(file, "");
       continue;
     }
-    const FolderListing listing = ListFolderTree(file, options.outputDir.value_or(""));
+    FolderListing listing = ListFolderTree(file, options.outputDir.value_or(""));
     for (const auto& [folder, error] : listing.unreadable) {
       err << ProgramName << ": cannot read folder \"" << folder << "\": " << std::strerror(error)
           << '\n';
@@ -118,7 +118,11 @@ Inputs GatherInputs(const CliOptions& options, std::ostream& err, const ResumeMa
     if (listing.files.empty()) {
       err << ProgramName << ": warning: no page or text in folder \"" << file << "\"\n";
     }
-    for (const std::string& found : listing.files) add(found, FolderInTree(listing, found));
+    // Each name is let go once the run has its own form of it: a tree's list is not held twice.
+    for (std::string& found : listing.files) {
+      add(found, FolderInTree(listing, found));
+      std::string().swap(found);
+    }
   }
   // The folders results go in are made first.
   inputs.outputFolders.reserve(outputFolders.size());
