@@ -13,6 +13,9 @@ packages=(
   libuchardet-dev                     # detecting the charset of a file
   libxml2-dev                         # the HTML parser of main-content extraction
   libzip-dev epubcheck                # e-books: the zip container, and the check of every book tested
+  python3-dev pybind11-dev            # the Python module
+  nlohmann-json3-dev                  # the JSON-lines stream mode
+  python3-dask python3-distributed python3-readability  # the Dask example, its test and benchmark
   libopencc-dev opencc                # Traditional and Simplified Chinese; the command checks it
   debian-reference-zh-cn debian-reference-zh-tw  # one manual in both scripts, for detection
   xvfb xauth fonts-noto-cjk           # showing the program, and Chinese in it

@@ -38,6 +38,11 @@ need_library uchardet libuchardet-dev
 need_library libxml-2.0 libxml2-dev
 need_library libzip libzip-dev
 need_program java default-jre
+[ -f /usr/include/pybind11/pybind11.h ] ||
+  { echo "test.sh: missing pybind11 (Debian package pybind11-dev); scripts/install-deps.sh installs it" >&2; exit 1; }
+need_library python3 python3-dev
+/usr/bin/python3 -c 'import dask.bag, distributed' 2> /dev/null ||
+  { echo "test.sh: missing Dask for /usr/bin/python3 (Debian packages python3-dask python3-distributed); scripts/install-deps.sh installs them" >&2; exit 1; }
 [ -f /usr/share/java/epubcheck.jar ] ||
   { echo "test.sh: missing /usr/share/java/epubcheck.jar (Debian package epubcheck); scripts/install-deps.sh installs it" >&2; exit 1; }
 need_library opencc libopencc-dev
@@ -60,7 +65,7 @@ trap corpus_note EXIT
 echo "== sanitizer build =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVOLIN_SANITIZE=ON \
   -DKARVOLIN_BUILD_TESTS=ON -DKARVOLIN_BUILD_GUI=ON -DKARVOLIN_BUILD_BENCH=OFF \
-  -DKARVOLIN_FUZZ=OFF > /dev/null
+  -DKARVOLIN_FUZZ=OFF -DKARVOLIN_BUILD_PYTHON=OFF > /dev/null
 cmake --build build-asan -j"$jobs"
 # Leaks that Qt or the system libraries keep until exit are listed, with a reason, in one file.
 last_stage=build-asan
@@ -76,7 +81,7 @@ echo "== full build and test suite =="
 # Every option is passed, so a cache left by another configuration cannot turn tests off.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVOLIN_BUILD_TESTS=ON \
   -DKARVOLIN_BUILD_BENCH=ON -DKARVOLIN_BUILD_GUI=ON -DKARVOLIN_SANITIZE=OFF -DKARVOLIN_FUZZ=OFF \
-  -DKARVOLIN_CLANG_TIDY=ON > /dev/null
+  -DKARVOLIN_BUILD_PYTHON=ON -DKARVOLIN_CLANG_TIDY=ON > /dev/null
 cmake --build build -j"$jobs"
 last_stage=build
 ctest --test-dir build --output-on-failure -j"$jobs"

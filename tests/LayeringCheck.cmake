@@ -6,6 +6,7 @@
 #   cli         -> engine, processing, cli, app
 #   shell       -> engine, processing, shell, app
 #   app         -> app
+#   python      -> engine, processing, cli, app, python
 # Inside processing, each folder includes only the folders below it:
 #   processing/text     -> processing/text           (charsets, encodings, names as text)
 #   processing/storage  -> processing/text, storage  (the file system, safe saving)
@@ -25,6 +26,7 @@ set(allowed_processing engine processing)
 set(allowed_cli engine processing cli app)
 set(allowed_shell engine processing shell app)
 set(allowed_app app)
+set(allowed_python engine processing cli app python)
 set(allowed_processing_text text)
 set(allowed_processing_storage text storage)
 set(allowed_processing_extract text extract)

@@ -311,6 +311,8 @@ struct ConvertedItem {
   std::vector<ChapterHeading> chapters;
   // The byline main-content extraction found (GB18030), for a book's author.
   std::string author;
+  // The charset the item was read in (iconv name).
+  std::string charset;
   // A batch of e-books: the item's book, made where it was converted (on a worker thread).
   std::string book;
 };
@@ -336,10 +338,12 @@ ConvertedItem ConvertItem(std::string_view name, const RunInput& input,
     charsetLine = CharsetLogLine(input.editTextCharset, input.editTextReplaced,
                                  settings.options.output.charset);
     item.bytesRead = static_cast<std::int64_t>(input.editText.size());
+    item.charset = input.editTextCharset.name;
   } else {
     DecodedText loaded = LoadText(files, name, settings.options.inputCharset,
                                   readAhead ? ReadTime::Ahead : ReadTime::InTurn);
     charsetLine = CharsetLogLine(loaded.charset, loaded.replaced, settings.options.output.charset);
+    item.charset = loaded.charset.name;
     item.bytesRead = static_cast<std::int64_t>(loaded.bytesRead);
     // Where the text ends at a NUL is told in the converted text, the one the engine reads.
     ReportNul(loaded.text, name, events);
@@ -845,8 +849,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       }
       ++result.filesDone;
       result.pageTitle = item.pageTitle;
-      result.parts.push_back(
-          {name, item.pageTitle, std::move(item.author), mergedBefore, textBytes});
+      result.parts.push_back({name, item.pageTitle, std::move(item.author),
+                              std::move(item.charset), mergedBefore, textBytes});
       if (options.findChapters) result.chapters.push_back({name, std::move(item.chapters)});
       log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
       result.totalDeleted += item.lenBefore - lenAfter;

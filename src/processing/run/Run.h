@@ -74,6 +74,7 @@ struct MergedPart {
   std::string name;  // the item's path, "无标题" in edit mode
   std::string pageTitle;
   std::string author;      // the byline main-content extraction found, if any
+  std::string charset;     // the charset it was read in (iconv name; edit mode: the given one)
   std::size_t offset = 0;  // where its text starts in the merged text
   std::size_t length = 0;  // its text's bytes, without the two CR LF that follow it
 };
