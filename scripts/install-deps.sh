@@ -15,6 +15,7 @@ packages=(
   libzip-dev epubcheck                # e-books: the zip container, and the check of every book tested
   python3-dev pybind11-dev            # the Python module
   nlohmann-json3-dev                  # the JSON-lines stream mode
+  time                                # peak memory in tests and benchmarks (/usr/bin/time)
   python3-dask python3-distributed python3-readability  # the Dask example, its test and benchmark
   libopencc-dev opencc                # Traditional and Simplified Chinese; the command checks it
   debian-reference-zh-cn debian-reference-zh-tw  # one manual in both scripts, for detection

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cli/JsonLines.h"
 #include "cli/TerminalLog.h"
 #include "engine/Numbers.h"
 #include "processing/run/Books.h"
@@ -317,6 +318,16 @@ ExitStatus RunCli(const std::vector<std::string>& args, std::istream& in, std::o
     return ExitStatus::Success;
   }
 
+  if (options.jsonl) {
+    try {
+      LoadScriptConversion(options.processing.scriptConversion);
+    } catch (const ScriptDataError& error) {
+      err << ProgramName << ": " << error.what() << '\n';
+      return ExitStatus::RunFailed;
+    }
+    return ConvertJsonLines(in, term.inIsStandardInput, out, err, options) ? ExitStatus::Success
+                                                                           : ExitStatus::RunFailed;
+  }
   // A resumed batch reads what the output folder holds before choosing its inputs.
   std::optional<ResumeManifest> manifest;
   std::string fingerprint;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -60,6 +61,25 @@ std::optional<int> ParseInt(std::string_view text) {
   const auto [End, Error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (Error != std::errc() || End != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
+}
+
+// A size in bytes: digits, then K, M or G (binary multiples) or nothing; at least 1.
+std::optional<std::int64_t> ParseSize(std::string_view text) {
+  std::int64_t unit = 1;
+  if (!text.empty()) {
+    const char last = text.back();
+    if (last == 'K' || last == 'k') unit = std::int64_t{1} << 10;
+    if (last == 'M' || last == 'm') unit = std::int64_t{1} << 20;
+    if (last == 'G' || last == 'g') unit = std::int64_t{1} << 30;
+    if (unit > 1) text.remove_suffix(1);
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 1 ||
+      value > INT64_MAX / unit) {
+    return std::nullopt;
+  }
+  return value * unit;
 }
 
 }  // namespace
@@ -171,6 +191,13 @@ std::string UsageText() {
       "                        result is the same for every N [the number of\n"
       "                        processors]\n"
       "  --log                 write the run's log to standard error (UTF-8)\n"
+      "  --jsonl               stream mode: read one JSON object per line from standard\n"
+      "                        input, {\"id\": ID, \"path\": FILE} or {\"id\": ID,\n"
+      "                        \"content\": BASE64, \"name\": \"x.htm\"}, and write per line,\n"
+      "                        in input order, {\"id\", \"title\", \"text\", \"charset\"}\n"
+      "                        or {\"id\", \"error\"} (the stream goes on); with -j N\n"
+      "  --max-input-size=SIZE with --jsonl, a larger document (bytes, or with K, M,\n"
+      "                        G) is an error record [no limit]\n"
       "  -0, --print0          end each saved name of --batch with NUL instead of a\n"
       "                        line break (for xargs -0)\n"
       "  --help                show this help\n"
@@ -292,6 +319,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!options.outputDir || options.outputDir->empty()) {
         return {std::nullopt, "--output-dir needs a folder name"};
       }
+      continue;
+    }
+    if (name == "--jsonl" && noValue()) {
+      options.jsonl = true;
+      continue;
+    }
+    if (name == "--max-input-size") {
+      const std::optional<std::string> text = takeValue(name);
+      const std::optional<std::int64_t> size = text ? ParseSize(*text) : std::nullopt;
+      if (!size) {
+        return {std::nullopt, "--max-input-size takes a size in bytes (with K, M or G), not '" +
+                                  text.value_or("") + "'"};
+      }
+      options.maxInputSize = *size;
       continue;
     }
     if (name == "--skip-unchanged" && noValue()) {
@@ -416,6 +457,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     // Name the rule that fails; the blank-line rule comes first, as the rules apply.
     if (flags.blankLine && !flags.indent) return {std::nullopt, "--blank-line needs --indent"};
     return {std::nullopt, "--indent needs --delete-line-spaces (add --no-indent to turn it off)"};
+  }
+  if (options.maxInputSize && !options.jsonl) {
+    return {std::nullopt, "--max-input-size caps the documents of --jsonl: it needs --jsonl"};
+  }
+  if (options.jsonl) {
+    if (batch || edit || options.output || options.outputDir || options.recursive ||
+        options.listChapters || options.print0 || options.skipUnchanged ||
+        options.processing.resultForm != ResultForm::Text) {
+      return {std::nullopt,
+              "--jsonl reads records and writes results as JSON lines: not with --batch, "
+              "--edit, -o, --output-dir, -r, --list-chapters, --print0, --skip-unchanged or "
+              "--output-format=epub"};
+    }
+    if (!options.files.empty())
+      return {std::nullopt, "--jsonl reads standard input and takes no FILE"};
+    return {options, {}};
   }
   if (options.skipUnchanged && !options.outputDir) {
     return {std::nullopt, "--skip-unchanged needs --output-dir, where its record of results is"};

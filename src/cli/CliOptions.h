@@ -1,6 +1,7 @@
 // The command line of karvolin-cli: what it asks for, read from the arguments.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ struct CliOptions {
   // --skip-unchanged: with --output-dir, inputs whose results there are up to date (recorded in
   // the folder's manifest with the same size, time and options) are left out.
   bool skipUnchanged = false;
+  // --jsonl: documents come as JSON lines on standard input, results go out the same way.
+  bool jsonl = false;
+  // --max-input-size: with --jsonl, a larger document is an error record.
+  std::optional<std::int64_t> maxInputSize;
   bool help = false;
   bool version = false;
 };
