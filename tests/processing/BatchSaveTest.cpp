@@ -112,6 +112,20 @@ TEST(BatchSave, ResultsOfOneBatchNeverReplaceOneAnother) {
   EXPECT_EQ(b.files.files.at("/web/Same (2).txt.old"), "from an earlier run");
 }
 
+// Books of one batch with the same name are numbered before their ending, as texts are.
+TEST(BatchSave, BooksAreNumberedBeforeTheirEnding) {
+  Batch b({"/web/a.htm", "/web/b.htm"});
+  const auto staged = [&b](std::int32_t item) {
+    BatchSave::Staged one = b.saver.StageBytes("PK", "/web/Book.epub", item);
+    BatchSave::Staged* const group[] = {&one};
+    b.saver.MakeDurable(group);
+    return b.saver.Claim(one).name;
+  };
+  EXPECT_EQ(staged(0), "/web/Book.epub");
+  EXPECT_EQ(staged(1), "/web/Book (2).epub");
+  EXPECT_EQ(b.files.files.at("/web/Book (2).epub"), "PK");
+}
+
 TEST(BatchSave, SameInputNameTwiceInOneBatch) {
   Batch b({"/web/a.htm", "/web/a.html", "/web/a.htm"}, NamingRule::InputName);
   EXPECT_EQ(b.Save("x", 0).name, "/web/a.txt");

@@ -11,13 +11,15 @@
 namespace karvolin {
 namespace {
 
-// "STEM (N).txt" for a name ending in ".txt", else "NAME (N)".
+// "STEM (N).txt" for a name ending in ".txt" (or an e-book's ".epub"), else "NAME (N)".
 std::string NumberedName(std::string_view name, int number) {
   const std::string tag = " (" + std::to_string(number) + ")";
-  if (name.size() >= TextExtension.size() &&
-      name.substr(name.size() - TextExtension.size()) == TextExtension) {
-    return std::string(name.substr(0, name.size() - TextExtension.size())) + tag +
-           std::string(TextExtension);
+  for (const std::string_view extension : {TextExtension, std::string_view(".epub")}) {
+    if (name.size() >= extension.size() &&
+        name.substr(name.size() - extension.size()) == extension) {
+      return std::string(name.substr(0, name.size() - extension.size())) + tag +
+             std::string(extension);
+    }
   }
   return std::string(name) + tag;
 }
