@@ -76,6 +76,30 @@ class ModuleTest(unittest.TestCase):
         print(f"\n{compared} conversions equal to karvolin-cli's "
               f"({len(files)} files x {len(OPTION_SETS)} option sets)")
 
+    def test_every_processing_option_alone(self):
+        # Each option of the command line's processing, charset and script groups, alone (a flag
+        # on and off), on a page and a text: the same bytes as karvolin-cli.
+        files = [path for path in corpus_files() if "gbk-html" in path][:1] + \
+            [path for path in corpus_files() if path.endswith("fixtures_10.txt")][:1]
+        if len(files) < 2:
+            self.skipTest("corpus not found beside the project")
+        flags = ["main_content", "repair_paragraphs", "delete_ad_lines", "chapters",
+                 "delete_line_spaces", "keep_title", "delete_links", "smart_paragraphs",
+                 "delete_useless", "delete_all_spaces"]
+        sets = [{flag: value} for flag in flags for value in (True, False)]
+        # The lock rules: no spaces deleted at line starts only without the indentation.
+        sets[sets.index({"delete_line_spaces": False})]["indent"] = False
+        sets += [{"blank_line": True}, {"indent": False, "blank_line": False},
+                 {"delete_ad_lines": True, "ad_phrase": ["网易", "邮箱"]}, {"min_length": 100},
+                 {"input_encoding": "gb18030"}, {"output_encoding": "utf-8"},
+                 {"line_ends": "lf"}, {"convert": "s2twp"}, {"quotes": "curly"},
+                 {"name_from": "title"}]
+        for options in sets:
+            for path in files:
+                want = cli_output(cli_arguments(options) + [path])
+                self.assertEqual(karvolin.convert_file(path, **options).raw, want,
+                                 f"{path} {options}")
+
     def test_result_fields(self):
         page = ("<html><head><title>标题 &amp; 名</title><meta charset=utf-8></head><body>"
                 "<p>第一段文字。</p><p>第二段。</p></body></html>").encode()
