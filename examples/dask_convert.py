@@ -1,0 +1,370 @@
+#!/usr/bin/python3
+"""Converts saved pages at scale: a folder tree or a JSON-lines dataset goes through karvolin on a
+Dask cluster, and each partition's results are written as one JSON-lines file.
+
+  /usr/bin/python3 examples/dask_convert.py --local-workers 2 saved/ out/
+  /usr/bin/python3 examples/dask_convert.py --scheduler tcp://scheduler.example:8786 \\
+      --option main_content=true --partitions 64 pages.jsonl out/
+
+INPUT is a folder, whose tree gives every .htm .html .php .cgi .asp view* .txt file (hidden files
+and .old backups left out, links to folders not followed, a link to a file only when the file is
+in the tree), in natural order; or a JSON-lines file of records {"id": ..., "path": "a.htm"} or
+{"id": ..., "content": "<base64>", "name": "x.htm"} (a relative path is taken from the folder the
+program started in; "htm" in the name makes a web page, as with karvolin-cli).
+
+OUTPUT gets part-00000.jsonl, part-00001.jsonl, ... (UTF-8), a line per document in input order:
+{"id": ..., "title": ..., "text": ..., "charset": ...}, or {"id": ..., "error": "..."} for one
+that failed; the run goes on past it. A tree's ids are its files' paths relative to its root.
+
+The workers import karvolin: install the module on every worker (cmake --install build), and
+give them the inputs and OUTPUT at the same paths (a shared file system).
+
+Exit status: 0 every document converted; 1 some failed (their error records are written);
+2 nothing was converted (bad usage, an unreadable input, no cluster).
+"""
+import argparse
+import base64
+import binascii
+import json
+import os
+import re
+import stat
+import sys
+import time
+
+INPUT_ENDINGS = (".txt", ".htm", ".html", ".php", ".cgi", ".asp")
+PART_NAME = re.compile(r"part-\d{5,}\.jsonl\Z")
+
+
+class Failure(Exception):
+    """A run that cannot start or finish: its message names what and why."""
+
+
+# ---- What to convert
+
+
+def is_tree_input(name):
+    """Whether a file of a tree is converted: karvolin-cli's rule for -r."""
+    if not name or name.startswith(".") or is_backup(name):
+        return False
+    lower = name.lower()
+    return lower.startswith("view") or lower.endswith(INPUT_ENDINGS)
+
+
+def is_backup(name):
+    """NAME.old or NAME.old.N: a result karvolin-cli kept when it saved over it."""
+    stem = name.rstrip("0123456789")
+    if stem != name:
+        if not stem.endswith("."):
+            return False
+        stem = stem[:-1]
+    return len(stem) > 4 and stem.endswith(".old")
+
+
+def natural_key(name):
+    """Sorts p9 before p10 and 第2章 before 第10章, byte by byte elsewhere."""
+    key = []
+    for digits, other in re.findall(rb"(\d+)|(\D)", os.fsencode(name)):
+        key.append((0x30, int(digits)) if digits else (other[0], 0))
+    return key, os.fsencode(name)
+
+
+def list_tree(root):
+    """The records of a folder tree, {"id": relative path, "path": path}, in natural order; an
+    unreadable folder gives a record with its error."""
+    root = os.path.abspath(root)
+    real_root = os.path.realpath(root)
+    records = []
+
+    def walk(folder, relative):
+        try:
+            with os.scandir(folder) as scan:
+                entries = list(scan)
+        except OSError as error:
+            records.append({"id": relative or ".",
+                            "error": f"{folder}: cannot list the folder: {error.strerror}"})
+            return
+        chosen = []
+        for entry in entries:
+            if entry.name.startswith("."):
+                continue
+            try:
+                if entry.is_dir(follow_symlinks=False):
+                    chosen.append((entry.name, True))
+                    continue
+                if not is_tree_input(entry.name):
+                    continue
+                if entry.is_symlink():
+                    # A link counts when it leads to a file of the tree.
+                    target = os.path.realpath(entry.path)
+                    if not target.startswith(real_root + os.sep) or not os.path.isfile(target):
+                        continue
+                elif not stat.S_ISREG(entry.stat(follow_symlinks=False).st_mode):
+                    continue  # a FIFO, socket or device
+            except OSError:
+                continue
+            chosen.append((entry.name, False))
+        for name, is_folder in sorted(chosen, key=lambda item: natural_key(item[0])):
+            path = os.path.join(folder, name)
+            inside = f"{relative}/{name}" if relative else name
+            if is_folder:
+                walk(path, inside)
+            else:
+                records.append({"id": inside, "path": path})
+
+    walk(root, "")
+    return records
+
+
+def parse_record(line, dataset):
+    """A dataset's line as a record; a line that is not one gives a record with its error."""
+    line = line.rstrip("\r\n")
+    try:
+        record = json.loads(line)
+    except ValueError as error:
+        shown = line if len(line) <= 60 else line[:57] + "..."
+        return {"id": None, "error": f"{dataset}: a line is not JSON ({error}): {shown!r}"}
+    if not isinstance(record, dict):
+        return {"id": None, "error": f"{dataset}: a line is not a JSON object: {line[:60]!r}"}
+    return record
+
+
+def read_document(record, base):
+    """A record's bytes and the name karvolin sees; OSError or ValueError naming the document."""
+    if "content" in record:
+        content = record["content"]
+        name = record.get("name", "page.htm")
+        if not isinstance(content, str) or not isinstance(name, str):
+            raise ValueError(f"record {record.get('id')!r}: content and name must be strings")
+        try:
+            return base64.b64decode(content, validate=True), name
+        except (binascii.Error, ValueError) as error:
+            raise ValueError(f"{name}: content is not base64 ({error})") from None
+    path = record.get("path")
+    if not isinstance(path, str):
+        raise ValueError(f"record {record.get('id')!r}: no path and no content")
+    path = os.path.join(base, path)
+    try:
+        with open(path, "rb") as file:
+            return file.read(), path
+    except OSError as error:
+        raise OSError(error.errno, f"{path}: {error.strerror}") from None
+    except ValueError as error:  # a NUL in the path
+        raise ValueError(f"{path!r}: {error}") from None
+
+
+def karvolin_converter(options):
+    """The conversion of one document by karvolin with OPTIONS (keywords as karvolin.Options)."""
+    import karvolin  # on the worker: the module must be installed there
+
+    prepared = karvolin.Options(**options)
+
+    def convert(data, name):
+        result = karvolin.convert(data, name=name, options=prepared)
+        return {"title": result.title, "text": result.text, "charset": result.charset}
+
+    return convert
+
+
+def convert_partition(records, options, base, converter=karvolin_converter):
+    """One partition's records converted: results and error records in their order.
+    CONVERTER(options) gives a function (bytes, name) -> {"title", "text", "charset"}."""
+    convert = converter(options)
+    results = []
+    for record in records:
+        if record.keys() == {"id", "error"}:  # a line or folder that gave no document
+            results.append(record)
+            continue
+        identity = record.get("id")
+        try:
+            data, name = read_document(record, base)
+            results.append({"id": identity, **convert(data, name)})
+        except (OSError, ValueError) as error:
+            reason = error.strerror if isinstance(error, OSError) and error.strerror else error
+            results.append({"id": identity, "error": str(reason)})
+        except MemoryError:
+            results.append({"id": identity, "error": f"{record.get('path', 'content')}: "
+                                                     "out of memory"})
+    return results
+
+
+def write_part(results, folder, index):
+    """Writes a partition's results as FOLDER/part-INDEX.jsonl; gives (documents, failed)."""
+    path = os.path.join(folder, f"part-{index:05d}.jsonl")
+    failed = 0
+    with open(path + ".partial", "wb") as file:
+        for result in results:
+            failed += "error" in result
+            try:
+                line = json.dumps(result, ensure_ascii=False).encode("utf-8")
+            except UnicodeEncodeError:
+                line = json.dumps(result).encode("ascii")  # a file name that is not UTF-8
+            file.write(line + b"\n")
+    os.replace(path + ".partial", path)
+    return len(results), failed
+
+
+# ---- The run
+
+
+def parse_options(pairs):
+    """--option KEY=VALUE pairs as karvolin keywords: true/false as booleans, a key given again
+    as a list (ad_phrase), anything else as text."""
+    options = {}
+    for pair in pairs:
+        key, has_value, value = pair.partition("=")
+        key = key.strip().replace("-", "_")
+        if not key:
+            raise Failure(f"--option {pair!r}: no option name")
+        if not has_value or value.lower() in ("true", "yes", "on"):
+            value = True
+        elif value.lower() in ("false", "no", "off"):
+            value = False
+        if key in options:
+            before = options[key]
+            options[key] = (before if isinstance(before, list) else [before]) + [value]
+        else:
+            options[key] = value
+    return options
+
+
+def check_options(options):
+    """Refuses options karvolin refuses, before any worker starts."""
+    try:
+        import karvolin
+    except ImportError as error:
+        raise Failure(f"cannot import karvolin ({error}): build it (cmake --build) and set "
+                      "PYTHONPATH to its folder, or install it (cmake --install)") from None
+    try:
+        karvolin.Options(**options)
+    except ValueError as error:
+        raise Failure(f"bad --option: {error}") from None
+
+
+def make_bag(source, partitions):
+    """The bag of records of SOURCE (a folder or a JSON-lines file) in about PARTITIONS parts."""
+    import dask.bag
+
+    if os.path.isdir(source):
+        records = list_tree(source)
+        if not records:
+            raise Failure(f"{source}: no page or text in the folder's tree")
+        return dask.bag.from_sequence(records, npartitions=max(1, min(partitions, len(records))))
+    try:
+        size = os.path.getsize(source)
+        with open(source, "rb"):
+            pass
+    except OSError as error:
+        raise Failure(f"{source}: cannot read the input: {error.strerror}") from None
+    dataset = os.path.abspath(source)
+    # Dask cuts the file into size // blocksize blocks, each ending at a line's end.
+    blocksize = max(1, size // partitions)
+    while blocksize < size and size // blocksize > partitions:
+        blocksize += 1
+    lines = dask.bag.read_text(dataset, blocksize=blocksize, errors="replace")
+    return lines.filter(lambda line: line.strip() != "").map(parse_record, dataset)
+
+
+def run(client, source, output, options, partitions=None, converter=karvolin_converter):
+    """Converts SOURCE into OUTPUT's part files on CLIENT's cluster; gives (documents, failed,
+    parts). Without PARTITIONS, four per worker thread."""
+    import dask
+
+    if partitions is None:
+        partitions = 4 * max(1, sum(client.nthreads().values()))
+    bag = make_bag(source, partitions)
+    try:
+        os.makedirs(output, exist_ok=True)
+        # The folder holds one run: part files of an earlier one go.
+        for name in os.listdir(output):
+            if PART_NAME.match(name):
+                os.remove(os.path.join(output, name))
+    except OSError as error:
+        raise Failure(f"{output}: cannot make the output folder: {error.strerror}") from None
+    folder = os.path.abspath(output)
+    converted = bag.map_partitions(convert_partition, options, os.getcwd(), converter)
+    writes = [dask.delayed(write_part)(part, folder, index)
+              for index, part in enumerate(converted.to_delayed())]
+    try:
+        counts = dask.compute(*writes)
+    except ImportError as error:
+        raise Failure(f"a worker cannot import a module ({error}): install karvolin on every "
+                      "worker (cmake --install build)") from None
+    except OSError as error:
+        raise Failure(f"a worker cannot write into {folder}: {error}") from None
+    return sum(count for count, _ in counts), sum(failed for _, failed in counts), len(counts)
+
+
+class Cluster:
+    """A client on the scheduler at ADDRESS, or on a cluster of WORKERS local processes (one
+    thread each, on 127.0.0.1, no dashboard) that goes with it."""
+
+    def __init__(self, address=None, workers=None):
+        from distributed import Client, LocalCluster
+
+        self.local = None
+        try:
+            if address:
+                self.client = Client(address, timeout="30s")
+            else:
+                # The scheduler's small HTTP server (health checks) still listens: on any free
+                # port of 127.0.0.1, not on the dashboard's 8787 that another cluster may hold.
+                self.local = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                          host="127.0.0.1", dashboard_address=None,
+                                          scheduler_kwargs={"dashboard": False,
+                                                            "dashboard_address": "127.0.0.1:0"})
+                self.client = Client(self.local)
+        except (OSError, TimeoutError) as error:
+            raise Failure(f"cannot reach the scheduler at {address or 'a local cluster'}: "
+                          f"{error}") from None
+
+    def __enter__(self):
+        return self.client
+
+    def __exit__(self, *unused):
+        self.client.close()
+        if self.local is not None:
+            self.local.close()
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        description="Convert a folder tree or a JSON-lines dataset with karvolin on a Dask "
+                    "cluster, into part-NNNNN.jsonl files.")
+    where = parser.add_mutually_exclusive_group(required=True)
+    where.add_argument("--scheduler", metavar="ADDRESS",
+                       help="a running scheduler, e.g. tcp://10.0.0.5:8786")
+    where.add_argument("--local-workers", metavar="N", type=int,
+                       help="a cluster of N local worker processes, one thread each")
+    parser.add_argument("--partitions", metavar="N", type=int,
+                        help="how many parts (and output files) [4 per worker thread]")
+    parser.add_argument("--option", metavar="KEY=VALUE", action="append", default=[],
+                        help="a karvolin option, '_' or '-' alike: main_content=true, "
+                             "min_length=60, ad_phrase=TEXT (may be given again)")
+    parser.add_argument("input", help="a folder, or a JSON-lines file of records")
+    parser.add_argument("output", help="the folder of the part files")
+    args = parser.parse_args(argv)
+    if args.local_workers is not None and args.local_workers < 1:
+        parser.error("--local-workers: at least 1")
+    if args.partitions is not None and args.partitions < 1:
+        parser.error("--partitions: at least 1")
+    program = os.path.basename(sys.argv[0])
+    try:
+        options = parse_options(args.option)
+        check_options(options)
+        if not os.path.exists(args.input):
+            raise Failure(f"{args.input}: no such file or folder")
+        started = time.monotonic()
+        with Cluster(args.scheduler, args.local_workers) as client:
+            documents, failed, parts = run(client, args.input, args.output, options,
+                                           args.partitions)
+    except Failure as failure:
+        print(f"{program}: {failure}", file=sys.stderr)
+        return 2
+    print(f"{program}: {documents} documents, {failed} failed, {parts} part files in "
+          f"{args.output} ({time.monotonic() - started:.1f} s)", file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
