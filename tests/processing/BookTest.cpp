@@ -285,8 +285,11 @@ TEST(Epub, MergedBookTakesTitleAndAuthorFromItsFirstPart) {
   const std::string a = GbkText("\xE3\x80\x80\xE3\x80\x80甲文。\r\n");
   const std::string b = GbkText("第一章 开始\r\n\xE3\x80\x80\xE3\x80\x80乙文。\r\n");
   const std::vector<ChapterHeading> headings = {{0, 0, GbkText("第一章 开始")}};
+  // A part holds views: what it names must outlive it.
+  const std::string pageTitle = GbkText("甲页");
+  const std::string author = GbkText("某人");
   const std::vector<BookPart> parts = {
-      {a, {}, GbkText("甲页"), GbkText("某人"), "/d/a.htm"},
+      {a, {}, pageTitle, author, "/d/a.htm"},
       {b, headings, "", "", "/d/b.txt"},
   };
   BookDetails details;
