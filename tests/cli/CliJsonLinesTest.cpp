@@ -176,10 +176,10 @@ TEST(CliJsonLines, OrderIsKeptWithManyJobs) {
 }
 
 // 10,000 records of a 40 KB page each (400 MB of results): the stream holds only a few at a
-// time. Not under AddressSanitizer, whose quarantine holds freed memory on purpose.
+// time. Not under a sanitizer, whose shadow and quarantine are memory of its own.
 TEST(CliJsonLines, ALongStreamRunsInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "peak memory is not the program's own under AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "peak memory is not the program's own under a sanitizer";
 #endif
   TempFolder temp;
   std::string page = "<html><body>";

@@ -7,7 +7,7 @@
 #   2. runs every test labelled processing or cli once,
 #   3. repeats the threaded tests (KARVOLIN_TSAN_REPEAT times, 3 unless told),
 #   4. converts a few hundred corpus pages with karvolin-cli: a batch at -j 3 named by title,
-#      then a merge at -j 4, checked against the same merge at -j 1.
+#      then a merge and a JSON-lines stream at -j 4, each checked against the same at -j 1.
 # Any report, in a test or in a program a test starts, fails the stage; the last line is the
 # verdict.
 #
@@ -60,7 +60,8 @@ if ! nice cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DKARVOLIN_SANITIZE=OFF \
   -DKARVOLIN_BUILD_TESTS=ON -DKARVOLIN_BUILD_GUI=OFF -DKARVOLIN_BUILD_BENCH=OFF \
-  -DKARVOLIN_FUZZ=OFF -DKARVOLIN_CLANG_TIDY=OFF > "$work/configure.log"; then
+  -DKARVOLIN_FUZZ=OFF -DKARVOLIN_BUILD_PYTHON=OFF -DKARVOLIN_CLANG_TIDY=OFF \
+  > "$work/configure.log"; then
   cat "$work/configure.log" >&2
   fail "configure"
   verdict
@@ -102,7 +103,8 @@ run_repeated "$processing_tests" \
   "RunConversion.*:OrderedAhead.*:FormatText*:BatchSave*:SafeSave*:CorpusRun.*:PosixFileSystemTest.ABatch*:ChineseScript.*"
 # The CLI tests run the program at its default of one job per processor. The whole-corpus
 # comparison of jobs ran above; it takes minutes under the sanitizer, so it is not repeated.
-run_repeated "$cli_tests" "CliEndToEnd*:CliRun*:CliSaving*-CliEndToEnd.ParallelRunsEqualOneThread"
+run_repeated "$cli_tests" \
+  "CliEndToEnd*:CliRun*:CliSaving*:CliResume*:CliJsonLines*-CliEndToEnd.ParallelRunsEqualOneThread"
 
 echo "== karvolin-cli on $pages corpus pages =="
 # The corpus's pages copied round after round into one folder: the titles repeat, so most
@@ -141,6 +143,18 @@ else
   status=$?
   tail -n 20 "$work/merge-4.err" >&2
   fail "merge at -j 4: exit $status"
+fi
+
+# The same pages as a JSON-lines stream at -j 4 against -j 1.
+for i in "${!inputs[@]}"; do
+  printf '{"id": %d, "path": "%s"}\n' "$i" "${inputs[i]}"
+done > "$work/records.jsonl"
+if nice "$cli" --jsonl -j 4 < "$work/records.jsonl" > "$work/stream-4.jsonl" 2> "$work/stream.err" &&
+  nice "$cli" --jsonl -j 1 < "$work/records.jsonl" > "$work/stream-1.jsonl" 2>> "$work/stream.err"; then
+  cmp -s "$work/stream-4.jsonl" "$work/stream-1.jsonl" || fail "the stream at -j 4 differs from -j 1"
+else
+  tail -n 20 "$work/stream.err" >&2
+  fail "the JSON-lines stream at -j 4 or -j 1"
 fi
 
 verdict
