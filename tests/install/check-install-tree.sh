@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs the build into an empty prefix and checks that every file a desktop needs is there,
 # of the right kind, and nothing lands outside the prefix.
-# Usage: check-install-tree.sh CMAKE BUILD_DIR PREFIX GUI(ON|OFF)
+# Usage: check-install-tree.sh CMAKE BUILD_DIR PREFIX GUI(ON|OFF) [PYTHON_MODULE_PATH]
 set -euo pipefail
-cmake_exe=$1 build=$2 prefix=$3 gui=$4
+cmake_exe=$1 build=$2 prefix=$3 gui=$4 python_module=${5:-}
 
 rm -rf "$prefix"
 mkdir -p "$prefix"
 manifest=$("$cmake_exe" --install "$build" --prefix "$prefix" | sed -n 's/^-- \(Installing\|Up-to-date\): //p')
 
 expected=(bin/karvolin-cli share/man/man1/karvolin-cli.1)
+# The Python module, where the build has one: under lib/python3.N/, as the Python there reads it.
+if [ -n "${python_module:-}" ]; then
+  expected+=("$python_module")
+fi
 if [ "$gui" = ON ]; then
   expected+=(bin/karvolin share/man/man1/karvolin.1 share/applications/karvolin.desktop
              share/icons/hicolor/scalable/apps/karvolin.svg)
