@@ -300,7 +300,8 @@ void DropWindow::ContinueMove(QMouseEvent* event) {
 }
 
 void DropWindow::ShowCounts() {
-  fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.state.FileCount()));
+  // Files still being measured count already; their sizes join the total as they are measured.
+  fileCountLabel->setText(QStringLiteral("共 %1 个文件").arg(app_.ListCount()));
   sizeLabel->setText(QStringLiteral("共 %1 KB").arg(app_.state.TotalKb()));
 }
 

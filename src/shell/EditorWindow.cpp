@@ -308,7 +308,7 @@ void EditorWindow::OpenFile() {
   const QString chosen = app_.dialogs.OpenFile(this, OpenFilters());
   if (chosen.isEmpty()) return;
   // The opened file becomes the whole list: files the user gathered are not lost unasked.
-  if (const std::int32_t listed = app_.state.FileCount(); listed > 0) {
+  if (const std::int32_t listed = app_.ListCount(); listed > 0) {
     const auto answer = app_.dialogs.Message(
         this, QMessageBox::Question, QString::fromUtf16(AppTitle),
         QStringLiteral("打开文件将替换当前列表中的 %1 个文件，是否继续？").arg(listed),

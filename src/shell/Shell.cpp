@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -34,6 +36,7 @@
 #include "processing/storage/FolderTree.h"
 #include "processing/text/Charset.h"
 #include "processing/text/Encoding.h"
+#include "processing/text/FileNames.h"
 #include "shell/AboutDialog.h"
 #include "shell/CustomProcessingDialog.h"
 #include "shell/DetailsWindow.h"
@@ -228,8 +231,17 @@ void Shell::AddFiles(const QByteArrayList& systemPaths) {
 
 namespace {
 
-// The wait cursor while a folder's tree is listed: that is one call, and a large tree on a slow
-// disk takes a while, so the user sees that the window is busy rather than frozen.
+// Files measured at a time: a chunk takes a few milliseconds, so a list of 100,000 files leaves
+// the window answering between chunks, and one of up to a thousand is whole when AddFiles
+// returns.
+constexpr std::size_t AddChunkFiles = 1000;
+// What the notices of an add name at most; the rest are counted.
+constexpr qsizetype NoticeNames = 20;
+constexpr qsizetype RefusedNames = 40;
+
+// The wait cursor while a folder's tree is listed or a list is completed at once: that is one
+// call, and a large tree on a slow disk takes a while, so the user sees that the window is busy
+// rather than frozen.
 class BusyCursor {
  public:
   BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -243,98 +255,220 @@ bool IsFolder(const QByteArray& path) {
   return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+QByteArray BytesOf(std::string_view bytes) {
+  return {bytes.data(), static_cast<qsizetype>(bytes.size())};
+}
+
+// Names, at most Limit of them and then how many more, for a notice.
+QString NamesOf(const QStringList& names, qsizetype total, qsizetype limit, const QString& joint) {
+  QString text = names.mid(0, limit).join(joint);
+  if (total > limit) text += QStringLiteral("等 %1 个文件").arg(total);
+  return text;
+}
+
 }  // namespace
 
-QByteArrayList Shell::FolderInputs(const QByteArray& folder, QStringList& refused,
-                                   QStringList& empty) {
+void Shell::ListFolder(const QByteArray& folder) {
   FolderListing listing;
   {
     const BusyCursor busy;
     listing = ListFolderTree(folder.toStdString());
   }
   // A URL or a dialog may end the name with '/': the listing's root is without it.
-  const QByteArray root = QByteArray::fromStdString(listing.root);
+  const QByteArray root = BytesOf(listing.root);
   // A folder that could not be read is named in the program's words, with the reason; what the
   // rest of the tree gives is still listed.
   for (const auto& [path, error] : listing.unreadable) {
-    const std::string text = FileErrorText(
-        FileError(FileError::Action::Read, ProgramPath(QByteArray::fromStdString(path)), error));
+    const std::string text =
+        FileErrorText(FileError(FileError::Action::Read, ProgramPath(BytesOf(path)), error));
     detailsWindow->AddLine(text);
-    refused << platform::DisplayFromGbk(text);
+    refused_ << platform::DisplayFromGbk(text);
   }
-  if (listing.files.empty() && listing.unreadable.empty()) {
-    detailsWindow->AddLine(GbkText("文件夹中没有可处理的文件：") + ProgramPath(root));
-    empty << ShownSystemPath(root);
+  if (listing.files.empty()) {
+    if (listing.unreadable.empty()) {
+      detailsWindow->AddLine(GbkText("文件夹中没有可处理的文件：") + ProgramPath(root));
+      emptyFolders_ << ShownSystemPath(root);
+    }
+    return;
   }
-  QByteArrayList paths;
-  paths.reserve(static_cast<qsizetype>(listing.files.size()));
-  for (const std::string& path : listing.files) paths << QByteArray::fromStdString(path);
-  return paths;
+  waitingCount_ += static_cast<std::int32_t>(listing.files.size());
+  // The listing's names are taken over, not copied: a tree of 100,000 files is held once.
+  waiting_.push_back(std::move(listing.files));
+  // Files given after the folder go after its files.
+  waiting_.emplace_back();
 }
 
-void Shell::AddFiles(const QByteArrayList& givenPaths, QStringList refused) {
+void Shell::AddFiles(const QByteArrayList& givenPaths, const QStringList& refused) {
+  refused_ << refused;
   // A folder stands for the pages and texts of its tree, in their order, where it was given.
-  QByteArrayList systemPaths;
-  QStringList emptyFolders;
   for (const QByteArray& path : givenPaths) {
     if (IsFolder(path)) {
-      systemPaths << FolderInputs(path, refused, emptyFolders);
-    } else {
-      systemPaths << path;
-    }
-  }
-  QStringList duplicates;
-  for (const QByteArray& path : systemPaths) {
-    // Measured with read access only: a read-only file is an ordinary input. A FIFO is never
-    // opened, as its open would wait for a writer.
-    QString reason;
-    std::int64_t size = 0;
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0) {
-      reason =
-          errno == ENOENT
-              ? QStringLiteral("文件不存在")
-              : QStringLiteral("无法读取（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    } else if (S_ISDIR(info.st_mode)) {
-      reason = QStringLiteral("是文件夹，不是文件");
-    } else if (!S_ISREG(info.st_mode)) {
-      reason = QStringLiteral("不是普通文件");
-    } else if (const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); fd < 0) {
-      reason = QStringLiteral("无法读取（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    } else {
-      ::close(fd);
-      size = info.st_size;
-    }
-    if (!reason.isEmpty()) {
-      refused << ShownSystemPath(path) + QStringLiteral("：") + reason;
+      ListFolder(path);
       continue;
     }
-    // The device and inode name the file however it is spelled: a link, "..", a bind mount.
-    const std::string sameFile = std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino);
-    if (!state.AddFileOnce(ProgramPath(path), size, sameFile)) {
-      detailsWindow->AddLine(GbkText("已忽略重复的文件：") + ProgramPath(path));
-      duplicates << ShownSystemPath(path);
+    if (waiting_.empty()) waiting_.emplace_back();
+    waiting_.back().push_back(path.toStdString());
+    ++waitingCount_;
+  }
+  // The count is whole at once; the sizes follow as the files are measured.
+  dropWindow->ShowCounts();
+  const bool more = waitingCount_ > static_cast<std::int32_t>(AddChunkFiles);
+  AddWaitingFiles(AddChunkFiles);
+  if (more && Adding()) {
+    if (!addTimer_) {
+      addTimer_ = std::make_unique<QTimer>();
+      QObject::connect(addTimer_.get(), &QTimer::timeout, addTimer_.get(),
+                       [this] { AddWaitingFiles(AddChunkFiles); });
     }
+    addTimer_->start(0);
   }
+}
+
+// Looks files up in their folder, kept open while the files of one folder follow each other, as
+// those of a tree do: each is then found by its name, not by walking its whole path again.
+class Shell::FolderLookup {
+ public:
+  FolderLookup() = default;
+  ~FolderLookup() { Close(); }
+  FolderLookup(const FolderLookup&) = delete;
+  FolderLookup& operator=(const FolderLookup&) = delete;
+
+  // The file's status, as stat gives it (0, or -1 with errno), and whether this process may read
+  // it (checked only for a regular file).
+  int Stat(const std::string& path, struct stat& info, bool& readable) {
+    const std::size_t slash = path.rfind('/');
+    int folder = AT_FDCWD;
+    const char* name = path.c_str();
+    if (slash != std::string::npos && slash > 0) {
+      if (std::string_view(path).substr(0, slash) != folder_) {
+        Close();
+        folder_ = path.substr(0, slash);
+        fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      }
+      // A folder that cannot be opened is looked through along the whole path, for its reason.
+      if (fd_ >= 0) {
+        folder = fd_;
+        name += slash + 1;
+      }
+    }
+    if (::fstatat(folder, name, &info, 0) != 0) return -1;
+    readable = S_ISREG(info.st_mode) && ::faccessat(folder, name, R_OK, AT_EACCESS) == 0;
+    return 0;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  std::string folder_;
+  int fd_ = -1;
+};
+
+void Shell::AddWaitingFiles(std::size_t count) {
+  FolderLookup lookup;
+  for (std::size_t done = 0; done < count && waitingCount_ > 0;) {
+    std::vector<std::string>& front = waiting_.front();
+    if (nextWaiting_ == front.size()) {
+      waiting_.pop_front();
+      nextWaiting_ = 0;
+      continue;
+    }
+    std::string& path = front[nextWaiting_++];
+    AddOneFile(lookup, path);
+    // Each name goes as soon as the list holds its own form.
+    std::string().swap(path);
+    --waitingCount_;
+    ++done;
+  }
+  if (!duplicateLog_.empty()) {
+    // The chunk's duplicates in one line of the log's text: a line each would cost a layout each.
+    duplicateLog_.resize(duplicateLog_.size() - 2);
+    detailsWindow->AddLine(duplicateLog_);
+    duplicateLog_.clear();
+  }
+  dropWindow->ShowCounts();
+  if (Adding()) return;
+  if (addTimer_) addTimer_->stop();
+  TellAddNotices();
+}
+
+void Shell::AddOneFile(FolderLookup& lookup, const std::string& systemPath) {
+  // Asked for read access only: a read-only file is an ordinary input. Nothing is opened, so a
+  // FIFO never waits for a writer.
+  QString reason;
+  std::int64_t size = 0;
+  struct stat info {};
+  bool readable = false;
+  if (lookup.Stat(systemPath, info, readable) != 0) {
+    reason =
+        errno == ENOENT
+            ? QStringLiteral("文件不存在")
+            : QStringLiteral("无法读取（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  } else if (S_ISDIR(info.st_mode)) {
+    reason = QStringLiteral("是文件夹，不是文件");
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = QStringLiteral("不是普通文件");
+  } else if (!readable) {
+    reason = QStringLiteral("无法读取（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  } else {
+    size = info.st_size;
+  }
+  if (!reason.isEmpty()) {
+    refused_ << ShownSystemPath(BytesOf(systemPath)) + QStringLiteral("：") + reason;
+    return;
+  }
+  // The device and inode name the file however it is spelled: a link, "..", a bind mount.
+  std::string sameFile = std::to_string(info.st_dev);
+  sameFile += ':';
+  sameFile += std::to_string(info.st_ino);
+  if (state.AddFileOnce(PathFromSystem(systemPath), size, sameFile)) return;
+  duplicateLog_ += GbkText("已忽略重复的文件：");
+  duplicateLog_ += PathFromSystem(systemPath);
+  duplicateLog_ += "\r\n";
+  if (duplicates_.size() < NoticeNames) duplicates_ << ShownSystemPath(BytesOf(systemPath));
+  ++duplicateCount_;
+}
+
+void Shell::TellAddNotices() {
   QStringList notices;
-  if (!emptyFolders.isEmpty()) {
+  if (!emptyFolders_.isEmpty()) {
     notices << QStringLiteral("文件夹中没有可处理的文件：") +
-                   emptyFolders.join(QStringLiteral("、"));
+                   emptyFolders_.join(QStringLiteral("、"));
   }
-  if (!duplicates.isEmpty()) {
-    notices << QStringLiteral("已忽略重复的文件：") + duplicates.join(QStringLiteral("、"));
+  if (duplicateCount_ > 0) {
+    notices << QStringLiteral("已忽略重复的文件：") +
+                   NamesOf(duplicates_, duplicateCount_, NoticeNames, QStringLiteral("、"));
   }
   if (!notices.isEmpty()) {
     constexpr int NoticeMs = 10000;
     editorWindow->statusBar()->showMessage(notices.join(QStringLiteral("；")), NoticeMs);
   }
-  dropWindow->ShowCounts();
+  const QStringList refused = refused_;
+  emptyFolders_.clear();
+  duplicates_.clear();
+  duplicateCount_ = 0;
+  refused_.clear();
   if (!refused.isEmpty()) {
     // Over the window the files came through: the drop window, or the editor while it hides.
+    QString text = refused.mid(0, RefusedNames).join(u'\n');
+    if (refused.size() > RefusedNames) {
+      text += QStringLiteral("\n……共 %1 项").arg(refused.size());
+    }
     dialogs.Message(FrontWindow(), QMessageBox::Warning, QString::fromUtf16(AppTitle),
-                    QStringLiteral("以下项目没有加入文件列表：\n") + refused.join(u'\n'),
-                    QMessageBox::Ok);
+                    QStringLiteral("以下项目没有加入文件列表：\n") + text, QMessageBox::Ok);
   }
+}
+
+std::int32_t Shell::ListCount() const {
+  return state.FileCount() + waitingCount_;
+}
+
+void Shell::CompleteFileList() {
+  if (!Adding()) return;
+  const BusyCursor busy;
+  AddWaitingFiles(static_cast<std::size_t>(waitingCount_));
 }
 
 void Shell::AddFilesFromDialog() {
@@ -360,6 +494,7 @@ std::string Shell::ListSummary() const {
 }
 
 void Shell::ShowFileList() {
+  CompleteFileList();
   detailsWindow->Show();
   // The last run's log stays above the summary until the next run starts.
   if (!detailsWindow->LogText().empty()) detailsWindow->AddLine("");
@@ -368,6 +503,16 @@ void Shell::ShowFileList() {
 }
 
 void Shell::ClearFileList() {
+  // Files still being measured go too, and what their add would have told.
+  if (addTimer_) addTimer_->stop();
+  waiting_.clear();
+  nextWaiting_ = 0;
+  waitingCount_ = 0;
+  refused_.clear();
+  emptyFolders_.clear();
+  duplicates_.clear();
+  duplicateCount_ = 0;
+  duplicateLog_.clear();
   state.ClearFiles();
   editorWindow->ClearText();
   detailsWindow->Clear();
@@ -403,6 +548,7 @@ bool Shell::EditorVisible() const {
 }
 
 void Shell::OpenEditor() {
+  CompleteFileList();
   detailsWindow->ReplaceText(ListSummary());
   editorWindow->show();
   editorWindow->raise();
@@ -411,6 +557,7 @@ void Shell::OpenEditor() {
 }
 
 void Shell::ReadFileList() {
+  CompleteFileList();
   const LineList& list = state.FileList();
   const std::size_t n = list.Count();
   if (n == 0) {
@@ -516,6 +663,8 @@ void Shell::KeepSize(QWidget& window) {
 }
 
 void Shell::StartRun() {
+  // The run takes the whole list, the files still being measured included.
+  CompleteFileList();
   // A run in merge or edit mode replaces the editor's text.
   if (options_.mode != OutputMode::Batch && !editorWindow->ConfirmDiscard()) return;
   // OpenCC's data is read before the run: a missing file stops it before any file is touched,

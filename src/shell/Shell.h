@@ -11,7 +11,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,7 @@
 class QDragEnterEvent;
 class QDropEvent;
 class QPoint;
+class QTimer;
 class QWidget;
 
 namespace karvolin {
@@ -100,7 +105,9 @@ class Shell {
   // The file list. Every local file that can be read joins it; the others are named in one
   // message box with the reason. A folder gives the pages and texts of its tree in natural order
   // (see ListFolderTree), in its place among the files; a folder with none is told in the status
-  // bar and the log, a folder that cannot be read is named with the reason.
+  // bar and the log, a folder that cannot be read is named with the reason. A long list is
+  // counted at once and measured a chunk at a time from the event loop, so the window stays
+  // usable; the notices come at its end.
   void AddFiles(const QList<QUrl>& urls);
   // The same for paths as the system's bytes: the command line's, a later start's.
   void AddFiles(const QByteArrayList& systemPaths);
@@ -108,6 +115,12 @@ class Shell {
   void AddFilesFromDialog();
   // "添加文件夹…": the tree of the folder chosen in a folder dialog joins the list.
   void AddFolderFromDialog();
+  // The files of the list, those still being measured included: what the drop window counts.
+  [[nodiscard]] std::int32_t ListCount() const;
+  // Whether files given are still being measured.
+  [[nodiscard]] bool Adding() const { return waitingCount_ > 0; }
+  // Measures and lists every file still waiting, at once: what reads the list calls it first.
+  void CompleteFileList();
   // "本次处理文件共有：%d 个，共计 %d KB", CR LF, then every listed path with CR LF (GBK).
   [[nodiscard]] std::string ListSummary() const;
   // The summary in the details window, brought forward.
@@ -165,10 +178,18 @@ class Shell {
  private:
   // Adds the readable files of SystemPaths; names the others, after those Refused already, in one
   // message box.
-  void AddFiles(const QByteArrayList& givenPaths, QStringList refused);
-  // The inputs of Folder's tree; its unreadable folders go to Refused, and Folder itself to
-  // Empty when the tree has no page or text. Each is logged.
-  QByteArrayList FolderInputs(const QByteArray& folder, QStringList& refused, QStringList& empty);
+  void AddFiles(const QByteArrayList& givenPaths, const QStringList& refused);
+  // The inputs of Folder's tree join the files waiting to be measured; its unreadable folders
+  // are refused, and Folder itself is told when the tree has no page or text. Each is logged.
+  void ListFolder(const QByteArray& folder);
+  // Measures and lists up to Count waiting files; the notices of the add once none waits.
+  void AddWaitingFiles(std::size_t count);
+  // One file: listed when it can be read and is not listed yet, else refused or told. Lookup
+  // finds it in its folder.
+  class FolderLookup;
+  void AddOneFile(FolderLookup& lookup, const std::string& systemPath);
+  // The notices of an add whose files are all listed: status bar, log and message box.
+  void TellAddNotices();
   // The window in front for a message or a dialog: the drop window, or the editor while the
   // drop window hides.
   [[nodiscard]] QWidget* FrontWindow() const;
@@ -180,6 +201,19 @@ class Shell {
 
   ProcessingOptions options_;
   bool ending_ = false;
+
+  // Files given but not yet measured, in the order given: a folder's listing as it came, or the
+  // single files given between folders.
+  std::deque<std::vector<std::string>> waiting_;
+  std::size_t nextWaiting_ = 0;  // in waiting_.front()
+  std::int32_t waitingCount_ = 0;
+  std::unique_ptr<QTimer> addTimer_;
+  // What the add tells at its end.
+  QStringList refused_;
+  QStringList emptyFolders_;
+  QStringList duplicates_;
+  std::int32_t duplicateCount_ = 0;
+  std::string duplicateLog_;
 };
 
 // The program's emblem, drawn rather than loaded, for the windows and the tray icon.
