@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,9 +14,20 @@
 #include <initializer_list>
 
 #include "shell/Shell.h"
+#include "shell/SystemPaths.h"
 #include "shell/WindowParts.h"
 
 namespace karvolin {
+namespace {
+
+constexpr char16_t FolderCaptionText[] = u"结果保存在：";
+
+QString FolderCaption() {
+  return QString::fromUtf16(FolderCaptionText);
+}
+
+}  // namespace
+
 CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), app_(app) {
   // System menu only: no minimize or maximize box; its size follows its captions.
   DressWindow(*this, "customProcessingDialog", QStringLiteral("高级定制处理"),
@@ -121,6 +133,22 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
     connect(button, &QAbstractButton::toggled, this, &CustomProcessingDialog::HandOver);
   }
 
+  // Where a batch saves: beside each input, or under a folder the user chose. The label is as
+  // wide whatever it shows: a folder chosen does not widen the window, which must fit a small
+  // screen at scale 2 beside the two buttons that choose.
+  outputFolderLabel = Named(new QLabel(this), "outputFolderLabel");
+  outputFolderLabel->setFixedWidth(outputFolderLabel->fontMetrics().horizontalAdvance(
+                                       FolderCaption() + QStringLiteral("原文件旁")) +
+                                   2);
+  saveToFolderButton =
+      Named(new QPushButton(QStringLiteral("保存到文件夹(&O)…"), this), "saveToFolderButton");
+  besideInputsButton =
+      Named(new QPushButton(QStringLiteral("原文件旁(&B)"), this), "besideInputsButton");
+  connect(saveToFolderButton, &QPushButton::clicked, this,
+          &CustomProcessingDialog::ChooseOutputFolder);
+  connect(besideInputsButton, &QPushButton::clicked, this,
+          &CustomProcessingDialog::SaveBesideInputs);
+
   startButton = Named(new QPushButton(QStringLiteral("开始"), this), "startButton");
   closeButton = Named(new QPushButton(QStringLiteral("关闭"), this), "closeButton");
   startButton->setDefault(true);
@@ -133,8 +161,14 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choices);
   layout->addWidget(flagsGroup);
-  layout->addLayout(ButtonRow({startButton, closeButton}));
+  // The folder's row ends in the window's own buttons: the window grows no higher.
+  QHBoxLayout* buttons = ButtonRow({startButton, closeButton});
+  buttons->insertWidget(0, outputFolderLabel);
+  buttons->insertWidget(1, saveToFolderButton);
+  buttons->insertWidget(2, besideInputsButton);
+  layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  ShowOutputFolder({});
 
   CloseOnEscape(*this, [this] { CloseWindow(); });
 }
@@ -167,6 +201,34 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
 void CustomProcessingDialog::ShowMainContent(bool on) {
   const QSignalBlocker quiet(mainContentBox);
   mainContentBox->setChecked(on);
+}
+
+void CustomProcessingDialog::ShowOutputFolder(const QByteArray& folder) {
+  besideInputsButton->setEnabled(!folder.isEmpty());
+  if (folder.isEmpty()) {
+    outputFolderLabel->setText(FolderCaption() + QStringLiteral("原文件旁"));
+    outputFolderLabel->setToolTip({});
+    return;
+  }
+  // A name longer than the label loses its start, keeping the folder's own name in view; the
+  // tip shows it whole.
+  const QString shown = ShownSystemPath(folder);
+  const QFontMetrics metrics = outputFolderLabel->fontMetrics();
+  const int room = outputFolderLabel->width() - metrics.horizontalAdvance(FolderCaption()) - 2;
+  outputFolderLabel->setText(FolderCaption() + metrics.elidedText(shown, Qt::ElideLeft, room));
+  outputFolderLabel->setToolTip(shown);
+}
+
+void CustomProcessingDialog::ChooseOutputFolder() {
+  const QString folder = app_.dialogs.OpenFolder(this);
+  if (folder.isEmpty()) return;
+  app_.SetOutputFolder(SystemPathOf(folder));
+  // A folder takes a file per input: only a batch saves there.
+  batchButton->setChecked(true);
+}
+
+void CustomProcessingDialog::SaveBesideInputs() {
+  app_.SetOutputFolder({});
 }
 
 void CustomProcessingDialog::HandOver() {

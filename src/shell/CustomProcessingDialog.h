@@ -1,15 +1,17 @@
 // The custom-processing window: output mode, naming rule, the main-content choice, the eight
 // flags and the long-text choices (paragraph repair, ad lines, chapter headings), with the rules
-// by which some flags lock others, and the Start and Close buttons. It hands its choices to the
-// Shell at every change; the Shell runs with them.
+// by which some flags lock others, the folder a batch saves its results under, and the Start and
+// Close buttons. It hands its choices to the Shell at every change; the Shell runs with them.
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 
 #include "processing/run/ProcessingOptions.h"
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -39,6 +41,9 @@ class CustomProcessingDialog : public QWidget {
   // Shows the main-content choice made in the settings window, without handing it back: the
   // Shell already holds it.
   void ShowMainContent(bool on);
+  // Shows where a batch saves its results: beside each input (Folder empty), or under Folder
+  // (the system's bytes).
+  void ShowOutputFolder(const QByteArray& folder);
 
   QGroupBox* outputModeGroup;
   QRadioButton* mergeButton;
@@ -61,11 +66,18 @@ class CustomProcessingDialog : public QWidget {
   QCheckBox* deleteAllSpacesBox;
   QCheckBox* deleteAdLinesBox;
   QCheckBox* findChaptersBox;
+  QLabel* outputFolderLabel;
+  QPushButton* saveToFolderButton;
+  QPushButton* besideInputsButton;
   QPushButton* startButton;
   QPushButton* closeButton;
 
  public slots:
   void ApplyFlagLocks();
+  // "保存到文件夹…": a folder chosen in a folder dialog takes a batch's results, so the batch
+  // mode is chosen with it. "原文件旁": each result beside its input again.
+  void ChooseOutputFolder();
+  void SaveBesideInputs();
   void Start();
   void CloseWindow();
 

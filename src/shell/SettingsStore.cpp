@@ -44,6 +44,8 @@ constexpr const char* AdPhrasesKey = "processing/ad-phrases";
 // --convert and --quotes, by the names the command line takes ("t2s", "corner").
 constexpr const char* ScriptConversionKey = "processing/script-conversion";
 constexpr const char* QuotesKey = "processing/quotes";
+// Kept as bytes: a folder's name is the system's, and need not be UTF-8.
+constexpr const char* OutputFolderKey = "processing/output-folder";
 
 constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
     {"merge", OutputMode::Merge},
@@ -178,6 +180,14 @@ void SettingsStore::SaveOptions(const ProcessingOptions& options) {
   settings_->setValue(QStringLiteral("charset/line-ends"), options.output.lineEnds == LineEnds::Lf
                                                                ? QStringLiteral("lf")
                                                                : QStringLiteral("crlf"));
+}
+
+QByteArray SettingsStore::LoadOutputFolder() const {
+  return settings_->value(QLatin1String(OutputFolderKey)).toByteArray();
+}
+
+void SettingsStore::SaveOutputFolder(const QByteArray& folder) {
+  settings_->setValue(QLatin1String(OutputFolderKey), folder);
 }
 
 std::optional<QFont> SettingsStore::LoadEditorFont() const {

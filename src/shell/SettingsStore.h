@@ -34,6 +34,11 @@ class SettingsStore {
   [[nodiscard]] ProcessingOptions LoadOptions() const;
   void SaveOptions(const ProcessingOptions& options);
 
+  // The folder a batch saves its results under, as the system names it (a name need not be
+  // UTF-8); empty: beside each input.
+  [[nodiscard]] QByteArray LoadOutputFolder() const;
+  void SaveOutputFolder(const QByteArray& folder);
+
   // The font the user chose for the editor, or nothing when none was chosen.
   [[nodiscard]] std::optional<QFont> LoadEditorFont() const;
   void SaveEditorFont(const QFont& font);

@@ -21,11 +21,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "engine/LineList.h"
 #include "engine/Numbers.h"
@@ -138,6 +141,8 @@ void Shell::ShowOptions(const ProcessingOptions& options) {
 void Shell::LoadSettings() {
   if (settings == nullptr) return;
   ShowOptions(settings->LoadOptions());
+  outputFolder_ = settings->LoadOutputFolder();
+  customProcessingDialog->ShowOutputFolder(outputFolder_);
   if (const std::optional<QFont> font = settings->LoadEditorFont()) {
     editorWindow->SetEditorFont(*font);
     editorWindow->ResetEditorFont();
@@ -151,6 +156,7 @@ void Shell::LoadSettings() {
 void Shell::SaveSettings() {
   if (settings == nullptr) return;
   settings->SaveOptions(Options());
+  settings->SaveOutputFolder(outputFolder_);
   settings->SaveEditorFont(editorWindow->EditorFont());
   settings->SaveGeometry(dropWindow->objectName(), dropWindow->saveGeometry());
   if (editorWindow->WasShown()) {
@@ -186,6 +192,14 @@ void Shell::RestoreDefaults() {
   options.quotes = defaults.quotes;
   ShowOptions(options);
   KeepOptions();
+}
+
+void Shell::SetOutputFolder(const QByteArray& folder) {
+  outputFolder_ = folder;
+  customProcessingDialog->ShowOutputFolder(folder);
+  if (settings == nullptr) return;
+  settings->SaveOutputFolder(folder);
+  settings->Sync();
 }
 
 void Shell::ShowError(QWidget* parent, const QString& text) {
@@ -272,7 +286,8 @@ void Shell::ListFolder(const QByteArray& folder) {
   FolderListing listing;
   {
     const BusyCursor busy;
-    listing = ListFolderTree(folder.toStdString());
+    // The folder results are saved under is no input, wherever it lies in the tree.
+    listing = ListFolderTree(folder.toStdString(), outputFolder_.toStdString());
   }
   // A URL or a dialog may end the name with '/': the listing's root is without it.
   const QByteArray root = BytesOf(listing.root);
@@ -291,11 +306,15 @@ void Shell::ListFolder(const QByteArray& folder) {
     }
     return;
   }
+  // The root as the list holds paths, kept once however often the folder is given.
+  if (folderRoots_.empty()) folderRoots_.emplace_back();
+  const std::string programRoot = ProgramPath(root);
+  auto known = std::find(folderRoots_.begin() + 1, folderRoots_.end(), programRoot);
+  if (known == folderRoots_.end()) known = folderRoots_.insert(known, programRoot);
   waitingCount_ += static_cast<std::int32_t>(listing.files.size());
   // The listing's names are taken over, not copied: a tree of 100,000 files is held once.
-  waiting_.push_back(std::move(listing.files));
-  // Files given after the folder go after its files.
-  waiting_.emplace_back();
+  waiting_.push_back(
+      {std::move(listing.files), static_cast<std::uint32_t>(known - folderRoots_.begin())});
 }
 
 void Shell::AddFiles(const QByteArrayList& givenPaths, const QStringList& refused) {
@@ -306,8 +325,8 @@ void Shell::AddFiles(const QByteArrayList& givenPaths, const QStringList& refuse
       ListFolder(path);
       continue;
     }
-    if (waiting_.empty()) waiting_.emplace_back();
-    waiting_.back().push_back(path.toStdString());
+    if (waiting_.empty() || waiting_.back().root != 0) waiting_.emplace_back();
+    waiting_.back().systemPaths.push_back(path.toStdString());
     ++waitingCount_;
   }
   // The count is whole at once; the sizes follow as the files are measured.
@@ -368,19 +387,17 @@ class Shell::FolderLookup {
 
 void Shell::AddWaitingFiles(std::size_t count) {
   FolderLookup lookup;
-  for (std::size_t done = 0; done < count && waitingCount_ > 0;) {
-    std::vector<std::string>& front = waiting_.front();
-    if (nextWaiting_ == front.size()) {
-      waiting_.pop_front();
-      nextWaiting_ = 0;
-      continue;
-    }
-    std::string& path = front[nextWaiting_++];
-    AddOneFile(lookup, path);
+  for (std::size_t done = 0; done < count && !waiting_.empty(); ++done) {
+    WaitingFiles& front = waiting_.front();
+    std::string& path = front.systemPaths[nextWaiting_];
+    AddOneFile(lookup, path, front.root);
     // Each name goes as soon as the list holds its own form.
     std::string().swap(path);
     --waitingCount_;
-    ++done;
+    if (++nextWaiting_ == front.systemPaths.size()) {
+      waiting_.pop_front();
+      nextWaiting_ = 0;
+    }
   }
   if (!duplicateLog_.empty()) {
     // The chunk's duplicates in one line of the log's text: a line each would cost a layout each.
@@ -394,7 +411,7 @@ void Shell::AddWaitingFiles(std::size_t count) {
   TellAddNotices();
 }
 
-void Shell::AddOneFile(FolderLookup& lookup, const std::string& systemPath) {
+void Shell::AddOneFile(FolderLookup& lookup, const std::string& systemPath, std::uint32_t root) {
   // Asked for read access only: a read-only file is an ordinary input. Nothing is opened, so a
   // FIFO never waits for a writer.
   QString reason;
@@ -423,7 +440,12 @@ void Shell::AddOneFile(FolderLookup& lookup, const std::string& systemPath) {
   std::string sameFile = std::to_string(info.st_dev);
   sameFile += ':';
   sameFile += std::to_string(info.st_ino);
-  if (state.AddFileOnce(PathFromSystem(systemPath), size, sameFile)) return;
+  if (state.AddFileOnce(PathFromSystem(systemPath), size, sameFile)) {
+    // Entries past the end came from no folder (a file the editor opened).
+    listedRoots_.resize(state.FileList().Count() - 1, 0);
+    listedRoots_.push_back(root);
+    return;
+  }
   duplicateLog_ += GbkText("已忽略重复的文件：");
   duplicateLog_ += PathFromSystem(systemPath);
   duplicateLog_ += "\r\n";
@@ -513,6 +535,8 @@ void Shell::ClearFileList() {
   duplicates_.clear();
   duplicateCount_ = 0;
   duplicateLog_.clear();
+  listedRoots_.clear();
+  folderRoots_.clear();
   state.ClearFiles();
   editorWindow->ClearText();
   detailsWindow->Clear();
@@ -690,6 +714,14 @@ void Shell::StartRun() {
         options.mode == OutputMode::Edit ? editorWindow->Text() : std::string();
     RunInput input;
     input.files = state.FileList().Lines();
+    // A batch into the output folder: each result's folder, made before the run.
+    std::optional<OutputPlan> plan;
+    if (options.mode == OutputMode::Batch && !outputFolder_.isEmpty()) {
+      plan = PlanOutputFolders();
+      if (!plan) return;
+      if (plan->inputsLeftOut) input.files = plan->inputs;
+      input.outputFolders = plan->folders;
+    }
     input.totalKb = state.TotalKb();
     input.editText = editText;
     // Files convert on every core; this thread names, saves and shows them in order.
@@ -706,6 +738,95 @@ void Shell::StartRun() {
       ShowError(editorWindow, lines.join(QLatin1Char('\n')));
     }
   });
+}
+
+namespace {
+
+// Whether Path lies inside Folder (both without a trailing '/', but for the root).
+bool InsideFolder(std::string_view path, std::string_view folder) {
+  if (folder == "/") return path.size() > 1 && path.front() == '/';
+  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+// The real path of Path (program form to program form), or Path itself where it has none.
+std::string RealProgramPath(const std::string& path) {
+  const std::optional<std::string> system = SystemFromPath(path);
+  if (!system) return path;
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(system->c_str(), nullptr),
+                                                         &std::free);
+  return real ? PathFromSystem(real.get()) : path;
+}
+
+}  // namespace
+
+std::optional<Shell::OutputPlan> Shell::PlanOutputFolders() {
+  QByteArray chosen = outputFolder_;
+  while (chosen.size() > 1 && chosen.endsWith('/')) chosen.chop(1);
+  const std::string base = ProgramPath(chosen);
+  const std::string top = base == "/" ? base : base + '/';
+  // Each tree the files came from, and where the output folder lies in it, if it does: by real
+  // paths, as a tree or the folder may be named through a link.
+  const std::string realBase = RealProgramPath(base);
+  std::vector<FolderListing> trees(folderRoots_.size());
+  std::vector<std::optional<std::string>> outputInTree(folderRoots_.size());
+  for (std::size_t k = 1; k < folderRoots_.size(); ++k) {
+    trees[k].root = folderRoots_[k];
+    const std::string realRoot = RealProgramPath(folderRoots_[k]);
+    if (realBase == realRoot) {
+      outputInTree[k] = std::string();
+    } else if (InsideFolder(realBase, realRoot)) {
+      outputInTree[k] = realBase.substr(realRoot == "/" ? 1 : realRoot.size() + 1) + '/';
+    }
+  }
+  OutputPlan plan;
+  const std::vector<std::string>& listed = state.FileList().Lines();
+  std::vector<bool> leftOut(listed.size(), false);
+  std::size_t leftOutCount = 0;
+  plan.folders.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::uint32_t root = i < listedRoots_.size() ? listedRoots_[i] : 0;
+    if (root == 0) {
+      plan.folders.push_back(top);
+      continue;
+    }
+    const std::string_view inTree = FolderInTree(trees[root], listed[i]);
+    // A file of a given folder that lies in the output folder is an earlier result, not input.
+    if (outputInTree[root] && inTree.starts_with(*outputInTree[root])) {
+      leftOut[i] = true;
+      ++leftOutCount;
+      continue;
+    }
+    plan.folders.push_back(top + std::string(inTree));
+  }
+  if (leftOutCount > 0) {
+    detailsWindow->AddLine(Format(GbkText("保存结果的文件夹中的 %d 个文件不作为输入处理："),
+                                  {static_cast<std::int64_t>(leftOutCount)}) +
+                           base);
+    plan.inputsLeftOut = true;
+    plan.inputs.reserve(listed.size() - leftOutCount);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      if (!leftOut[i]) plan.inputs.push_back(listed[i]);
+    }
+  }
+  // The folders are made first, each once (a tree's files come folder by folder); the input
+  // tree is never written.
+  for (std::size_t k = 0; k < plan.folders.size(); ++k) {
+    if (k > 0 && plan.folders[k] == plan.folders[k - 1]) continue;
+    // Named without its last '/': a file in its place is then "not a folder", not "exists".
+    std::string folder = plan.folders[k];
+    if (folder.size() > 1) folder.pop_back();
+    const std::optional<std::string> system = SystemFromPath(folder);
+    std::error_code error;
+    if (system) std::filesystem::create_directories(*system, error);
+    if (!system || error) {
+      const int reason = !system ? EILSEQ : error.value();
+      ShowError(editorWindow, QStringLiteral("无法创建保存结果的文件夹，没有处理任何文件：\n") +
+                                  platform::DisplayFromGbk(FileErrorText(
+                                      FileError(FileError::Action::Save, folder, reason))));
+      return std::nullopt;
+    }
+  }
+  return plan;
 }
 
 void Shell::ExitProgram() {

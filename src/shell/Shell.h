@@ -4,6 +4,7 @@
 // that no window reaches into another: a window talks to the Shell, and the Shell to windows.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayList>
 #include <QIcon>
 #include <QList>
@@ -16,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,10 +106,10 @@ class Shell {
 
   // The file list. Every local file that can be read joins it; the others are named in one
   // message box with the reason. A folder gives the pages and texts of its tree in natural order
-  // (see ListFolderTree), in its place among the files; a folder with none is told in the status
-  // bar and the log, a folder that cannot be read is named with the reason. A long list is
-  // counted at once and measured a chunk at a time from the event loop, so the window stays
-  // usable; the notices come at its end.
+  // (see ListFolderTree), in its place among the files, leaving out the folder results are saved
+  // under; a folder with none is told in the status bar and the log, a folder that cannot be
+  // read is named with the reason. A long list is counted at once and measured a chunk at a
+  // time from the event loop, so the window stays usable; the notices come at its end.
   void AddFiles(const QList<QUrl>& urls);
   // The same for paths as the system's bytes: the command line's, a later start's.
   void AddFiles(const QByteArrayList& systemPaths);
@@ -161,6 +163,14 @@ class Shell {
   // Closes the drop window, which ends the program.
   void ExitProgram();
 
+  // The folder a batch saves its results under, as the system names it; empty: beside each
+  // input. A file from a dropped folder goes to its place in that folder's tree, any other at
+  // the top.
+  [[nodiscard]] const QByteArray& OutputFolder() const { return outputFolder_; }
+  // Takes Folder (empty: beside the inputs), shows it in the custom-processing window and
+  // keeps it.
+  void SetOutputFolder(const QByteArray& folder);
+
   SharedState state;
   platform::Dialogs& dialogs;
   FileSystemPort& files;
@@ -187,9 +197,19 @@ class Shell {
   // One file: listed when it can be read and is not listed yet, else refused or told. Lookup
   // finds it in its folder.
   class FolderLookup;
-  void AddOneFile(FolderLookup& lookup, const std::string& systemPath);
+  void AddOneFile(FolderLookup& lookup, const std::string& systemPath, std::uint32_t root);
   // The notices of an add whose files are all listed: status bar, log and message box.
   void TellAddNotices();
+  // A batch into the output folder: the folder each input's result goes in, and the inputs
+  // when files of a given folder that lie in the output folder are left out (told in the log).
+  struct OutputPlan {
+    std::vector<std::string> folders;
+    std::vector<std::string> inputs;
+    bool inputsLeftOut = false;
+  };
+  // The plan, its folders made; none when a folder could not be made, which is told: nothing
+  // may run then.
+  std::optional<OutputPlan> PlanOutputFolders();
   // The window in front for a message or a dialog: the drop window, or the editor while the
   // drop window hides.
   [[nodiscard]] QWidget* FrontWindow() const;
@@ -201,10 +221,15 @@ class Shell {
 
   ProcessingOptions options_;
   bool ending_ = false;
+  QByteArray outputFolder_;
 
   // Files given but not yet measured, in the order given: a folder's listing as it came, or the
-  // single files given between folders.
-  std::deque<std::vector<std::string>> waiting_;
+  // single files given between folders. Root indexes folderRoots_.
+  struct WaitingFiles {
+    std::vector<std::string> systemPaths;
+    std::uint32_t root = 0;
+  };
+  std::deque<WaitingFiles> waiting_;
   std::size_t nextWaiting_ = 0;  // in waiting_.front()
   std::int32_t waitingCount_ = 0;
   std::unique_ptr<QTimer> addTimer_;
@@ -214,6 +239,11 @@ class Shell {
   QStringList duplicates_;
   std::int32_t duplicateCount_ = 0;
   std::string duplicateLog_;
+  // The folder each listed file came from, as an index into folderRoots_ (the folders given, in
+  // the program's form; 0 for none), so that a batch can place its results in the same tree.
+  // Entries past its end (a file the editor opened) came from no folder.
+  std::vector<std::uint32_t> listedRoots_;
+  std::vector<std::string> folderRoots_;
 };
 
 // The program's emblem, drawn rather than loaded, for the windows and the tray icon.
