@@ -849,8 +849,8 @@ RunResult RunConversion(const RunInput& input, const ProcessingOptions& options,
       }
       ++result.filesDone;
       result.pageTitle = item.pageTitle;
-      result.parts.push_back({name, item.pageTitle, std::move(item.author),
-                              std::move(item.charset), mergedBefore, textBytes});
+      result.parts.push_back({name, item.pageTitle, std::move(item.author), std::move(item.charset),
+                              mergedBefore, textBytes});
       if (options.findChapters) result.chapters.push_back({name, std::move(item.chapters)});
       log.AddLine(Format(t.itemDone, {item.lenBefore - lenAfter}));
       result.totalDeleted += item.lenBefore - lenAfter;
