@@ -84,6 +84,7 @@ void EditorWindow::BuildCommands() {
           {Kind::Separator, u"", "fileSeparator2"},
           {Kind::Item, u"打开文件(&O)", "openAction", "", open},
           {Kind::Item, u"保存文件(&S)", "saveAction", "Ctrl+S", save},
+          {Kind::Item, u"保存为电子书（EPUB）(&B)…", "saveBookAction", "", [this] { SaveBook(); }},
           {Kind::Separator, u"", "fileSeparator3"},
           {Kind::Item, u"关闭窗口(&Q)", "closeWindowAction", "Ctrl+Q", [this] { CloseWindow(); }},
           {Kind::Item, u"退出程序(&X)", "exitAction", "", [this] { ExitProgram(); }},

@@ -19,11 +19,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "engine/Chapters.h"
 #include "engine/LineList.h"
 #include "engine/Paths.h"
+#include "processing/book/Epub.h"
+#include "processing/run/Books.h"
 #include "processing/run/ChineseScript.h"
 #include "processing/run/LoadText.h"
 #include "processing/run/Run.h"
@@ -139,6 +144,10 @@ QStringList EditorWindow::OpenFilters() {
 
 QStringList EditorWindow::SaveFilters() {
   return {QtFilter(QStringLiteral("文本文件"), QStringLiteral("*.txt"))};
+}
+
+QStringList EditorWindow::BookFilters() {
+  return {QtFilter(QStringLiteral("电子书"), QStringLiteral("*.epub"))};
 }
 
 // The editor's text -----------------------------------------------------------------------------
@@ -359,6 +368,40 @@ bool EditorWindow::SaveText() {
     saved = true;
   });
   return saved;
+}
+
+void EditorWindow::SaveBook() {
+  const QString chosen = app_.dialogs.SaveFile(
+      this, PathForDialog(BookFileName(ProposedSaveName())), BookFilters(), QStringLiteral("epub"));
+  if (chosen.isEmpty()) return;
+  const std::string path = PathFromDialog(chosen);
+  app_.Guarded(this, [&] {
+    if (app_.files.FileExists(path)) {
+      const auto answer =
+          app_.dialogs.Message(this, QMessageBox::Question, QString::fromUtf16(AppTitle),
+                               QStringLiteral("文件名已存在，是否覆盖？"),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      if (answer != QMessageBox::Yes) return;
+    }
+    // The book's title comes from the page title or the text's first line, as a batch's does.
+    const std::string text = editor->Text();
+    const std::vector<ChapterHeading> headings = FindChapterHeadings(text);
+    const BookPart part{text, headings, lastPageTitle_, {}, lastItemName_};
+    BookDetails details;
+    details.modified = static_cast<std::int64_t>(std::time(nullptr));
+    std::string book;
+    try {
+      book = MakeBook({&part, 1}, details, app_.Options().scriptConversion);
+    } catch (const BookError& error) {
+      app_.ShowError(
+          this,
+          QStringLiteral("无法保存电子书“%1”：%2").arg(chosen, QString::fromUtf8(error.what())));
+      return;
+    }
+    app_.files.SaveFile(path, book);
+    // The text stays as it was, unsaved if it was: a book is a copy in another form.
+    statusBar()->showMessage(QStringLiteral("已保存电子书：") + chosen, NoticeMs);
+  });
 }
 
 void EditorWindow::CloseWindow() {

@@ -60,9 +60,10 @@ class EditorWindow : public QMainWindow {
 
   // The caption the window takes at creation.
   static QString Caption();
-  // The five filters of the open dialog and the one of the save dialog.
+  // The five filters of the open dialog, the one of the save dialog and the one of the book's.
   static QStringList OpenFilters();
   static QStringList SaveFilters();
+  static QStringList BookFilters();
 
   // Edited, or filled by a run, by reading the list or by opening a file, and not saved since.
   [[nodiscard]] bool IsModified() const;
@@ -97,6 +98,9 @@ class EditorWindow : public QMainWindow {
   // The commands of the menus, the context menu and the tool bar that are the editor's own.
   void OpenFile();
   void SaveFile();
+  // "保存为电子书（EPUB）…": the whole text as an EPUB book, its chapters at the headings found
+  // in it, under a name asked in the save dialog. The text itself is not saved by it.
+  void SaveBook();
   void CloseWindow();
   void ExitProgram();
   void ChooseFont();
