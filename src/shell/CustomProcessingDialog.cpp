@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <initializer_list>
 
@@ -43,11 +44,26 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
             "batchButton");
   editButton = Named(new QRadioButton(QStringLiteral("处理编辑窗口下的文本"), outputModeGroup),
                      "editButton");
+  epubBox =
+      Named(new QCheckBox(QStringLiteral("保存为电子书（EPUB）(&E)"), outputModeGroup), "epubBox");
+  epubBox->setToolTip(
+      QStringLiteral("批量处理时把每个文件保存为一本 EPUB 电子书（.epub），章节标题成为目录。"));
   mergeButton->setChecked(true);
+  // The book choice belongs to the batch: it stands under it, indented as far as the radio
+  // buttons' captions, and is greyed while another mode is chosen. Its four rows go without gaps
+  // between them, so the window stays low enough for a small screen at scale 2.
   auto* saveLayout = new QVBoxLayout(outputModeGroup);
-  for (QWidget* radio : {mergeButton, batchButton, editButton}) {
-    saveLayout->addWidget(radio);
-  }
+  saveLayout->setSpacing(0);
+  saveLayout->addWidget(mergeButton);
+  saveLayout->addWidget(batchButton);
+  auto* bookRow = new QHBoxLayout;
+  const QStyle& look = *batchButton->style();
+  bookRow->addSpacing(look.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, batchButton) +
+                      look.pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, batchButton));
+  bookRow->addWidget(epubBox);
+  saveLayout->addLayout(bookRow);
+  saveLayout->addWidget(editButton);
+  connect(batchButton, &QRadioButton::toggled, epubBox, &QCheckBox::setEnabled);
 
   namingRuleGroup =
       Named(new QGroupBox(QStringLiteral("保存文件命名规则"), this), "namingRuleGroup");
@@ -126,7 +142,7 @@ CustomProcessingDialog::CustomProcessingDialog(Shell& app) : QWidget(nullptr), a
   flagsGroup->installEventFilter(this);
   // Every change of a choice, by the user or by the lock rules, reaches the Shell.
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           mergeButton, batchButton, editButton, nameFromFileButton, nameFromTitleButton,
+           mergeButton, batchButton, editButton, epubBox, nameFromFileButton, nameFromTitleButton,
            nameFromLineButton, mainContentBox, deleteLineSpacesBox, indentBox, blankLineBox,
            keepTitleBox, deleteLinksBox, smartParagraphsBox, repairParagraphsBox, deleteUselessBox,
            deleteAllSpacesBox, deleteAdLinesBox, findChaptersBox}) {
@@ -177,6 +193,8 @@ void CustomProcessingDialog::SetOptions(const ProcessingOptions& options) {
   mergeButton->setChecked(options.mode == OutputMode::Merge);
   batchButton->setChecked(options.mode == OutputMode::Batch);
   editButton->setChecked(options.mode == OutputMode::Edit);
+  epubBox->setChecked(options.resultForm == ResultForm::Epub);
+  epubBox->setEnabled(options.mode == OutputMode::Batch);
   nameFromFileButton->setChecked(options.naming == NamingRule::InputName);
   nameFromTitleButton->setChecked(options.naming == NamingRule::Title);
   nameFromLineButton->setChecked(options.naming == NamingRule::FirstLine);
@@ -232,7 +250,7 @@ void CustomProcessingDialog::SaveBesideInputs() {
 }
 
 void CustomProcessingDialog::HandOver() {
-  app_.CustomProcessingChanged(Mode(), Naming(), Flags(), MainContent(), RepairParagraphs(),
+  app_.CustomProcessingChanged(Mode(), Form(), Naming(), Flags(), MainContent(), RepairParagraphs(),
                                DeleteAdLines(), FindChapters());
 }
 
@@ -240,6 +258,10 @@ OutputMode CustomProcessingDialog::Mode() const {
   if (batchButton->isChecked()) return OutputMode::Batch;
   if (editButton->isChecked()) return OutputMode::Edit;
   return OutputMode::Merge;
+}
+
+ResultForm CustomProcessingDialog::Form() const {
+  return epubBox->isChecked() ? ResultForm::Epub : ResultForm::Text;
 }
 
 NamingRule CustomProcessingDialog::Naming() const {

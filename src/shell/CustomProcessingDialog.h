@@ -1,7 +1,8 @@
-// The custom-processing window: output mode, naming rule, the main-content choice, the eight
-// flags and the long-text choices (paragraph repair, ad lines, chapter headings), with the rules
-// by which some flags lock others, the folder a batch saves its results under, and the Start and
-// Close buttons. It hands its choices to the Shell at every change; the Shell runs with them.
+// The custom-processing window: output mode (a batch's results as texts or e-books), naming
+// rule, the main-content choice, the eight flags and the long-text choices (paragraph repair, ad
+// lines, chapter headings), with the rules by which some flags lock others, the folder a batch
+// saves its results under, and the Start and Close buttons. It hands its choices to the Shell at
+// every change; the Shell runs with them.
 #pragma once
 
 #include <QByteArray>
@@ -34,9 +35,11 @@ class CustomProcessingDialog : public QWidget {
   [[nodiscard]] bool RepairParagraphs() const;
   [[nodiscard]] bool DeleteAdLines() const;
   [[nodiscard]] bool FindChapters() const;
-  // Shows the mode, the naming rule, the main-content choice, the flags and the long-text
-  // choices of options (the rest is the settings window's) and hands them, after the lock rules,
-  // to the Shell.
+  // Epub while 保存为电子书 is ticked, whatever the mode: only a batch reads it.
+  [[nodiscard]] ResultForm Form() const;
+  // Shows the mode, the result form, the naming rule, the main-content choice, the flags and the
+  // long-text choices of options (the rest is the settings window's) and hands them, after the
+  // lock rules, to the Shell.
   void SetOptions(const ProcessingOptions& options);
   // Shows the main-content choice made in the settings window, without handing it back: the
   // Shell already holds it.
@@ -49,6 +52,7 @@ class CustomProcessingDialog : public QWidget {
   QRadioButton* mergeButton;
   QRadioButton* batchButton;
   QRadioButton* editButton;
+  QCheckBox* epubBox;
   QGroupBox* namingRuleGroup;
   QRadioButton* nameFromFileButton;
   QRadioButton* nameFromTitleButton;
@@ -85,8 +89,8 @@ class CustomProcessingDialog : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The mode, the naming rule, the main-content choice, the flags and the long-text choices as
-  // the controls hold them now, to the Shell.
+  // The mode, the result form, the naming rule, the main-content choice, the flags and the
+  // long-text choices as the controls hold them now, to the Shell.
   void HandOver();
 
   Shell& app_;

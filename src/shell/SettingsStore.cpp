@@ -44,6 +44,8 @@ constexpr const char* AdPhrasesKey = "processing/ad-phrases";
 // --convert and --quotes, by the names the command line takes ("t2s", "corner").
 constexpr const char* ScriptConversionKey = "processing/script-conversion";
 constexpr const char* QuotesKey = "processing/quotes";
+// --output-format: a batch's results as texts or as e-books.
+constexpr const char* OutputFormatKey = "processing/output-format";
 // Kept as bytes: a folder's name is the system's, and need not be UTF-8.
 constexpr const char* OutputFolderKey = "processing/output-folder";
 
@@ -51,6 +53,10 @@ constexpr std::array<std::pair<const char*, OutputMode>, 3> ModeNames = {{
     {"merge", OutputMode::Merge},
     {"batch", OutputMode::Batch},
     {"edit", OutputMode::Edit},
+}};
+constexpr std::array<std::pair<const char*, ResultForm>, 2> FormNames = {{
+    {"text", ResultForm::Text},
+    {"epub", ResultForm::Epub},
 }};
 constexpr std::array<std::pair<const char*, NamingRule>, 3> NamingNames = {{
     {"file", NamingRule::InputName},
@@ -103,6 +109,9 @@ ProcessingOptions SettingsStore::LoadOptions() const {
   ProcessingOptions options;
   options.mode = FromName(settings_->value(QStringLiteral("processing/mode")).toString(), ModeNames,
                           options.mode);
+  // A file from before books were offered has no such key and keeps saving texts.
+  options.resultForm = FromName(settings_->value(QLatin1String(OutputFormatKey)).toString(),
+                                FormNames, options.resultForm);
   options.naming = FromName(settings_->value(QStringLiteral("processing/name-from")).toString(),
                             NamingNames, options.naming);
   for (const FlagKey& entry : FlagKeys) {
@@ -153,6 +162,7 @@ ProcessingOptions SettingsStore::LoadOptions() const {
 
 void SettingsStore::SaveOptions(const ProcessingOptions& options) {
   settings_->setValue(QStringLiteral("processing/mode"), ToName(options.mode, ModeNames));
+  settings_->setValue(QLatin1String(OutputFormatKey), ToName(options.resultForm, FormNames));
   settings_->setValue(QStringLiteral("processing/name-from"), ToName(options.naming, NamingNames));
   for (const FlagKey& entry : FlagKeys) {
     settings_->setValue(QLatin1String(entry.key), options.flags.*entry.flag);

@@ -27,10 +27,11 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // Output mode, naming rule, the eight flags, the main-content choice, paragraph repair, ad-line
-  // deletion with the user's phrases, chapter headings, the Traditional/Simplified conversion
-  // and quote style, the minimum paragraph length and the charsets. Flags that break the lock rules
-  // (a hand-edited file) come back with the rules applied; blank or repeated phrases are left out.
+  // Output mode, a batch's result form, naming rule, the eight flags, the main-content choice,
+  // paragraph repair, ad-line deletion with the user's phrases, chapter headings, the
+  // Traditional/Simplified conversion and quote style, the minimum paragraph length and the
+  // charsets. Flags that break the lock rules (a hand-edited file) come back with the rules
+  // applied; blank or repeated phrases are left out.
   [[nodiscard]] ProcessingOptions LoadOptions() const;
   void SaveOptions(const ProcessingOptions& options);
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -92,10 +93,11 @@ void Shell::CreateWindows() {
 
 // The options ----------------------------------------------------------------------------------
 
-void Shell::CustomProcessingChanged(OutputMode mode, NamingRule naming,
+void Shell::CustomProcessingChanged(OutputMode mode, ResultForm form, NamingRule naming,
                                     const ProcessingFlags& flags, bool mainContent,
                                     bool repairParagraphs, bool deleteAdLines, bool findChapters) {
   options_.mode = mode;
+  options_.resultForm = form;
   options_.naming = naming;
   options_.flags = flags;
   options_.mainContent = mainContent;
@@ -702,7 +704,15 @@ void Shell::StartRun() {
   // Whichever window started it, the run belongs to the editor: failures show over it.
   Guarded(editorWindow, [this] {
     // The run sees the options as they stood when it started.
-    const ProcessingOptions options = options_;
+    ProcessingOptions options = options_;
+    if (options.mode == OutputMode::Batch && options.resultForm == ResultForm::Epub) {
+      // A book's table of contents is made of the headings, so they are looked for.
+      options.findChapters = true;
+      options.book.modified = static_cast<std::int64_t>(std::time(nullptr));
+    } else {
+      // A merge or edit run gives the editor its text, whatever a batch would save.
+      options.resultForm = ResultForm::Text;
+    }
     // The run's log starts afresh, with the list as it stands now when there is one.
     if (state.FileCount() > 0) {
       detailsWindow->ReplaceText(ListSummary());

@@ -68,9 +68,10 @@ class Shell {
   // one that hands it over has the other window show it. Paragraph repair, the alternative to
   // the smart-paragraphs flag, is offered beside that flag only, and so are ad-line deletion and
   // chapter headings; the user's ad phrases, a list to edit, are the settings window's.
-  void CustomProcessingChanged(OutputMode mode, NamingRule naming, const ProcessingFlags& flags,
-                               bool mainContent, bool repairParagraphs, bool deleteAdLines,
-                               bool findChapters);
+  // A batch's results are texts or e-books as Form says; other modes leave Form aside.
+  void CustomProcessingChanged(OutputMode mode, ResultForm form, NamingRule naming,
+                               const ProcessingFlags& flags, bool mainContent,
+                               bool repairParagraphs, bool deleteAdLines, bool findChapters);
   void SettingsChanged(int minParagraphBytes, const InputCharsetChoice& inputCharset,
                        const OutputFormat& output, bool mainContent,
                        const std::vector<std::string>& adPhrases, ScriptConversion scriptConversion,
@@ -158,7 +159,8 @@ class Shell {
   [[nodiscard]] QWidget* OwnerWindow() const;
   // A run with the kept options, from the Start button and the quick-run commands alike: the
   // listed files (or the editor's text) go in; the details window follows it; its result goes
-  // to the editor, and a batch's saved names to the log.
+  // to the editor, and a batch's saved names to the log. A batch of e-books finds the chapter
+  // headings, which make each book's table of contents, and dates its books now.
   void StartRun();
   // Closes the drop window, which ends the program.
   void ExitProgram();

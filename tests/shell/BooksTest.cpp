@@ -1,13 +1,19 @@
-// E-books from the desktop program: the editor's text saved as a book. Each book is read back
-// from its zip container and given to epubcheck, which must accept it without an error or a
-// warning.
+// E-books from the desktop program: the editor's text saved as a book, and a batch that saves a
+// book per input. Each book is read back from its zip container, and one of each is given to
+// epubcheck, which must accept it without an error or a warning.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
@@ -17,7 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "shell/CustomProcessingDialog.h"
+#include "shell/DetailsWindow.h"
+#include "shell/DropWindow.h"
 #include "shell/EditorWindow.h"
+#include "shell/SettingsStore.h"
 #include "shell/Shell.h"
 #include "shell/platform/GbkCodec.h"
 #include "shell/platform/GbkEdit.h"
@@ -28,6 +38,17 @@ using karvolin::platform::GbkFromDisplay;
 using karvolin::testing::U;
 
 namespace {
+
+void Drop(QWidget* target, const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  QMimeData mime;
+  mime.setUrls(urls);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+}
 
 // The entries of the zip file at Path, in their order: name and bytes. Empty when it is no zip.
 std::vector<std::pair<std::string, std::string>> ZipEntries(const QString& path) {
@@ -102,6 +123,7 @@ class BooksTest : public QObject, protected karvolin::testing::ShellFixture {
 
   void EditorSavesItsTextAsABook();
   void RefusedBookSaveLeavesTheText();
+  void BatchSavesABookPerInput();
 };
 
 void BooksTest::EditorSavesItsTextAsABook() {
@@ -183,6 +205,91 @@ void BooksTest::RefusedBookSaveLeavesTheText() {
   QCOMPARE(editor->Text(), text);
   QVERIFY(editor->IsModified());
   QVERIFY(!editor->statusBar()->currentMessage().startsWith(U(u"已保存电子书")));
+}
+
+void BooksTest::BatchSavesABookPerInput() {
+  QTemporaryDir home;
+  QVERIFY(home.isValid());
+  karvolin::SettingsStore store(home.filePath(QStringLiteral("karvolin.conf")));
+  shell_->settings = &store;
+  shell_->LoadSettings();
+  karvolin::CustomProcessingDialog* form = shell_->customProcessingDialog;
+  QCheckBox* box = form->epubBox;
+  QCOMPARE(box->text(), U(u"保存为电子书（EPUB）(&E)"));
+  // Only a batch saves books: the box is offered while 批量处理 is chosen, and keeps its state.
+  QVERIFY(form->mergeButton->isChecked());
+  QVERIFY(!box->isEnabled());
+  form->batchButton->click();
+  QVERIFY(box->isEnabled());
+  box->click();
+  const auto kept = [&store] {
+    return QSettings(store.FilePath(), QSettings::IniFormat)
+        .value(QStringLiteral("processing/output-format"))
+        .toString();
+  };
+  QCOMPARE(kept(), QStringLiteral("epub"));
+  form->editButton->click();
+  QVERIFY(!box->isEnabled());
+  QVERIFY(box->isChecked());
+  form->batchButton->click();
+  QVERIFY(box->isEnabled());
+  // 恢复默认设置 leaves the custom-processing choices as they are.
+  dialogs_->messageAnswers << QMessageBox::Yes;
+  shell_->RestoreDefaults();
+  QVERIFY(box->isChecked());
+  // The next start shows the choice again.
+  shell_->dropWindow->Command("exitAction")->trigger();
+  cleanup();
+  init();
+  shell_->settings = &store;
+  shell_->LoadSettings();
+  form = shell_->customProcessingDialog;
+  box = form->epubBox;
+  QVERIFY(form->batchButton->isChecked());
+  QVERIFY(box->isChecked() && box->isEnabled());
+
+  const QString a = MakeFile("a.txt", GbkFromDisplay(U(TwoChapters)));
+  const QString b = MakeFile("b.htm", GbkFromDisplay(U(u"<html><head><title>网页标题</title></head>"
+                                                       u"<body><p>一段正文。</p></body></html>")));
+  form->nameFromFileButton->click();
+  Drop(shell_->dropWindow, {a, b});
+  form->startButton->click();
+  QVERIFY2(dialogs_->messages.empty(),
+           dialogs_->messages.empty() ? "" : qPrintable(dialogs_->messages[0].text));
+  // A book beside each input, named as its text would be; the inputs untouched.
+  QVERIFY(QFileInfo::exists(TempPath("a.epub")));
+  QVERIFY(QFileInfo::exists(TempPath("b.epub")));
+  QVERIFY(!QFileInfo::exists(TempPath("b.txt")));
+  QVERIFY(!QFileInfo::exists(TempPath("a.txt.old")));
+  // The headings were looked for in this run only: they make the book's table of contents.
+  QVERIFY(!shell_->Options().findChapters);
+  const auto entries = ZipEntries(TempPath("a.epub"));
+  QVERIFY(!entries.empty());
+  QCOMPARE(entries.front().first, std::string("mimetype"));
+  const std::optional<std::string> nav = Entry(entries, "OEBPS/nav.xhtml");
+  QVERIFY(nav);
+  QVERIFY(nav->find(Utf8(u">第二章 结局<")) != std::string::npos);
+  const std::optional<std::string> opf = Entry(ZipEntries(TempPath("b.epub")), "OEBPS/content.opf");
+  QVERIFY(opf);
+  QVERIFY(opf->find(Utf8(u"网页标题")) != std::string::npos);
+  QVERIFY(opf->find("1970-01-01") == std::string::npos);
+  const std::string log = shell_->detailsWindow->LogText();
+  QVERIFY(log.find(GbkFromDisplay(TempPath("b.epub"))) != std::string::npos);
+
+  // A merge with the box still ticked gives the editor its text and saves no book.
+  QVERIFY(QFile::remove(TempPath("b.epub")));
+  form->mergeButton->click();
+  form->startButton->click();
+  QVERIFY(shell_->editorWindow->Text().find(GbkFromDisplay(U(u"一段正文"))) != std::string::npos);
+  QVERIFY(!QFileInfo::exists(TempPath("b.epub")));
+  form->batchButton->click();
+  box->click();
+  QCOMPARE(kept(), QStringLiteral("text"));
+  shell_->settings = nullptr;
+
+  const std::optional<QString> verdict = EpubCheck(TempPath("a.epub"));
+  if (!verdict) QSKIP("java or /usr/share/java/epubcheck.jar is missing: the book was not checked");
+  QVERIFY2(verdict->isEmpty(), qPrintable(*verdict));
 }
 
 QTEST_MAIN(BooksTest)

@@ -623,6 +623,7 @@ const PlaceRow PlaceRows[] = {
     {"customProcessingDialog", "outputModeGroup", u"保存文件方式"},
     {"customProcessingDialog", "mergeButton", u"合并处理，把多个文件合并成一个文件"},
     {"customProcessingDialog", "batchButton", u"批量处理，把多个文件分别保存"},
+    {"customProcessingDialog", "epubBox", u"保存为电子书（EPUB）(&E)"},
     {"customProcessingDialog", "editButton", u"处理编辑窗口下的文本"},
     {"customProcessingDialog", "namingRuleGroup", u"保存文件命名规则"},
     {"customProcessingDialog", "nameFromFileButton", u"原文件名，扩展名改为.TXT"},
