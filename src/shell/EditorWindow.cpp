@@ -348,6 +348,14 @@ void EditorWindow::SaveFile() {
   SaveText();
 }
 
+bool EditorWindow::MayReplace(const std::string& path) {
+  if (!app_.files.FileExists(path)) return true;
+  return app_.dialogs.Message(this, QMessageBox::Question, QString::fromUtf16(AppTitle),
+                              QStringLiteral("文件名已存在，是否覆盖？"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ==
+         QMessageBox::Yes;
+}
+
 bool EditorWindow::SaveText() {
   const QString chosen = app_.dialogs.SaveFile(this, PathForDialog(ProposedSaveName()),
                                                SaveFilters(), QStringLiteral("txt"));
@@ -355,13 +363,7 @@ bool EditorWindow::SaveText() {
   const std::string path = PathFromDialog(chosen);
   bool saved = false;
   app_.Guarded(this, [&] {
-    if (app_.files.FileExists(path)) {
-      const auto answer =
-          app_.dialogs.Message(this, QMessageBox::Question, QString::fromUtf16(AppTitle),
-                               QStringLiteral("文件名已存在，是否覆盖？"),
-                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-      if (answer != QMessageBox::Yes) return;
-    }
+    if (!MayReplace(path)) return;
     app_.files.SaveFile(path, EncodeOutput(editor->Text(), app_.Options().output).bytes);
     editor->document()->setModified(false);
     ShowFileName(QFileInfo(chosen).fileName());
@@ -376,13 +378,7 @@ void EditorWindow::SaveBook() {
   if (chosen.isEmpty()) return;
   const std::string path = PathFromDialog(chosen);
   app_.Guarded(this, [&] {
-    if (app_.files.FileExists(path)) {
-      const auto answer =
-          app_.dialogs.Message(this, QMessageBox::Question, QString::fromUtf16(AppTitle),
-                               QStringLiteral("文件名已存在，是否覆盖？"),
-                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-      if (answer != QMessageBox::Yes) return;
-    }
+    if (!MayReplace(path)) return;
     // The book's title comes from the page title or the text's first line, as a batch's does.
     const std::string text = editor->Text();
     const std::vector<ChapterHeading> headings = FindChapterHeadings(text);

@@ -127,6 +127,8 @@ class EditorWindow : public QMainWindow {
   void ReplaceTextKeepingPlace(std::string_view text);
   // Saves the text through the save dialog; false when nothing was saved.
   bool SaveText();
+  // True when Path names no file, or the user agrees to replace the one it names.
+  bool MayReplace(const std::string& path);
 
   Shell& app_;
   std::unique_ptr<FindReplace> findReplace_;

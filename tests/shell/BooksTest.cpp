@@ -35,20 +35,10 @@
 #include "support/ShellFixture.h"
 
 using karvolin::platform::GbkFromDisplay;
+using karvolin::testing::Drop;
 using karvolin::testing::U;
 
 namespace {
-
-void Drop(QWidget* target, const QStringList& paths) {
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  QMimeData mime;
-  mime.setUrls(urls);
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-}
 
 // The entries of the zip file at Path, in their order: name and bytes. Empty when it is no zip.
 std::vector<std::pair<std::string, std::string>> ZipEntries(const QString& path) {

@@ -40,20 +40,10 @@
 #include "support/ShellFixture.h"
 
 using karvolin::platform::GbkFromDisplay;
+using karvolin::testing::Drop;
 using karvolin::testing::U;
 
 namespace {
-
-void Drop(QWidget* target, const QStringList& paths) {
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  QMimeData mime;
-  mime.setUrls(urls);
-  QDragEnterEvent enter(QPoint(50, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(50, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-}
 
 // The access key of a caption ("打开文件(&O)" gives O), or nothing.
 QChar AccessKey(const QString& caption) {

@@ -1,8 +1,13 @@
 #include "support/ShellFixture.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
+#include <QWidget>
 
 #include "shell/DropWindow.h"
 #include "shell/UiFont.h"
@@ -27,6 +32,17 @@ void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext& context,
 
 QString U(const char16_t* text) {
   return QString::fromUtf16(text);
+}
+
+void Drop(QWidget* target, const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  QMimeData mime;
+  mime.setUrls(urls);
+  QDragEnterEvent enter(QPoint(50, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(50, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
 }
 
 void WriteBytes(const QString& path, std::string_view bytes) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+class QWidget;
 
 #include <memory>
 #include <string_view>
@@ -20,6 +23,9 @@ QString U(const char16_t* text);
 
 // Writes bytes to path as they are, replacing the file.
 void WriteBytes(const QString& path, std::string_view bytes);
+
+// Drops the files (or folders) at these paths on Target, as a file manager does.
+void Drop(QWidget* target, const QStringList& paths);
 
 class ShellFixture {
  protected:
