@@ -129,8 +129,9 @@ def parse_record(line, dataset):
     return record
 
 
-def read_document(record, base):
-    """A record's bytes and the name karvolin sees; OSError or ValueError naming the document."""
+def document_of(record, base):
+    """What a record names: (bytes, name) for a content, (None, path) for a file, which the
+    conversion reads itself. ValueError for a record that names neither."""
     if "content" in record:
         content = record["content"]
         name = record.get("name", "page.htm")
@@ -143,57 +144,57 @@ def read_document(record, base):
     path = record.get("path")
     if not isinstance(path, str):
         raise ValueError(f"record {record.get('id')!r}: no path and no content")
-    path = os.path.join(base, path)
-    try:
-        with open(path, "rb") as file:
-            return file.read(), path
-    except OSError as error:
-        raise OSError(error.errno, f"{path}: {error.strerror}") from None
-    except ValueError as error:  # a NUL in the path
-        raise ValueError(f"{path!r}: {error}") from None
+    if "\0" in path:
+        raise ValueError(f"{path!r}: a path cannot hold NUL")
+    return None, os.path.join(base, path)
 
 
 def karvolin_converter(options):
-    """The conversion of one document by karvolin with OPTIONS (keywords as karvolin.Options)."""
+    """The conversion of one document by karvolin with OPTIONS (keywords as karvolin.Options):
+    a function (bytes or None for the file at NAME, NAME) -> {"title", "text", "charset"}."""
     import karvolin  # on the worker: the module must be installed there
 
     prepared = karvolin.Options(**options)
 
     def convert(data, name):
-        result = karvolin.convert(data, name=name, options=prepared)
+        if data is None:
+            result = karvolin.convert_file(name, options=prepared)
+        else:
+            result = karvolin.convert(data, name=name, options=prepared)
         return {"title": result.title, "text": result.text, "charset": result.charset}
 
     return convert
 
 
-def convert_partition(records, options, base, converter=karvolin_converter):
-    """One partition's records converted: results and error records in their order.
-    CONVERTER(options) gives a function (bytes, name) -> {"title", "text", "charset"}."""
+def convert_records(records, options, base, converter=karvolin_converter):
+    """Each record's result, or error record, in order. CONVERTER(options) gives the conversion
+    of a document (karvolin_converter's form)."""
     convert = converter(options)
-    results = []
     for record in records:
         if record.keys() == {"id", "error"}:  # a line or folder that gave no document
-            results.append(record)
+            yield record
             continue
         identity = record.get("id")
+        name = record.get("path") or record.get("name")
         try:
-            data, name = read_document(record, base)
-            results.append({"id": identity, **convert(data, name)})
-        except (OSError, ValueError) as error:
-            reason = error.strerror if isinstance(error, OSError) and error.strerror else error
-            results.append({"id": identity, "error": str(reason)})
+            data, name = document_of(record, base)
+            yield {"id": identity, **convert(data, name)}
+        except OSError as error:
+            where = error.filename if error.filename is not None else name
+            yield {"id": identity, "error": f"{where}: {error.strerror or error}"}
+        except ValueError as error:
+            yield {"id": identity, "error": str(error)}
         except MemoryError:
-            results.append({"id": identity, "error": f"{record.get('path', 'content')}: "
-                                                     "out of memory"})
-    return results
+            yield {"id": identity, "error": f"{name}: out of memory"}
 
 
 def write_part(results, folder, index):
-    """Writes a partition's results as FOLDER/part-INDEX.jsonl; gives (documents, failed)."""
+    """Writes results as FOLDER/part-INDEX.jsonl, each as it comes; gives (documents, failed)."""
     path = os.path.join(folder, f"part-{index:05d}.jsonl")
-    failed = 0
+    documents = failed = 0
     with open(path + ".partial", "wb") as file:
         for result in results:
+            documents += 1
             failed += "error" in result
             try:
                 line = json.dumps(result, ensure_ascii=False).encode("utf-8")
@@ -201,7 +202,13 @@ def write_part(results, folder, index):
                 line = json.dumps(result).encode("ascii")  # a file name that is not UTF-8
             file.write(line + b"\n")
     os.replace(path + ".partial", path)
-    return len(results), failed
+    return documents, failed
+
+
+def convert_part(records, folder, index, options, base, converter=karvolin_converter):
+    """A partition's task: its records converted into its part file, a document at a time (a
+    worker holds one result, not the partition's)."""
+    return write_part(convert_records(records, options, base, converter), folder, index)
 
 
 # ---- The run
@@ -282,11 +289,12 @@ def run(client, source, output, options, partitions=None, converter=karvolin_con
     except OSError as error:
         raise Failure(f"{output}: cannot make the output folder: {error.strerror}") from None
     folder = os.path.abspath(output)
-    converted = bag.map_partitions(convert_partition, options, os.getcwd(), converter)
-    writes = [dask.delayed(write_part)(part, folder, index)
-              for index, part in enumerate(converted.to_delayed())]
+    base = os.getcwd()
+    writes = [dask.delayed(convert_part)(part, folder, index, options, base, converter)
+              for index, part in enumerate(bag.to_delayed())]
     try:
-        counts = dask.compute(*writes)
+        # On CLIENT's cluster, not on whichever client was made last.
+        counts = client.gather(client.compute(writes))
     except ImportError as error:
         raise Failure(f"a worker cannot import a module ({error}): install karvolin on every "
                       "worker (cmake --install build)") from None
