@@ -50,6 +50,11 @@ def make_tree(folder, pages, count, folders=20):
     return folder
 
 
+def read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
 def decode_page(data):
     """A page as str, as a reader of saved pages would decode it: UTF-8 when it is, else the
     charset its <meta> names, else GB18030."""
@@ -74,8 +79,7 @@ def readability_converter(options):
 
     def convert(data, name):
         if data is None:
-            with open(name, "rb") as file:
-                data = file.read()
+            data = read_bytes(name)
         document = readability.Document(decode_page(data))
         return {"title": document.title(), "text": document.summary(), "charset": ""}
 
@@ -183,6 +187,22 @@ def main():
             for path in batch_pages:
                 karvolin.convert_file(path)
             per_file = (time.monotonic() - started) / len(batch_pages)
+            if not args.no_readability:
+                # Each distinct page once by readability and ten times by karvolin, without Dask.
+                bare = [(path, read_bytes(path)) for path in pages]
+                readability_page = readability_converter({})
+                started = time.monotonic()
+                for path, data in bare:
+                    readability_page(data, path)
+                slow_bare = (time.monotonic() - started) / len(bare)
+                started = time.monotonic()
+                for _ in range(10):
+                    for path, data in bare:
+                        karvolin.convert(data, name=path)
+                fast_bare = (time.monotonic() - started) / len(bare) / 10
+                rows.append((f"the {len(bare)} distinct pages without Dask",
+                             f"karvolin {fast_bare * 1e6:.0f} µs, readability "
+                             f"{slow_bare * 1e3:.1f} ms a page: {slow_bare / fast_bare:.1f}x"))
         finally:
             os.sched_setaffinity(0, everywhere)
         tiny_tree = os.path.join(scratch, "tiny")

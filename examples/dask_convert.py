@@ -34,6 +34,7 @@ import time
 
 INPUT_ENDINGS = (".txt", ".htm", ".html", ".php", ".cgi", ".asp")
 PART_NAME = re.compile(r"part-\d{5,}\.jsonl\Z")
+DIGITS = re.compile(rb"[0-9]+")
 
 
 class Failure(Exception):
@@ -62,11 +63,16 @@ def is_backup(name):
 
 
 def natural_key(name):
-    """Sorts p9 before p10 and 第2章 before 第10章, byte by byte elsewhere."""
-    key = []
-    for digits, other in re.findall(rb"(\d+)|(\D)", os.fsencode(name)):
-        key.append((0x30, int(digits)) if digits else (other[0], 0))
-    return key, os.fsencode(name)
+    """Sorts p9 before p10 and 第2章 before 第10章, byte by byte elsewhere, as karvolin-cli does:
+    each run of digits becomes "0", its length and its digits without leading zeros, so that runs
+    compare by value and a run against another byte as any digit would."""
+    raw = os.fsencode(name)
+    return DIGITS.sub(digit_run_key, raw), raw
+
+
+def digit_run_key(run):
+    value = run.group().lstrip(b"0") or b"0"
+    return b"0" + len(value).to_bytes(4, "big") + value
 
 
 def list_tree(root):
@@ -256,7 +262,12 @@ def make_bag(source, partitions):
         records = list_tree(source)
         if not records:
             raise Failure(f"{source}: no page or text in the folder's tree")
-        return dask.bag.from_sequence(records, npartitions=max(1, min(partitions, len(records))))
+        count = max(1, min(partitions, len(records)))
+        # A partition's records travel as one JSON text: the scheduler walks every item of a
+        # graph's values, and 10,000 records as items would cost it about 0.3 s a run.
+        parts = [json.dumps(records[len(records) * k // count:len(records) * (k + 1) // count])
+                 for k in range(count)]
+        return dask.bag.from_sequence(parts, npartitions=count).map(json.loads).flatten()
     try:
         size = os.path.getsize(source)
         with open(source, "rb"):

@@ -179,6 +179,31 @@ class DaskExampleTest(unittest.TestCase):
         gone = os.path.join(self.scratch, "tree", "gone.htm")
         self.assertEqual(records[5]["error"], f"{gone}: No such file or directory")
 
+    def test_a_trees_files_and_their_order_are_karvolin_clis(self):
+        tree = os.path.join(self.scratch, "order")
+        names = ["p9.htm", "p10.htm", "p010.html", "p1.txt", "a-1.htm", "a1.htm", "ab.htm",
+                 "a0.htm", "A2.HTM", "view3", "VIEW10.x", "x.php", "y.cgi", "z.asp", "q.old",
+                 "q.htm.old", "q.htm.old.2", ".hidden.htm", "readme.md", "sub/第10章.htm",
+                 "sub/第2章.htm", "第2卷/1.htm", "a/b.htm", "p 2.htm", "p-2.htm"]
+        for name in names:
+            os.makedirs(os.path.join(tree, os.path.dirname(name)), exist_ok=True)
+            with open(os.path.join(tree, name), "w", encoding="utf-8") as file:
+                file.write(f"<p>{name}</p>")
+        os.symlink("p9.htm", os.path.join(tree, "link-in.htm"))
+        os.symlink(os.path.abspath(self.pages[0]), os.path.join(tree, "link-out.htm"))
+        os.symlink("sub", os.path.join(tree, "link-folder"))
+        os.mkfifo(os.path.join(tree, "fifo.htm"))
+        # karvolin-cli prints each saved name in its input order: OUT/<path in the tree>.txt, the
+        # input's extension replaced or kept.
+        saved = os.path.join(self.scratch, "order-out")
+        printed = cli_output(["-r", f"--output-dir={saved}", "--name-from=file", tree])
+        stems = [os.path.relpath(line, saved)[:-len(".txt")]
+                 for line in printed.decode("utf-8").splitlines()]
+        ids = [record["id"] for record in dask_convert.list_tree(tree)]
+        self.assertEqual(len(ids), len(stems), ids)
+        for got, stem in zip(ids, stems):
+            self.assertIn(stem, (got, os.path.splitext(got)[0]), ids)
+
     def test_options_from_the_command_line(self):
         self.assertEqual(
             dask_convert.parse_options(["main_content=true", "delete-links=off", "min_length=60",
