@@ -5,7 +5,7 @@ readability-lxml (python3-readability: each page decoded, then Document(html).su
 same set-up with 2 workers on the same pages; and the Python module's cost per call on a tiny
 page against karvolin-cli's per page in a batch of 2,000 pages.
 
-  PYTHONPATH=build-rel/src/python bench/dask_bench.py --cli build-rel/src/cli/karvolin-cli \\
+  PYTHONPATH=build/src/python bench/dask_bench.py --cli build/src/cli/karvolin-cli \\
       --shared ../shared [--pages 10000] [--runs 5] [--no-readability]
 
 The pages are copies of the corpus's web pages, repeated, in a scratch tree of 20 folders under
@@ -117,7 +117,7 @@ def per_page_of_cli(cli, tree, out, runs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cli", default="build-rel/src/cli/karvolin-cli")
+    parser.add_argument("--cli", default="build/src/cli/karvolin-cli")
     parser.add_argument("--shared", default="../shared")
     parser.add_argument("--pages", type=int, default=10000)
     parser.add_argument("--runs", type=int, default=5)
