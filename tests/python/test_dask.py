@@ -54,6 +54,8 @@ class DaskExampleTest(unittest.TestCase):
         if not cls.pages:
             raise unittest.SkipTest("corpus not found beside the project")
         cls.scratch = tempfile.mkdtemp(prefix="karvolin-dask-")
+        # Class clean-ups run even when the set-up fails part-way.
+        cls.addClassCleanup(shutil.rmtree, cls.scratch)
         cls.tree = os.path.join(cls.scratch, "tree")
         # The pages repeated into folders of a tree; each copy keeps its page's name (and so its
         # kind), after a number that keeps the copies apart and in order.
@@ -75,13 +77,9 @@ class DaskExampleTest(unittest.TestCase):
                                cls.first_copy.values())
             cls.want = {page: output.decode("gb18030", errors="replace")
                         for page, output in zip(cls.first_copy, outputs)}
-        cls.cluster = dask_convert.Cluster(workers=2)
-        cls.client = cls.cluster.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cluster.__exit__(None, None, None)
-        shutil.rmtree(cls.scratch)
+        cluster = dask_convert.Cluster(workers=2)
+        cls.addClassCleanup(cluster.__exit__, None, None, None)
+        cls.client = cluster.__enter__()
 
     def test_a_tree_of_2000_pages_gives_karvolin_clis_text_for_each(self):
         out = os.path.join(self.scratch, "out")
