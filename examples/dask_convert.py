@@ -274,6 +274,8 @@ def make_bag(source, partitions):
             pass
     except OSError as error:
         raise Failure(f"{source}: cannot read the input: {error.strerror}") from None
+    if size == 0:
+        raise Failure(f"{source}: the dataset is empty")
     dataset = os.path.abspath(source)
     # Dask cuts the file into size // blocksize blocks, each ending at a line's end.
     blocksize = max(1, size // partitions)

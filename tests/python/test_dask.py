@@ -151,6 +151,7 @@ class DaskExampleTest(unittest.TestCase):
             for number, (copy, _) in enumerate(self.copies[:5]):
                 file.write(json.dumps({"id": number, "path": os.path.join("tree", copy)}) + "\n")
             file.write(json.dumps({"id": 5, "path": "tree/gone.htm"}) + "\n")
+        open(os.path.join(self.scratch, "empty.jsonl"), "wb").close()
         out = os.path.join(self.scratch, "program-out")
         # (arguments, exit status, what standard error says)
         cases = [
@@ -159,6 +160,7 @@ class DaskExampleTest(unittest.TestCase):
             (["--local-workers", "1", "--option", "min_length=41", "program.jsonl", out], 2,
              "bad --option: karvolin: --min-length"),
             (["--local-workers", "1", "nowhere", out], 2, "nowhere: no such file or folder"),
+            (["--local-workers", "1", "empty.jsonl", out], 2, "empty.jsonl: the dataset is empty"),
         ]
         # The program runs in the scratch folder, so the module's folder is given in full.
         module_path = os.pathsep.join(os.path.abspath(folder) for folder in
