@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "processing/text/Encoding.h"
+#include "processing/text/Fnv1a.h"
 
 namespace karvolin {
 namespace {
@@ -94,15 +95,6 @@ std::string_view Trimmed(std::string_view line) {
   return line;
 }
 
-// 64-bit FNV-1a, continued from Hash.
-std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes) {
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ULL;
-  }
-  return hash;
-}
-
 // "urn:uuid:…" from the book's content: the same book, the same identifier. The bits say a
 // UUID of version 8 (its maker's own scheme).
 std::string ContentIdentifier(const BookInfo& info, std::span<const BookChapter> chapters) {
@@ -110,8 +102,8 @@ std::string ContentIdentifier(const BookInfo& info, std::span<const BookChapter>
   std::uint64_t low = 0x84222325CBF29CE4ULL;
   const auto add = [&](std::string_view part) {
     const std::string length = std::to_string(part.size()) + ':';
-    high = Fnv1a(Fnv1a(high, length), part);
-    low = Fnv1a(Fnv1a(low, part), length);
+    high = Fnv1a(part, Fnv1a(length, high));
+    low = Fnv1a(length, Fnv1a(part, low));
   };
   add(info.title);
   add(info.author);

@@ -1,7 +1,6 @@
 #include "processing/run/ProcessingOptions.h"
 
-#include <array>
-#include <cstdio>
+#include "processing/text/Fnv1a.h"
 
 namespace karvolin {
 
@@ -102,14 +101,7 @@ std::string OptionsFingerprint(const ProcessingOptions& options, std::string_vie
   number(static_cast<int>(options.resultForm));
   add(options.book.title);
   add(options.book.author);
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const char c : all) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ULL;
-  }
-  std::array<char, 17> text{};
-  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
-  return text.data();
+  return Hex16(Fnv1a(all));
 }
 
 }  // namespace karvolin

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "processing/text/Fnv1a.h"
+
 namespace karvolin {
 namespace {
 
@@ -54,21 +56,6 @@ std::optional<std::string> Unescaped(std::string_view field) {
     at += 2;
   }
   return out;
-}
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ULL;
-  }
-  return hash;
-}
-
-std::string Hex16(std::uint64_t value) {
-  std::array<char, 17> text{};
-  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(value));
-  return text.data();
 }
 
 // One record line: the fields tab-separated, then the checksum of what precedes it.
