@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "processing/text/Iconv.h"
+#include "processing/text/Transcode.h"
 #include "processing/text/Utf8.h"
 
 namespace karvolin {
@@ -48,10 +49,12 @@ std::string GbkText(std::string_view utf8) {
 }
 
 std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) {
+  if (std::optional<std::string> converted = TableGb18030ToUtf8(bytes)) return converted;
   return Gb18030ToUtf8Converter().Convert(bytes);
 }
 
 std::optional<std::string> Utf8ToGb18030(std::string_view utf8) {
+  if (std::optional<std::string> converted = TableUtf8ToGb18030(utf8)) return converted;
   return Utf8ToGb18030Converter().Convert(utf8);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "processing/text/Transcode.h"
 #include "processing/text/Utf8.h"
 
 namespace karvolin {
@@ -72,8 +73,18 @@ std::optional<std::string> Iconv::Convert(std::string_view in) {
 
 ReplacedText ConvertWithReplacement(std::string_view in, const char* from, const char* to,
                                     std::string_view replacement) {
-  Iconv cd(to, from);
   ReplacedText result;
+  // The program's own pair, on every UTF-8 file read and every UTF-8 result written, goes by
+  // table when the text is valid; iconv settles the rest.
+  const bool toGb18030 = std::strcmp(to, "GB18030") == 0;
+  if ((toGb18030 && IsUtf8Name(from)) || (IsUtf8Name(to) && std::strcmp(from, "GB18030") == 0)) {
+    if (std::optional<std::string> converted =
+            toGb18030 ? TableUtf8ToGb18030(in) : TableGb18030ToUtf8(in)) {
+      result.text = std::move(*converted);
+      return result;
+    }
+  }
+  Iconv cd(to, from);
   if (!cd.IsOpen()) {
     // Only names iconv accepted reach here; a system without the converter loses nothing.
     result.text = std::string(in);
