@@ -143,6 +143,16 @@ bool HoldsMarkup(std::string_view text) {
   return false;
 }
 
+// Whether eight bytes are ASCII without a '<'.
+bool PlainAscii(std::string_view eight) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, eight.data(), 8);
+  constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+  const std::uint64_t lessThan = word ^ (Ones * '<');  // a zero byte where a '<' was
+  return (word & Highs) == 0 && ((lessThan - Ones) & ~lessThan & Highs) == 0;
+}
+
 // The Chinese characters (two-byte GBK characters outside the symbol rows) that a page shows:
 // outside tags, scripts and style sheets. Today's conversion is measured against it.
 std::size_t ChineseOutsideMarkup(std::string_view page) {
@@ -175,6 +185,8 @@ std::size_t ChineseOutsideMarkup(std::string_view page) {
         if (byte < 0xA1 || byte > 0xA9) ++count;
         pos += 2;
       }
+    } else if (page.size() - pos >= 8 && PlainAscii(page.substr(pos, 8))) {
+      pos += 8;  // markup and Latin text, eight bytes at a time
     } else {
       ++pos;
     }

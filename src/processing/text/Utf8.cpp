@@ -28,6 +28,20 @@ void ForEachMultiByte(std::string_view bytes, Visit visit) {
       ++i;
       continue;
     }
+    // Chinese in UTF-8, most of what is not ASCII, without the general decoder: a lead byte
+    // other than E0 (overlong below A0) and ED (surrogates above 9F) takes any two trail bytes.
+    if (size - i >= 3 && p[i] >= 0xE1 && p[i] <= 0xEF && p[i] != 0xED &&
+        (p[i + 1] & 0xC0U) == 0x80 && (p[i + 2] & 0xC0U) == 0x80) {
+      i += 3;
+      if (!visit(true)) return;
+      continue;
+    }
+    // A byte that starts no sequence, as most GBK lead bytes: one bad byte.
+    if (p[i] <= 0xC1 || p[i] >= 0xF5) {
+      ++i;
+      if (!visit(false)) return;
+      continue;
+    }
     const Utf8Sequence sequence = DecodeUtf8(bytes.substr(i));
     i += sequence.length;
     if (!visit(sequence.valid)) return;
