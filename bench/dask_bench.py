@@ -71,19 +71,21 @@ def decode_page(data):
     return data.decode("gb18030", errors="replace")
 
 
-def readability_converter(options):
-    """readability-lxml in place of karvolin, for convert_part."""
+def readability_page(data, name):
+    """readability-lxml on one page: its main content as HTML."""
     import readability
 
+    if data is None:
+        data = read_bytes(name)
+    document = readability.Document(decode_page(data))
+    return {"title": document.title(), "text": document.summary(), "charset": ""}
+
+
+def readability_converter(options, base):
+    """readability-lxml in place of karvolin, for convert_part: a page at a time, each result
+    written as a JSON line."""
     del options
-
-    def convert(data, name):
-        if data is None:
-            data = read_bytes(name)
-        document = readability.Document(decode_page(data))
-        return {"title": document.title(), "text": document.summary(), "charset": ""}
-
-    return convert
+    return dask_convert.one_at_a_time(readability_page, base)
 
 
 def process_time():
@@ -190,7 +192,6 @@ def main():
             if not args.no_readability:
                 # Each distinct page once by readability and ten times by karvolin, without Dask.
                 bare = [(path, read_bytes(path)) for path in pages]
-                readability_page = readability_converter({})
                 started = time.monotonic()
                 for path, data in bare:
                     readability_page(data, path)

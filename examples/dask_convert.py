@@ -122,19 +122,6 @@ def list_tree(root):
     return records
 
 
-def parse_record(line, dataset):
-    """A dataset's line as a record; a line that is not one gives a record with its error."""
-    line = line.rstrip("\r\n")
-    try:
-        record = json.loads(line)
-    except ValueError as error:
-        shown = line if len(line) <= 60 else line[:57] + "..."
-        return {"id": None, "error": f"{dataset}: a line is not JSON ({error}): {shown!r}"}
-    if not isinstance(record, dict):
-        return {"id": None, "error": f"{dataset}: a line is not a JSON object: {line[:60]!r}"}
-    return record
-
-
 def document_of(record, base):
     """What a record names: (bytes, name) for a content, (None, path) for a file, which the
     conversion reads itself. ValueError for a record that names neither."""
@@ -155,66 +142,116 @@ def document_of(record, base):
     return None, os.path.join(base, path)
 
 
-def karvolin_converter(options):
-    """The conversion of one document by karvolin with OPTIONS (keywords as karvolin.Options):
-    a function (bytes or None for the file at NAME, NAME) -> {"title", "text", "charset"}."""
+def result_line(result):
+    """A result or error record as a line of a part file."""
+    try:
+        return json.dumps(result, ensure_ascii=False).encode("utf-8") + b"\n"
+    except UnicodeEncodeError:
+        return json.dumps(result).encode("ascii") + b"\n"  # a file name that is not UTF-8
+
+
+def one_at_a_time(convert, base):
+    """A converter of records (karvolin_converter's form) made of CONVERT, a conversion of one
+    document: (bytes, or None for the file at NAME; NAME) -> {"title", "text", "charset"}."""
+
+    def convert_records(records):
+        lines, failed = [], 0
+        for record in records:
+            if not isinstance(record, dict):  # a dataset's line
+                if not record.strip():
+                    continue
+                try:
+                    record = json.loads(record)
+                except ValueError:
+                    record = {"id": None, "error": "the record is not JSON"}
+                if not isinstance(record, dict):
+                    record = {"id": None, "error": "the record is not a JSON object"}
+            identity = record.get("id")
+            if "error" in record:
+                result = {"id": identity, "error": record["error"]}
+            else:
+                name = record.get("path") or record.get("name")
+                try:
+                    data, name = document_of(record, base)
+                    result = {"id": identity, **convert(data, name)}
+                except OSError as error:
+                    where = error.filename if error.filename is not None else name
+                    result = {"id": identity, "error": f"{where}: {error.strerror or error}"}
+                except ValueError as error:
+                    result = {"id": identity, "error": str(error)}
+                except MemoryError:
+                    result = {"id": identity, "error": f"{name}: out of memory"}
+            failed += "error" in result
+            lines.append(result_line(result))
+        return b"".join(lines), len(lines), failed
+
+    return convert_records
+
+
+def utf8_names(record):
+    """Whether a record's texts travel in JSON: a name the system gave in other bytes than UTF-8
+    (a str with surrogates) does not."""
+    try:
+        for value in record.values():
+            if isinstance(value, str):
+                value.encode("utf-8")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def karvolin_converter(options, base):
+    """karvolin with OPTIONS (keywords as karvolin.Options): a function that converts a list of
+    records (dicts, or a dataset's JSON lines) into (result lines as bytes, documents, failed),
+    the same lines karvolin-cli --jsonl writes. A relative path is taken from BASE."""
     import karvolin  # on the worker: the module must be installed there
 
     prepared = karvolin.Options(**options)
 
-    def convert(data, name):
-        if data is None:
-            result = karvolin.convert_file(name, options=prepared)
-        else:
-            result = karvolin.convert(data, name=name, options=prepared)
+    def convert_file(data, name):
+        result = karvolin.convert_file(name, options=prepared)
         return {"title": result.title, "text": result.text, "charset": result.charset}
 
-    return convert
+    alone = one_at_a_time(convert_file, base)
+
+    def convert_records(records):
+        # All in one call, the GIL released once; a record whose file name is not UTF-8 alone.
+        results, together = [], []
+        for record in records:
+            if isinstance(record, dict) and not utf8_names(record):
+                if together:
+                    results.append(karvolin.convert_jsonl(together, options=prepared, base=base))
+                    together = []
+                results.append(alone([record]))
+            else:
+                together.append(record)
+        if together:
+            results.append(karvolin.convert_jsonl(together, options=prepared, base=base))
+        return (b"".join(data for data, _, _ in results), sum(count for _, count, _ in results),
+                sum(failed for _, _, failed in results))
+
+    return convert_records
 
 
-def convert_records(records, options, base, converter=karvolin_converter):
-    """Each record's result, or error record, in order. CONVERTER(options) gives the conversion
-    of a document (karvolin_converter's form)."""
-    convert = converter(options)
-    for record in records:
-        if record.keys() == {"id", "error"}:  # a line or folder that gave no document
-            yield record
-            continue
-        identity = record.get("id")
-        name = record.get("path") or record.get("name")
-        try:
-            data, name = document_of(record, base)
-            yield {"id": identity, **convert(data, name)}
-        except OSError as error:
-            where = error.filename if error.filename is not None else name
-            yield {"id": identity, "error": f"{where}: {error.strerror or error}"}
-        except ValueError as error:
-            yield {"id": identity, "error": str(error)}
-        except MemoryError:
-            yield {"id": identity, "error": f"{name}: out of memory"}
-
-
-def write_part(results, folder, index):
-    """Writes results as FOLDER/part-INDEX.jsonl, each as it comes; gives (documents, failed)."""
-    path = os.path.join(folder, f"part-{index:05d}.jsonl")
-    documents = failed = 0
-    with open(path + ".partial", "wb") as file:
-        for result in results:
-            documents += 1
-            failed += "error" in result
-            try:
-                line = json.dumps(result, ensure_ascii=False).encode("utf-8")
-            except UnicodeEncodeError:
-                line = json.dumps(result).encode("ascii")  # a file name that is not UTF-8
-            file.write(line + b"\n")
-    os.replace(path + ".partial", path)
-    return documents, failed
+# Records converted in one call: its cost shared among them, a few MiB of results in hand.
+CHUNK = 32
 
 
 def convert_part(records, folder, index, options, base, converter=karvolin_converter):
-    """A partition's task: its records converted into its part file, a document at a time (a
-    worker holds one result, not the partition's)."""
-    return write_part(convert_records(records, options, base, converter), folder, index)
+    """A partition's task: its records converted, CHUNK at a time, into FOLDER/part-INDEX.jsonl
+    (written whole or not at all); gives (documents, failed)."""
+    convert = converter(options, base)
+    records = list(records)
+    path = os.path.join(folder, f"part-{index:05d}.jsonl")
+    documents = failed = 0
+    with open(path + ".partial", "wb") as file:
+        for start in range(0, len(records), CHUNK):
+            data, count, bad = convert(records[start:start + CHUNK])
+            file.write(data)
+            documents += count
+            failed += bad
+    os.replace(path + ".partial", path)
+    return documents, failed
 
 
 # ---- The run
@@ -282,7 +319,9 @@ def make_bag(source, partitions):
     while blocksize < size and size // blocksize > partitions:
         blocksize += 1
     lines = dask.bag.read_text(dataset, blocksize=blocksize, errors="replace")
-    return lines.filter(lambda line: line.strip() != "").map(parse_record, dataset)
+    # Each line goes to karvolin as it is: a line that is not a record gives an error record, and
+    # a blank one nothing.
+    return lines
 
 
 def run(client, source, output, options, partitions=None, converter=karvolin_converter):

@@ -106,74 +106,6 @@ std::string SizeText(std::int64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-// One record in, its result line out (without the line break). Never throws but for memory.
-std::string ConvertRecord(const LineReader::Line& line, const CliOptions& options) {
-  const Json none;
-  if (line.tooLong) {
-    return ErrorLine(none, "the record is longer than --max-input-size allows");
-  }
-  Json record = Json::parse(line.text, nullptr, false);
-  if (record.is_discarded()) return ErrorLine(none, "the record is not JSON");
-  if (!record.is_object()) return ErrorLine(none, "the record is not a JSON object");
-  const Json id = record.contains("id") ? record["id"] : none;
-  const std::optional<std::int64_t> cap = options.maxInputSize;
-  const auto tooLarge = [&](std::int64_t size) {
-    return ErrorLine(id, "the document has " + SizeText(size) + ", more than --max-input-size (" +
-                             SizeText(*cap) + ")");
-  };
-
-  std::string bytes;
-  std::string name;
-  if (record.contains("path")) {
-    if (!record["path"].is_string()) return ErrorLine(id, "\"path\" is not a string");
-    const auto systemPath = record["path"].get<std::string>();
-    if (cap) {
-      struct stat info {};
-      if (::stat(systemPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > *cap) {
-        return tooLarge(static_cast<std::int64_t>(info.st_size));
-      }
-    }
-    name = PathFromSystem(systemPath);
-    try {
-      PosixFileSystem files;
-      bytes = files.ReadFile(name);
-    } catch (const FileError& error) {
-      return ErrorLine(id, error.Message());
-    }
-    if (cap && static_cast<std::int64_t>(bytes.size()) > *cap) {
-      return tooLarge(static_cast<std::int64_t>(bytes.size()));
-    }
-  } else if (record.contains("content")) {
-    if (!record["content"].is_string()) return ErrorLine(id, "\"content\" is not a string");
-    std::optional<std::string> decoded =
-        DecodeBase64(record["content"].get_ref<const std::string&>());
-    if (!decoded) return ErrorLine(id, "\"content\" is not base64");
-    if (cap && static_cast<std::int64_t>(decoded->size()) > *cap) {
-      return tooLarge(static_cast<std::int64_t>(decoded->size()));
-    }
-    bytes = std::move(*decoded);
-    name = "page.htm";
-    if (record.contains("name")) {
-      if (!record["name"].is_string()) return ErrorLine(id, "\"name\" is not a string");
-      name = PathFromSystem(record["name"].get<std::string>());
-    }
-  } else {
-    return ErrorLine(id, "the record has neither \"path\" nor \"content\"");
-  }
-  record = Json();  // the content is not needed any more
-
-  ConvertedDocument document = ConvertDocument(std::move(bytes), name, options.processing);
-  if (document.error) return ErrorLine(id, *document.error);
-  Json result;
-  result["id"] = id;
-  result["title"] = Gb18030ToUtf8Lossy(document.title);
-  result["text"] = options.processing.output.charset == OutputCharset::Utf8
-                       ? std::move(document.output)
-                       : Gb18030ToUtf8Lossy(document.output);
-  result["charset"] = document.charset;
-  return result.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 // Records read at once: enough to keep every job busy, few enough that only a few are in hand.
 constexpr std::int64_t BatchBytes = std::int64_t{32} << 20;
 
@@ -218,6 +150,131 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   return bytes;
 }
 
+RecordResult ConvertJsonRecord(std::string_view recordText, const ProcessingOptions& options,
+                               std::optional<std::int64_t> maxInputSize, std::string_view base) {
+  const Json none;
+  const auto failure = [](const Json& id, const std::string& message) {
+    return RecordResult{ErrorLine(id, message), true};
+  };
+  Json record = Json::parse(recordText, nullptr, false);
+  if (record.is_discarded()) return failure(none, "the record is not JSON");
+  if (!record.is_object()) return failure(none, "the record is not a JSON object");
+  const Json id = record.contains("id") ? record["id"] : none;
+  const std::optional<std::int64_t> cap = maxInputSize;
+  const auto tooLarge = [&](std::int64_t size) {
+    return failure(id, "the document has " + SizeText(size) + ", more than --max-input-size (" +
+                           SizeText(*cap) + ")");
+  };
+
+  std::string bytes;
+  std::string name;
+  if (record.contains("path")) {
+    if (!record["path"].is_string()) return failure(id, "\"path\" is not a string");
+    auto systemPath = record["path"].get<std::string>();
+    if (!base.empty() && !systemPath.empty() && systemPath.front() != '/') {
+      systemPath.insert(0, std::string(base) + (base.back() == '/' ? "" : "/"));
+    }
+    if (cap) {
+      struct stat info {};
+      if (::stat(systemPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > *cap) {
+        return tooLarge(static_cast<std::int64_t>(info.st_size));
+      }
+    }
+    name = PathFromSystem(systemPath);
+    try {
+      PosixFileSystem files;
+      bytes = files.ReadFile(name);
+    } catch (const FileError& error) {
+      return failure(id, error.Message());
+    }
+    if (cap && static_cast<std::int64_t>(bytes.size()) > *cap) {
+      return tooLarge(static_cast<std::int64_t>(bytes.size()));
+    }
+  } else if (record.contains("content")) {
+    if (!record["content"].is_string()) return failure(id, "\"content\" is not a string");
+    std::optional<std::string> decoded =
+        DecodeBase64(record["content"].get_ref<const std::string&>());
+    if (!decoded) return failure(id, "\"content\" is not base64");
+    if (cap && static_cast<std::int64_t>(decoded->size()) > *cap) {
+      return tooLarge(static_cast<std::int64_t>(decoded->size()));
+    }
+    bytes = std::move(*decoded);
+    name = "page.htm";
+    if (record.contains("name")) {
+      if (!record["name"].is_string()) return failure(id, "\"name\" is not a string");
+      name = PathFromSystem(record["name"].get<std::string>());
+    }
+  } else {
+    return failure(id, "the record has neither \"path\" nor \"content\"");
+  }
+  record = Json();  // the content is not needed any more
+
+  ConvertedDocument document = ConvertDocument(std::move(bytes), name, options);
+  if (document.error) return failure(id, *document.error);
+  // Every string below is UTF-8 by its making (the lossy conversion, the charset's name).
+  const std::string text = options.output.charset == OutputCharset::Utf8
+                               ? std::move(document.output)
+                               : Gb18030ToUtf8Lossy(document.output);
+  RecordResult result;
+  std::string& line = result.line;
+  line.reserve(text.size() + text.size() / 16 + 256);
+  line.append("{\"id\":").append(id.dump(-1, ' ', false, Json::error_handler_t::replace));
+  line.append(",\"title\":");
+  AppendJsonString(line, Gb18030ToUtf8Lossy(document.title));
+  line.append(",\"text\":");
+  AppendJsonString(line, text);
+  line.append(",\"charset\":");
+  AppendJsonString(line, document.charset);
+  line.push_back('}');
+  return result;
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out.push_back('"');
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(utf8.substr(from, at - from));
+    from = at + 1;
+    switch (byte) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\b':
+        out.append("\\b");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      default: {
+        constexpr std::string_view Hex = "0123456789abcdef";
+        out.append("\\u00");
+        out.push_back(Hex[byte >> 4U]);
+        out.push_back(Hex[byte & 0xFU]);
+      }
+    }
+  }
+  out.append(utf8.substr(from));
+  out.push_back('"');
+}
+
+bool IsBlankRecord(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
 bool ConvertJsonLines(std::istream& in, bool standardInput, std::ostream& out, std::ostream& err,
                       const CliOptions& options) {
   // A base64 record is a third larger than its document, and its JSON a little more.
@@ -254,9 +311,7 @@ bool ConvertJsonLines(std::istream& in, bool standardInput, std::ostream& out, s
           break;
         }
         // A blank line (a stream's last line break doubled) is no record.
-        if (!line->tooLong && line->text.find_first_not_of(" \t\r") == std::string::npos) {
-          continue;
-        }
+        if (!line->tooLong && IsBlankRecord(line->text)) continue;
         batchBytes += static_cast<std::int64_t>(line->text.size());
         batch.push_back(std::move(*line));
       }
@@ -271,7 +326,12 @@ bool ConvertJsonLines(std::istream& in, bool standardInput, std::ostream& out, s
         [&](std::int32_t i, std::string& result) {
           LineReader::Line line = std::move(batch[static_cast<std::size_t>(i)]);
           try {
-            result = ConvertRecord(line, options);
+            result =
+                line.tooLong
+                    ? ErrorLine(Json(),
+                                "the record is longer than --max-input-size "
+                                "allows")
+                    : ConvertJsonRecord(line.text, options.processing, options.maxInputSize).line;
           } catch (const std::bad_alloc&) {
             result = ErrorLine(Json(), std::string("cannot convert: ") + std::strerror(ENOMEM));
           }

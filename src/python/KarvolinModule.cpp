@@ -13,6 +13,7 @@
 
 #include "app/Version.h"
 #include "cli/CliOptions.h"
+#include "cli/JsonLines.h"
 #include "processing/run/Document.h"
 #include "processing/storage/FileSystemPort.h"
 #include "processing/storage/PosixFileSystem.h"
@@ -179,6 +180,56 @@ Result ConvertFile(const py::object& file, const std::optional<Options>& given,
   return ToResult(std::move(document), options.Processing());
 }
 
+// A record as the JSON text karvolin-cli --jsonl reads: bytes as they are, str in UTF-8, a dict
+// in JSON.
+std::string RecordText(const py::handle item) {
+  if (py::isinstance<py::bytes>(item)) return item.cast<std::string>();
+  py::object text = py::reinterpret_borrow<py::object>(item);
+  if (py::isinstance<py::dict>(item)) {
+    text = py::module_::import("json").attr("dumps")(item, py::arg("ensure_ascii") = false);
+  } else if (!py::isinstance<py::str>(item)) {
+    throw py::type_error("karvolin: a record is bytes, str or dict, not " +
+                         py::str(py::type::of(item).attr("__name__")).cast<std::string>());
+  }
+  // A name the system gave in other bytes than UTF-8 keeps them; JSON then refuses the record.
+  return text.attr("encode")("utf-8", "surrogateescape").cast<std::string>();
+}
+
+py::tuple ConvertJsonl(const py::iterable& records, const std::optional<Options>& given,
+                       const py::object& base, std::optional<std::int64_t> maxInputSize,
+                       const py::kwargs& kwargs) {
+  std::optional<Options> made;
+  const Options& options = OptionsOf(given, made, kwargs);
+  if (maxInputSize && *maxInputSize < 0) {
+    throw py::value_error("karvolin: max_input_size cannot be negative");
+  }
+  std::string folder;
+  if (!base.is_none()) {
+    folder = py::module_::import("os").attr("fsencode")(base).cast<std::string>();
+  }
+  std::vector<std::string> texts;
+  for (const py::handle item : records) texts.push_back(RecordText(item));
+  std::string output;
+  std::int64_t documents = 0;
+  std::int64_t failed = 0;
+  {
+    const py::gil_scoped_release released;
+    for (std::string& text : texts) {
+      std::string_view record = text;
+      if (record.ends_with('\n')) record.remove_suffix(1);
+      if (!cli::IsBlankRecord(record)) {
+        const cli::RecordResult result =
+            cli::ConvertJsonRecord(record, options.Processing(), maxInputSize, folder);
+        output.append(result.line).push_back('\n');
+        ++documents;
+        failed += result.failed ? 1 : 0;
+      }
+      std::string().swap(text);  // a record's content goes as soon as it is converted
+    }
+  }
+  return py::make_tuple(py::bytes(output), documents, failed);
+}
+
 }  // namespace
 }  // namespace karvolin::python
 
@@ -217,6 +268,17 @@ PYBIND11_MODULE(karvolin, module) {
              py::arg("options") = py::none(),
              "Converts the bytes of a page or text named name (its ending tells a page from a "
              "text) with the options given as an Options or as keywords.");
+  module.def(
+      "convert_jsonl", &karvolin::python::ConvertJsonl, py::arg("records"),
+      py::arg("options") = py::none(), py::arg("base") = py::none(),
+      py::arg("max_input_size") = py::none(),
+      "Converts records of karvolin-cli --jsonl ({\"id\": ..., \"path\": ...} or {\"id\": ..., "
+      "\"content\": base64, \"name\": ...}, each as JSON bytes or str, or as a dict) in one "
+      "call, the GIL released throughout; blank lines are skipped. Gives (data, documents, "
+      "failed): data is the result lines, UTF-8, each ending in a line break, the same bytes as "
+      "karvolin-cli --jsonl writes; failed counts the error records among them. A relative "
+      "path is taken from base when given; max_input_size caps a document as "
+      "--max-input-size does.");
   module.def("convert_file", &karvolin::python::ConvertFile, py::arg("path"),
              py::arg("options") = py::none(),
              "Converts the file at path; OSError when it cannot be read.");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST(CliJsonLines, Base64) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   EXPECT_EQ(cli::DecodeBase64(Base64(all)), all);
+}
+
+// Results are written without the JSON library's serializer: the same bytes as it writes, for
+// every ASCII byte and for Chinese and other characters among them.
+TEST(CliJsonLines, StringsAreWrittenAsTheJsonLibraryWritesThem) {
+  std::mt19937 random(1218);
+  const std::vector<std::string> pieces = {
+      "\"", "\\", "/", "\x7F", "中文", "\xC2\xB7", "\xF0\x9F\x98\x82", "\r\n", "a", "\xE3\x80\x80"};
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  std::vector<std::string> texts = {"", ascii};
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 30); i > 0; --i) {
+      text += random() % 3 == 0 ? std::string(1, static_cast<char>(random() % 0x80))
+                                : pieces[random() % pieces.size()];
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    std::string written = "x";
+    cli::AppendJsonString(written, text);
+    EXPECT_EQ(written, "x" + nlohmann::ordered_json(text).dump()) << text;
+  }
 }
 
 // Good and bad records side by side: each gives its result or its error, in order, and the

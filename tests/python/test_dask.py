@@ -113,11 +113,11 @@ class DaskExampleTest(unittest.TestCase):
         # (a record, or a line that is not one; the record's error, or None for a conversion)
         rows = [
             ({"id": "missing", "path": "/nonexistent/page.htm"},
-             "/nonexistent/page.htm: No such file or directory"),
-            ({"id": "folder", "path": self.tree}, f"{self.tree}: Is a directory"),
-            ({"id": 7, "content": "not base64!", "name": "y.htm"}, "y.htm: content is not base64"),
-            ("{not json", "a line is not JSON"),
-            ({"id": "neither"}, "record 'neither': no path and no content"),
+             '"/nonexistent/page.htm" for reading: No such file or directory'),
+            ({"id": "folder", "path": self.tree}, f'"{self.tree}" for reading: Is a directory'),
+            ({"id": 7, "content": "not base64!", "name": "y.htm"}, '"content" is not base64'),
+            ("{not json", "the record is not JSON"),
+            ({"id": "neither"}, 'the record has neither "path" nor "content"'),
             ({"id": "path", "path": os.path.join(self.tree, copy)}, None),
             ({"id": "content", "content": content, "name": "x.htm"}, None),
         ]
@@ -177,7 +177,8 @@ class DaskExampleTest(unittest.TestCase):
             want = cli_output(["--min-length=60", page]).decode("gb18030", errors="replace")
             self.assertEqual(record["text"], want, copy)
         gone = os.path.join(self.scratch, "tree", "gone.htm")
-        self.assertEqual(records[5]["error"], f"{gone}: No such file or directory")
+        self.assertEqual(records[5]["error"],
+                         f'Cannot open file "{gone}" for reading: No such file or directory')
 
     def test_a_trees_files_and_their_order_are_karvolin_clis(self):
         tree = os.path.join(self.scratch, "order")
@@ -203,6 +204,22 @@ class DaskExampleTest(unittest.TestCase):
         self.assertEqual(len(ids), len(stems), ids)
         for got, stem in zip(ids, stems):
             self.assertIn(stem, (got, os.path.splitext(got)[0]), ids)
+
+    def test_a_file_name_that_is_not_utf8_converts_alone_in_its_place(self):
+        # Such a name cannot travel in JSON to karvolin.convert_jsonl; its record goes alone.
+        tree = os.path.join(self.scratch, "names")
+        os.makedirs(tree)
+        names = ["a.htm", "b.htm", os.fsdecode("页面".encode("gbk") + b".htm")]
+        for number, name in enumerate(names):
+            with open(os.path.join(tree, name), "wb") as file:
+                file.write(f"<p>第{number}页的文字。</p>".encode("gbk"))
+        out = os.path.join(self.scratch, "names-out")
+        self.assertEqual(dask_convert.run(self.client, tree, out, {}, 1), (3, 0, 1))
+        records = read_parts(out)
+        self.assertEqual([record["id"] for record in records], names)
+        for record, name in zip(records, names):
+            want = cli_output([os.path.join(tree, name)]).decode("gb18030")
+            self.assertEqual(record["text"], want, name)
 
     def test_options_from_the_command_line(self):
         self.assertEqual(
