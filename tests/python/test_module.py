@@ -119,6 +119,48 @@ class ModuleTest(unittest.TestCase):
         self.assertIn("output_encoding", repr(options))
         self.assertTrue(karvolin.__version__)
 
+    def test_records_in_one_call_give_the_stream_modes_bytes(self):
+        files = [path for path in corpus_files() if "gbk-html" in path or "utf8" in path][:12]
+        if not files:
+            self.skipTest("corpus not found beside the project")
+        import base64
+        import json
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "a.htm"), "wb") as file:
+                file.write("<p>相对路径的页面。</p>".encode("gbk"))
+            content = base64.b64encode(b"<p>\xd6\xd0\xce\xc4</p>").decode("ascii")
+            records = ([{"id": number, "path": os.path.abspath(path)}
+                        for number, path in enumerate(files)] +
+                       [{"id": "content", "content": content, "name": "x.htm"},
+                        {"id": "gone", "path": os.path.join(folder, "gone.htm")},
+                        {"id": "big", "content": base64.b64encode(b"x" * 310000).decode("ascii")},
+                        {"id": ["any", "json"], "path": os.path.join(folder, "a.htm")}])
+            lines = [json.dumps(record, ensure_ascii=False) for record in records]
+            stream = ("\n".join(lines) + "\n\n{not json\n").encode("utf-8")
+            for options in OPTION_SETS[:2]:
+                want = cli_output(["--jsonl", "--max-input-size=300000"] + cli_arguments(options),
+                                  stdin=stream)
+                # The same records as bytes, as str with their line breaks, and as dicts.
+                given = [stream.splitlines(keepends=True),
+                         [line + "\n" for line in lines] + ["", "{not json"],
+                         records + ["  ", "{not json"]]
+                for form in given:
+                    data, documents, failed = karvolin.convert_jsonl(form, max_input_size=300000,
+                                                                     **options)
+                    self.assertEqual(data, want, options)
+                    self.assertEqual((documents, failed), (len(records) + 1, 3), options)
+            # A relative path is taken from base.
+            data, _, failed = karvolin.convert_jsonl(['{"id": 1, "path": "a.htm"}'], base=folder)
+            self.assertEqual(failed, 0)
+            self.assertIn("相对路径的页面", json.loads(data)["text"])
+        self.assertEqual(karvolin.convert_jsonl([]), (b"", 0, 0))
+        with self.assertRaises(TypeError):
+            karvolin.convert_jsonl([7])
+        with self.assertRaises(ValueError):
+            karvolin.convert_jsonl([], max_input_size=-1)
+        with self.assertRaises(ValueError):
+            karvolin.convert_jsonl([], min_length=41)
+
     def test_errors(self):
         for options in ({"min_length": 41}, {"no_such_option": True}, {"output_encoding": "koi8"},
                         {"batch": True}, {"output_dir": "x"}, {"output_format": "epub"},
