@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -143,14 +144,17 @@ bool HoldsMarkup(std::string_view text) {
   return false;
 }
 
-// Whether eight bytes are ASCII without a '<'.
-bool PlainAscii(std::string_view eight) {
+// How many of the eight bytes at Bytes, from the first, are ASCII other than '<' (8 when all
+// are): the lowest byte flagged by the zero-byte test is always a true match.
+std::size_t PlainAsciiRun(const char* bytes) {
   std::uint64_t word = 0;
-  std::memcpy(&word, eight.data(), 8);
+  std::memcpy(&word, bytes, 8);
   constexpr std::uint64_t Ones = 0x0101010101010101ULL;
   constexpr std::uint64_t Highs = 0x8080808080808080ULL;
   const std::uint64_t lessThan = word ^ (Ones * '<');  // a zero byte where a '<' was
-  return (word & Highs) == 0 && ((lessThan - Ones) & ~lessThan & Highs) == 0;
+  const std::uint64_t found = (word | ((lessThan - Ones) & ~lessThan)) & Highs;
+  if (found == 0) return 8;
+  return static_cast<std::size_t>(std::countr_zero(found)) / 8;  // the first byte is the lowest
 }
 
 // The Chinese characters (two-byte GBK characters outside the symbol rows) that a page shows:
@@ -185,8 +189,9 @@ std::size_t ChineseOutsideMarkup(std::string_view page) {
         if (byte < 0xA1 || byte > 0xA9) ++count;
         pos += 2;
       }
-    } else if (page.size() - pos >= 8 && PlainAscii(page.substr(pos, 8))) {
-      pos += 8;  // markup and Latin text, eight bytes at a time
+    } else if (page.size() - pos >= 8) {
+      // Markup and Latin text up to the next '<' or byte past ASCII, eight bytes at a time.
+      pos += std::max<std::size_t>(1, PlainAsciiRun(page.data() + pos));
     } else {
       ++pos;
     }

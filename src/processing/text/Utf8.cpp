@@ -8,6 +8,39 @@
 namespace karvolin {
 namespace {
 
+// The decoder itself, inlined into the walks below.
+inline Utf8Sequence Decode(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {1, true, lead};
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (InRange(lead, 0xC2, 0xDF)) {
+    length = 2;
+    value = lead & 0x1FU;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    length = 3;
+    value = lead & 0x0FU;
+    if (lead == 0xE0) low = 0xA0;   // overlong below
+    if (lead == 0xED) high = 0x9F;  // surrogates above
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    length = 4;
+    value = lead & 0x07U;
+    if (lead == 0xF0) low = 0x90;   // overlong below
+    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF above
+  } else {
+    return {1, false, 0};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return {i, false, 0};
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (!InRange(b, i == 1 ? low : 0x80, i == 1 ? high : 0xBF)) return {i, false, 0};
+    value = (value << 6U) | (b & 0x3FU);
+  }
+  return {length, true, value};
+}
+
 // Walks the multi-byte sequences of Bytes, ASCII eight bytes at a time (pages are mostly
 // markup); Visit(valid) returns false to stop.
 template <typename Visit>
@@ -42,7 +75,7 @@ void ForEachMultiByte(std::string_view bytes, Visit visit) {
       if (!visit(false)) return;
       continue;
     }
-    const Utf8Sequence sequence = DecodeUtf8(bytes.substr(i));
+    const Utf8Sequence sequence = Decode(bytes.substr(i));
     i += sequence.length;
     if (!visit(sequence.valid)) return;
   }
@@ -55,35 +88,7 @@ bool IsUtf8Name(std::string_view name) {
 }
 
 Utf8Sequence DecodeUtf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return {1, true, lead};
-  std::size_t length = 0;
-  char32_t value = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (InRange(lead, 0xC2, 0xDF)) {
-    length = 2;
-    value = lead & 0x1FU;
-  } else if (InRange(lead, 0xE0, 0xEF)) {
-    length = 3;
-    value = lead & 0x0FU;
-    if (lead == 0xE0) low = 0xA0;   // overlong below
-    if (lead == 0xED) high = 0x9F;  // surrogates above
-  } else if (InRange(lead, 0xF0, 0xF4)) {
-    length = 4;
-    value = lead & 0x07U;
-    if (lead == 0xF0) low = 0x90;   // overlong below
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF above
-  } else {
-    return {1, false, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return {i, false, 0};
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (!InRange(b, i == 1 ? low : 0x80, i == 1 ? high : 0xBF)) return {i, false, 0};
-    value = (value << 6U) | (b & 0x3FU);
-  }
-  return {length, true, value};
+  return Decode(bytes);
 }
 
 Utf8Check CheckUtf8(std::string_view bytes) {
