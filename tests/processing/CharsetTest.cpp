@@ -164,6 +164,28 @@ TEST(DetectCharset, ShortValidUtf8FromAUtf8Terminal) {
   }
 }
 
+// Damaged UTF-8 whose bad sequences crowd its start is still UTF-8 when the rest is clean
+// enough, and GBK with clean UTF-8 at its end is not: the count that stops early must answer as
+// the whole count does, at every size.
+TEST(DetectCharset, DamageAtTheStartIsWeighedAgainstTheWholeText) {
+  const std::string bad = "\xFF\xE4\xBD\xA0";              // one bad byte, then 你
+  const std::string clean = "\xE5\xA5\xBD\xE7\x9A\x84\n";  // 好的
+  const std::string gbk = "\xC4\xE3\xBA\xC3\xA3\xAC";      // 你好，
+  for (const std::size_t lines : {std::size_t{100}, std::size_t{3000}, std::size_t{30000}}) {
+    SCOPED_TRACE(lines);
+    std::string damaged;
+    for (std::size_t i = 0; i < lines / 10; ++i) damaged += bad;  // 1 bad for 1 valid
+    for (std::size_t i = 0; i < lines; ++i) damaged += clean;     // then 2 valid a line
+    EXPECT_EQ(DetectCharset(damaged, false).name, "UTF-8");
+    EXPECT_EQ(DetectCharset("<meta charset=gbk>" + damaged, true).name, "UTF-8");
+    std::string mixed;
+    for (std::size_t i = 0; i < lines; ++i) mixed += gbk;
+    for (std::size_t i = 0; i < lines / 20; ++i) mixed += clean;
+    EXPECT_NE(DetectCharset(mixed, false).name, "UTF-8");
+    EXPECT_EQ(DetectCharset("<meta charset=gbk>" + mixed, true).name, "GBK");
+  }
+}
+
 struct LabelCase {
   const char* label;
   const char* charset;

@@ -60,6 +60,28 @@ bool ContentIsUtf8(std::string_view bytes, const Utf8Census& census, ShortText s
          census.bad <= std::max(Utf8BadAllowance, census.multiByte / Utf8DamagedFraction);
 }
 
+// The census of Bytes, or of enough of them to know that ContentIsUtf8 answers no: taken in
+// steps that end before an ASCII byte (no sequence is cut there, so the steps' counts add up to
+// the whole's), and stopped once the bad sequences are more than any rest could make allowable.
+// GBK pages, most of those read, stop a third of the way.
+Utf8Census CensusUntilNotUtf8(std::string_view bytes) {
+  constexpr std::size_t Step = 8192;
+  Utf8Census census;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = std::min(bytes.size(), at + Step);
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+    const Utf8Census step = CountUtf8(bytes.substr(at, end - at));
+    census.multiByte += step.multiByte;
+    census.bad += step.bad;
+    at = end;
+    // A byte of the rest adds at most half a valid sequence.
+    const std::size_t mostValid = census.multiByte + (bytes.size() - at) / 2;
+    if (census.bad > std::max(Utf8BadAllowance, mostValid / Utf8DamagedFraction)) break;
+  }
+  return census;
+}
+
 // Whether bytes are overwhelmingly not in the charset a page declares: more bad sequences than
 // valid ones. Every GBK file of the corpus has at least 3 bad UTF-8 sequences for each valid
 // one; damaged UTF-8, even a small page with a spliced GBK paragraph, at most 0.6.
@@ -174,10 +196,11 @@ Charset DetectCharset(std::string_view bytes, bool webPage, ShortText shortText)
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return {"UTF-8", CharsetSource::Bom, 3};
   if (bytes.substr(0, 2) == "\xFF\xFE") return {"UTF-16LE", CharsetSource::Bom, 2};
   if (bytes.substr(0, 2) == "\xFE\xFF") return {"UTF-16BE", CharsetSource::Bom, 2};
-  // One count serves both the declaration's check and the content's.
-  const Utf8Census census = CountUtf8(bytes);
+  std::string declared = webPage ? DeclaredCharset(bytes) : std::string();
+  // One count serves both the declaration's check and the content's; only a declaration of
+  // UTF-8 needs it whole (every other use asks whether the content is UTF-8).
+  const Utf8Census census = declared == "UTF-8" ? CountUtf8(bytes) : CensusUntilNotUtf8(bytes);
   if (webPage) {
-    std::string declared = DeclaredCharset(bytes);
     if (!declared.empty() && !Contradicts(bytes, declared, census, shortText)) {
       return {std::move(declared), CharsetSource::Meta, 0};
     }
