@@ -28,7 +28,6 @@ import binascii
 import json
 import os
 import re
-import stat
 import sys
 import time
 
@@ -105,8 +104,8 @@ def list_tree(root):
                     target = os.path.realpath(entry.path)
                     if not target.startswith(real_root + os.sep) or not os.path.isfile(target):
                         continue
-                elif not stat.S_ISREG(entry.stat(follow_symlinks=False).st_mode):
-                    continue  # a FIFO, socket or device
+                elif not entry.is_file(follow_symlinks=False):
+                    continue  # a FIFO, socket or device (told by the listing, without a stat)
             except OSError:
                 continue
             chosen.append((entry.name, False))

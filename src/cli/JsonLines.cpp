@@ -229,10 +229,29 @@ RecordResult ConvertJsonRecord(std::string_view recordText, const ProcessingOpti
   return result;
 }
 
+namespace {
+
+// Whether any of eight bytes is below 0x20, a '"' or a '\': the test for a byte below N (N at
+// most 0x80) and for a zero byte, which tell whether any byte is so, exactly.
+bool NeedsEscape(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+  constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+  const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - Ones * n) & ~x & Highs; };
+  return (below(word, 0x20) | below(word ^ (Ones * '"'), 1) | below(word ^ (Ones * '\\'), 1)) != 0;
+}
+
+}  // namespace
+
 void AppendJsonString(std::string& out, std::string_view utf8) {
   out.push_back('"');
   std::size_t from = 0;
   for (std::size_t at = 0; at < utf8.size(); ++at) {
+    if (utf8.size() - at >= 8 && !NeedsEscape(utf8.data() + at)) {
+      at += 7;  // and one more by the loop
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(utf8[at]);
     if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
     out.append(utf8.substr(from, at - from));

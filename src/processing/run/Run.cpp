@@ -157,6 +157,13 @@ std::size_t PlainAsciiRun(const char* bytes) {
   return static_cast<std::size_t>(std::countr_zero(found)) / 8;  // the first byte is the lowest
 }
 
+// Whether the eight bytes at Bytes are all 0x80 or above.
+bool AllHigh(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+  return (word & 0x8080808080808080ULL) == 0x8080808080808080ULL;
+}
+
 // The Chinese characters (two-byte GBK characters outside the symbol rows) that a page shows:
 // outside tags, scripts and style sheets. Today's conversion is measured against it.
 std::size_t ChineseOutsideMarkup(std::string_view page) {
@@ -181,6 +188,15 @@ std::size_t ChineseOutsideMarkup(std::string_view page) {
         if (end == std::string_view::npos) break;
       }
       pos = end + 1;
+    } else if (byte >= 0x81 && page.size() - pos >= 8 && AllHigh(page.data() + pos)) {
+      // Up to four two-byte characters without the tests above (a trail of 0x80 or above
+      // starts no four-byte one); a lead of 0x80, which starts none, is left to them.
+      const std::size_t end = pos + 8;
+      while (pos < end && static_cast<unsigned char>(page[pos]) != 0x80) {
+        const auto lead = static_cast<unsigned char>(page[pos]);
+        if (lead < 0xA1 || lead > 0xA9) ++count;
+        pos += 2;
+      }
     } else if (byte >= 0x81 && pos + 1 < page.size()) {
       const auto trail = static_cast<unsigned char>(page[pos + 1]);
       if (trail >= 0x30 && trail <= 0x39) {
