@@ -354,11 +354,25 @@ def run(client, source, output, options, partitions=None, converter=karvolin_con
     return sum(count for count, _ in counts), sum(failed for _, failed in counts), len(counts)
 
 
+def worker_environ():
+    """The environment Dask's nannies give new worker processes, without its
+    MALLOC_TRIM_THRESHOLD_ of 64 KiB: with it, glibc hands freed memory back to the system at
+    once, and a worker that allocates and frees a few hundred KB a page page-faults its way
+    through every page (15 % of its time here). glibc's own adaptive thresholds keep it."""
+    import dask
+    import distributed  # noqa: F401  (defines the configuration read below)
+
+    environ = dict(dask.config.get("distributed.nanny.pre-spawn-environ", default={}))
+    environ.pop("MALLOC_TRIM_THRESHOLD_", None)
+    return environ
+
+
 class Cluster:
     """A client on the scheduler at ADDRESS, or on a cluster of WORKERS local processes (one
     thread each, on 127.0.0.1, no dashboard) that goes with it."""
 
     def __init__(self, address=None, workers=None):
+        import dask
         from distributed import Client, LocalCluster
 
         self.local = None
@@ -368,10 +382,13 @@ class Cluster:
             else:
                 # The scheduler's small HTTP server (health checks) still listens: on any free
                 # port of 127.0.0.1, not on the dashboard's 8787 that another cluster may hold.
-                self.local = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                          host="127.0.0.1", dashboard_address=None,
-                                          scheduler_kwargs={"dashboard": False,
-                                                            "dashboard_address": "127.0.0.1:0"})
+                with dask.config.set({"distributed.nanny.pre-spawn-environ": worker_environ()}):
+                    self.local = LocalCluster(n_workers=workers, threads_per_worker=1,
+                                              processes=True,
+                                              host="127.0.0.1", dashboard_address=None,
+                                              scheduler_kwargs={"dashboard": False,
+                                                                "dashboard_address":
+                                                                    "127.0.0.1:0"})
                 self.client = Client(self.local)
         except (OSError, TimeoutError) as error:
             raise Failure(f"cannot reach the scheduler at {address or 'a local cluster'}: "

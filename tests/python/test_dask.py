@@ -221,6 +221,14 @@ class DaskExampleTest(unittest.TestCase):
             want = cli_output([os.path.join(tree, name)]).decode("gb18030")
             self.assertEqual(record["text"], want, name)
 
+    def test_local_workers_keep_glibcs_own_memory_thresholds(self):
+        # Dask's 64 KiB trim threshold would cost a worker a page fault run on every page.
+        environs = self.client.run(lambda: os.environ.get("MALLOC_TRIM_THRESHOLD_"))
+        self.assertEqual(set(environs.values()), {os.environ.get("MALLOC_TRIM_THRESHOLD_")})
+        # Dask's other settings for workers stay.
+        threads = self.client.run(lambda: os.environ.get("OMP_NUM_THREADS"))
+        self.assertEqual(set(threads.values()), {"1"})
+
     def test_options_from_the_command_line(self):
         self.assertEqual(
             dask_convert.parse_options(["main_content=true", "delete-links=off", "min_length=60",
