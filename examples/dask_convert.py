@@ -382,7 +382,10 @@ class Cluster:
             else:
                 # The scheduler's small HTTP server (health checks) still listens: on any free
                 # port of 127.0.0.1, not on the dashboard's 8787 that another cluster may hold.
-                with dask.config.set({"distributed.nanny.pre-spawn-environ": worker_environ()}):
+                # Without a dashboard, nothing reads the workers' statistical profiles, which
+                # cost them a stack sample every 10 ms.
+                with dask.config.set({"distributed.nanny.pre-spawn-environ": worker_environ(),
+                                      "distributed.worker.profile.enabled": False}):
                     self.local = LocalCluster(n_workers=workers, threads_per_worker=1,
                                               processes=True,
                                               host="127.0.0.1", dashboard_address=None,

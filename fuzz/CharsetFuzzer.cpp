@@ -1,4 +1,5 @@
-// Charset: detection, decoding to GB18030 and the output encoding of a file's fuzzed bytes.
+// Charset: detection, decoding to GB18030 and the output encoding of a file's fuzzed bytes, and
+// the conversion tables against iconv.
 // Detection gives the same answer every time and only names the program reads; GBK and
 // GB18030 come out byte for byte; a conversion gives valid GB18030 and loses nothing of valid
 // input; the written result is what the format asks for.
@@ -16,6 +17,7 @@
 #include "processing/text/Iconv.h"
 #include "processing/text/MetaPrescan.h"
 #include "processing/text/OutputEncoding.h"
+#include "processing/text/Transcode.h"
 #include "processing/text/Utf8.h"
 
 namespace {
@@ -169,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         "the UTF-8 count agrees with the check", Bytes);
   const karvolin::Charset Detected = karvolin::DetectCharset(Bytes, WebPage);
   CheckDetection(Bytes, WebPage, Detected);
+  // The tables convert as iconv does, and refuse exactly what iconv refuses.
+  {
+    karvolin::Iconv ToGb18030("GB18030", "UTF-8");
+    karvolin::Iconv ToUtf8("UTF-8", "GB18030");
+    Check(karvolin::TableUtf8ToGb18030(Bytes) == ToGb18030.Convert(Bytes),
+          "UTF-8 to GB18030 by table is iconv's", Bytes);
+    Check(karvolin::TableGb18030ToUtf8(Bytes) == ToUtf8.Convert(Bytes),
+          "GB18030 to UTF-8 by table is iconv's", Bytes);
+  }
 
   // A name this system's iconv lacks is refused before any file is read.
   const karvolin::InputCharsetChoice Choice =

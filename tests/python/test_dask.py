@@ -221,10 +221,14 @@ class DaskExampleTest(unittest.TestCase):
             want = cli_output([os.path.join(tree, name)]).decode("gb18030")
             self.assertEqual(record["text"], want, name)
 
-    def test_local_workers_keep_glibcs_own_memory_thresholds(self):
+    def test_local_workers_keep_glibcs_memory_thresholds_and_do_not_profile(self):
         # Dask's 64 KiB trim threshold would cost a worker a page fault run on every page.
         environs = self.client.run(lambda: os.environ.get("MALLOC_TRIM_THRESHOLD_"))
         self.assertEqual(set(environs.values()), {os.environ.get("MALLOC_TRIM_THRESHOLD_")})
+        # Nothing reads their profiles.
+        import dask
+        profiling = self.client.run(lambda: dask.config.get("distributed.worker.profile.enabled"))
+        self.assertEqual(set(profiling.values()), {False})
         # Dask's other settings for workers stay.
         threads = self.client.run(lambda: os.environ.get("OMP_NUM_THREADS"))
         self.assertEqual(set(threads.values()), {"1"})
