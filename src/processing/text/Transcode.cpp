@@ -165,8 +165,9 @@ class Output {
   std::size_t size_ = 0;
 };
 
-// Copies the ASCII run at In[*At] eight bytes at a time; text is mostly ASCII markup.
-void CopyAscii(const unsigned char* in, std::size_t size, std::size_t* at, Output& out) {
+// Copies the ASCII run at In[*At], eight bytes at a time while it lasts (text is mostly ASCII
+// markup); false when the text ends with it.
+bool CopyAscii(const unsigned char* in, std::size_t size, std::size_t* at, Output& out) {
   while (size - *at >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, in + *at, 8);
@@ -175,6 +176,12 @@ void CopyAscii(const unsigned char* in, std::size_t size, std::size_t* at, Outpu
     out.Add(reinterpret_cast<const char*>(in + *at), 8);
     *at += 8;
   }
+  while (*at < size && in[*at] < 0x80) {
+    out.Reserve(1);
+    out.Add(reinterpret_cast<const char*>(in + *at), 1);
+    ++*at;
+  }
+  return *at < size;
 }
 
 bool InRange(unsigned byte, unsigned low, unsigned high) {
@@ -203,15 +210,8 @@ std::optional<std::string> TableUtf8ToGb18030(std::string_view utf8) {
   Output out(size);
   std::size_t at = 0;
   while (at < size) {
-    CopyAscii(in, size, &at, out);
-    if (at == size) break;
+    if (!CopyAscii(in, size, &at, out)) break;
     const unsigned lead = in[at];
-    if (lead < 0x80) {
-      out.Reserve(1);
-      out.Add(utf8.data() + at, 1);
-      ++at;
-      continue;
-    }
     std::size_t point = 0;
     std::size_t length = 0;
     if (InRange(lead, 0xE0, 0xEF) && size - at >= 3) {
@@ -251,15 +251,8 @@ std::optional<std::string> TableGb18030ToUtf8(std::string_view bytes) {
   Output out(size + size / 2);
   std::size_t at = 0;
   while (at < size) {
-    CopyAscii(in, size, &at, out);
-    if (at == size) break;
+    if (!CopyAscii(in, size, &at, out)) break;
     const unsigned lead = in[at];
-    if (lead < 0x80) {
-      out.Reserve(1);
-      out.Add(bytes.data() + at, 1);
-      ++at;
-      continue;
-    }
     if (!InRange(lead, 0x81, 0xFE) || size - at < 2) return std::nullopt;
     const unsigned trail = in[at + 1];
     if (InRange(trail, 0x30, 0x39)) {
