@@ -214,10 +214,11 @@ def karvolin_converter(options, base):
     alone = one_at_a_time(convert_file, base)
 
     def convert_records(records):
-        # All in one call, the GIL released once; a record whose file name is not UTF-8 alone.
+        # All in one call, the GIL released once; alone, a record whose file name is not UTF-8
+        # and a folder the listing could not read (an error record, passed on as it is).
         results, together = [], []
         for record in records:
-            if isinstance(record, dict) and not utf8_names(record):
+            if isinstance(record, dict) and ("error" in record or not utf8_names(record)):
                 if together:
                     results.append(karvolin.convert_jsonl(together, options=prepared, base=base))
                     together = []

@@ -221,6 +221,19 @@ class DaskExampleTest(unittest.TestCase):
             want = cli_output([os.path.join(tree, name)]).decode("gb18030")
             self.assertEqual(record["text"], want, name)
 
+    def test_a_folder_the_listing_could_not_read_keeps_its_error(self):
+        # list_tree gives such a folder an error record among the files' records.
+        error = {"id": "sub", "error": "/x/sub: cannot list the folder: Permission denied"}
+        copy, page = self.copies[0]
+        records = [{"id": "a", "path": os.path.join(self.tree, copy)}, error,
+                   {"id": "b", "path": os.path.join(self.tree, copy)}]
+        data, documents, failed = dask_convert.karvolin_converter({}, "/")(records)
+        lines = [json.loads(line) for line in data.decode("utf-8").splitlines()]
+        self.assertEqual((documents, failed), (3, 1))
+        self.assertEqual([line["id"] for line in lines], ["a", "sub", "b"])
+        self.assertEqual(lines[1], error)
+        self.assertEqual(lines[2]["text"], self.want[page])
+
     def test_local_workers_keep_glibcs_memory_thresholds_and_do_not_profile(self):
         # Dask's 64 KiB trim threshold would cost a worker a page fault run on every page.
         environs = self.client.run(lambda: os.environ.get("MALLOC_TRIM_THRESHOLD_"))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "processing/text/Ascii.h"
 #include "processing/text/Iconv.h"
 
 namespace karvolin {
@@ -184,10 +185,6 @@ bool CopyAscii(const unsigned char* in, std::size_t size, std::size_t* at, Outpu
   return *at < size;
 }
 
-bool InRange(unsigned byte, unsigned low, unsigned high) {
-  return byte >= low && byte <= high;
-}
-
 // A single character through iconv: the four-byte ones, which the tables leave out.
 enum class Direction { ToGb18030, ToUtf8 };
 bool AddConverted(std::string_view character, Direction direction, Output& out) {
@@ -211,12 +208,12 @@ std::optional<std::string> TableUtf8ToGb18030(std::string_view utf8) {
   std::size_t at = 0;
   while (at < size) {
     if (!CopyAscii(in, size, &at, out)) break;
-    const unsigned lead = in[at];
+    const unsigned char lead = in[at];
     std::size_t point = 0;
     std::size_t length = 0;
     if (InRange(lead, 0xE0, 0xEF) && size - at >= 3) {
-      const unsigned second = in[at + 1];
-      const unsigned third = in[at + 2];
+      const unsigned char second = in[at + 1];
+      const unsigned char third = in[at + 2];
       // Not overlong (E0 needs A0 up), not a surrogate (ED needs 9F down).
       if (!InRange(second, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) ||
           !InRange(third, 0x80, 0xBF)) {
@@ -252,9 +249,9 @@ std::optional<std::string> TableGb18030ToUtf8(std::string_view bytes) {
   std::size_t at = 0;
   while (at < size) {
     if (!CopyAscii(in, size, &at, out)) break;
-    const unsigned lead = in[at];
+    const unsigned char lead = in[at];
     if (!InRange(lead, 0x81, 0xFE) || size - at < 2) return std::nullopt;
-    const unsigned trail = in[at + 1];
+    const unsigned char trail = in[at + 1];
     if (InRange(trail, 0x30, 0x39)) {
       if (size - at < 4 || !AddConverted(bytes.substr(at, 4), Direction::ToUtf8, out)) {
         return std::nullopt;

@@ -6,10 +6,9 @@
 #include "processing/text/Ascii.h"
 
 namespace karvolin {
-namespace {
 
-// The decoder itself, inlined into the walks below.
-inline Utf8Sequence Decode(std::string_view bytes) {
+// Defined first: the walks below inline it.
+Utf8Sequence DecodeUtf8(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) return {1, true, lead};
   std::size_t length = 0;
@@ -40,6 +39,8 @@ inline Utf8Sequence Decode(std::string_view bytes) {
   }
   return {length, true, value};
 }
+
+namespace {
 
 // Walks the multi-byte sequences of Bytes, ASCII eight bytes at a time (pages are mostly
 // markup); Visit(valid) returns false to stop.
@@ -75,7 +76,7 @@ void ForEachMultiByte(std::string_view bytes, Visit visit) {
       if (!visit(false)) return;
       continue;
     }
-    const Utf8Sequence sequence = Decode(bytes.substr(i));
+    const Utf8Sequence sequence = DecodeUtf8(bytes.substr(i));
     i += sequence.length;
     if (!visit(sequence.valid)) return;
   }
@@ -85,10 +86,6 @@ void ForEachMultiByte(std::string_view bytes, Visit visit) {
 
 bool IsUtf8Name(std::string_view name) {
   return name == "UTF-8" || name == "UTF8";
-}
-
-Utf8Sequence DecodeUtf8(std::string_view bytes) {
-  return Decode(bytes);
 }
 
 Utf8Check CheckUtf8(std::string_view bytes) {
